@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Clipboard
+{
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
+// Installs the implementation used from now on; nullptr means no clipboard,
+// and copying does nothing.
+void installClipboard(Clipboard* clipboard);
+
+// Puts s, trimmed, on the clipboard in place of what it held.
+void CopyToClip(const QString& s);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Text routines shared by the search and the saved-search files. Positions are
+// 1-based and 0 means "not found", as the callers expect.
+
+// Removes leading and trailing characters whose code is 32 or less (blanks and
+// every control character, CR and LF included).
+QString Trim(const QString& s);
+
+// Lowers A to Z only, so a position in the result is the same in the original.
+QString AsciiLower(const QString& s);
+
+// Every occurrence of oldPattern replaced by newPattern, letter case ignored.
+// Matches never overlap and replaced text is not scanned again.
+QString myReplace(const QString& s, const QString& oldPattern, const QString& newPattern);
+
+// 1-based position of the last exact occurrence of SubStr in S, or 0.
+int LastPos(const QString& SubStr, const QString& S);
+
+// s without any occurrence of sub (ASCII case ignored), including occurrences
+// that appear when the text closes up around a deleted one.
+QString deletesub(const QString& sub, const QString& s);
+
+// The path with its extension set to ftype (given without the dot). Everything
+// after the first dot of the file name is replaced.
+QString ForceExtension(const QString& fullname, const QString& ftype);
+
+// True when the path's extension is ext (ASCII case ignored); otherwise warns
+// the user and returns false.
+bool CheckFileExtention(const QString& fname, const QString& ext);

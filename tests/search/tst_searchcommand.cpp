@@ -1,0 +1,164 @@
+#include "search/searchcommand.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString kTopMarch2024Prefix =
+    QStringLiteral("https://www.facebook.com/search/top/?q=free+shipping&epa=FILTERS&filters=eyJ");
+
+SearchCommandResult run(const QStringList& args)
+{
+    return RunSearchCommand(QStringList{QStringLiteral("torvane-search")} + args,
+                            QDate(2024, 3, 15));
+}
+
+} // namespace
+
+class TestSearchCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addresses_data();
+    void addresses();
+    void refusals_data();
+    void refusals();
+    void todayDecidesThePeriod();
+    void helpAndVersion();
+    void executable();
+};
+
+void TestSearchCommand::addresses_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("words joined, top by default")
+        << QStringList{"free", "shipping"}
+        << QStringList{"https://www.facebook.com/search/top/?q=free+shipping"};
+    QTest::newRow("second phrase")
+        << QStringList{"--second", "gift ideas", "free"}
+        << QStringList{"https://www.facebook.com/search/top/?q=free+gift+ideas"};
+    QTest::newRow("second phrase alone")
+        << QStringList{"--second", "shop.example.com"}
+        << QStringList{"https://www.facebook.com/search/top/?q=shop.example.com"};
+    QTest::newRow("types printed in table order")
+        << QStringList{"--type", "events,top", "x"}
+        << QStringList{"https://www.facebook.com/search/top/?q=x",
+                       "https://www.facebook.com/search/events/?q=x"};
+    QTest::newRow("all types")
+        << QStringList{"--type", "all", "x"}
+        << QStringList{"https://www.facebook.com/search/top/?q=x",
+                       "https://www.facebook.com/search/posts/?q=x",
+                       "https://www.facebook.com/search/people/?q=x",
+                       "https://www.facebook.com/search/photos/?q=x",
+                       "https://www.facebook.com/search/pages/?q=x",
+                       "https://www.facebook.com/search/places/?q=x",
+                       "https://www.facebook.com/search/videos/?q=x",
+                       "https://www.facebook.com/search/events/?q=x"};
+    QTest::newRow("phrase after --")
+        << QStringList{"--", "--open"}
+        << QStringList{"https://www.facebook.com/search/top/?q=--open"};
+}
+
+void TestSearchCommand::addresses()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    const auto r = run(args);
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.addresses, expected);
+    QVERIFY(!r.open);
+}
+
+void TestSearchCommand::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("blank phrase") << QStringList{"   "} << "Enter a search phrase";
+    QTest::newRow("no phrase") << QStringList{} << "Enter a search phrase";
+    QTest::newRow("no post type") << QStringList{"--type", "", "x"}
+                                  << "Select a post type to search";
+    QTest::newRow("unknown type") << QStringList{"--type", "top,reels", "x"}
+                                  << "torvane-search: unknown post type 'reels'";
+    QTest::newRow("unknown period") << QStringList{"--period", "yesterday", "x"}
+                                    << "torvane-search: unknown period 'yesterday'";
+    QTest::newRow("malformed date")
+        << QStringList{"--period", "custom", "--from", "2024-3-1", "--to", "2024-03-02", "x"}
+        << "torvane-search: invalid date '2024-3-1' for --from";
+    QTest::newRow("impossible date")
+        << QStringList{"--period", "custom", "--from", "2024-03-01", "--to", "2023-02-29", "x"}
+        << "torvane-search: invalid date '2023-02-29' for --to";
+    QTest::newRow("custom without dates") << QStringList{"--period", "custom", "--from",
+                                                         "2024-03-01", "x"}
+                                          << "torvane-search: --period custom needs --from and --to";
+    QTest::newRow("dates without custom")
+        << QStringList{"--from", "2024-03-01", "x"}
+        << "torvane-search: --from is only used with --period custom";
+    QTest::newRow("bad today") << QStringList{"--today", "15.03.2024", "x"}
+                               << "torvane-search: invalid date '15.03.2024' for --today";
+    QTest::newRow("unknown option") << QStringList{"--colour", "x"}
+                                    << "torvane-search: Unknown option 'colour'.";
+}
+
+void TestSearchCommand::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const auto r = run(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.error, error);
+    QVERIFY(r.addresses.isEmpty());
+}
+
+void TestSearchCommand::todayDecidesThePeriod()
+{
+    const auto march = run({"--period", "this-month", "free", "shipping"});
+    QCOMPARE(march.addresses.size(), 1);
+    QVERIFY(march.addresses[0].startsWith(kTopMarch2024Prefix));
+    const auto pinned = RunSearchCommand(
+        {"torvane-search", "--today", "2024-03-15", "--period", "this-month", "free", "shipping"},
+        QDate(2031, 7, 1));
+    QCOMPARE(pinned.addresses, march.addresses);
+
+    const auto custom = run({"--period", "custom", "--from", "2024-05-20", "--to", "2024-05-03",
+                             "--type", "posts", "x"});
+    QCOMPARE(custom.exitCode, 0);
+    const QByteArray filter = QByteArray::fromBase64(
+        custom.addresses.at(0).section(QStringLiteral("&filters="), 1).toLatin1());
+    QVERIFY(filter.contains(R"(start_day\\\":\\\"2024-5-20\\\")"));
+    QVERIFY(filter.contains(R"(end_day\\\":\\\"2024-5-3\\\")"));
+}
+
+void TestSearchCommand::helpAndVersion()
+{
+    const auto help = run({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.output.contains(QStringLiteral("--period")));
+    const auto version = run({"--version"});
+    QCOMPARE(version.output, QStringLiteral("torvane-search 2.0.0.7\n"));
+}
+
+void TestSearchCommand::executable()
+{
+    QProcess p;
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE),
+            {"--today", "2024-03-15", "--period", "this-month", "free", "shipping"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(kTopMarch2024Prefix), qPrintable(out));
+    QVERIFY(out.endsWith(u'\n'));
+    QCOMPARE(out.count(u'\n'), 1);
+
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE), {"   "});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(p.readAllStandardError(), QByteArray("Enter a search phrase\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSearchCommand)
+#include "tst_searchcommand.moc"
