@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Application-wide values, set once by initAppGlobals() when the main window
+// is created. Only WorkingDir (the saved-search file commands) and
+// SOFTCHECKEDVERSION (the version check) change afterwards.
+
+extern QString SOFTVERSION;        // "2.0.0.7"
+extern QString CurDir;             // the program's folder, ending in "/"
+extern QString SoftwareName;       // "torvane"
+extern QString SoftIniFile;        // the settings file, torvane.ini
+extern QString SearchesDataFile;   // the automatic data file, searchesdata.tvnd
+extern QString WorkingDir;         // last folder of a saved-search file, ending in "/"
+extern QString ResourcesURL;
+extern QString HelpURL;
+extern QString DownloadURL;
+extern QString VersionURL;
+extern QString NorvaltURL;         // the maker's home page
+extern QString SOFTCHECKEDVERSION; // the version the server announced; empty until then
+extern QStringList defaultSaved;   // "group|phrase" entries, sorted
+extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-search table
+
+// Sets every value above. programDir is the folder of the executable; files
+// go to dataDir instead when programDir cannot be written (a system-wide
+// install). WorkingDir is then read from the settings file when it exists.
+void initAppGlobals(const QString& programDir, const QString& dataDir);
+
+// The folder in which torvane.ini and searchesdata.tvnd live: programDir when
+// the user may write there, otherwise dataDir.
+QString settingsFolder(const QString& programDir, const QString& dataDir);
+
+// Writes WorkingDir to the settings file. Throws FileError when it cannot.
+void SaveWorkingDir();
+
+// Opens the last working folder: the stored one, or WorkingDir without one.
+void OpenWorkingDir();

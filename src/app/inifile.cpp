@@ -1,0 +1,174 @@
+#include "app/inifile.h"
+
+#include "common/fileerror.h"
+#include "common/text.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr qsizetype kMaxValueLength = 2047;
+
+// One line of the file as stored, and what it says.
+struct Line
+{
+    QByteArray raw; // without its line end
+    enum Kind { Other, Section, Key } kind = Other;
+    QString name;   // section or key name, trimmed
+    QString value;  // raw value text after "=", for keys
+};
+
+Line parse(const QByteArray& raw)
+{
+    Line line;
+    line.raw = raw;
+    QByteArray bytes = raw;
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    const QString text = Trim(QString::fromUtf8(bytes));
+    if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#'))
+        return line;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            line.kind = Line::Section;
+            line.name = Trim(text.mid(1, close - 1));
+        }
+        return line;
+    }
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq > 0) {
+        line.kind = Line::Key;
+        line.name = Trim(text.left(eq));
+        line.value = text.mid(eq + 1);
+    }
+    return line;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QList<Line> parseAll(const QByteArray& content)
+{
+    QByteArray body = content;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    QList<Line> lines;
+    if (body.isEmpty())
+        return lines;
+    for (const QByteArray& raw : body.split('\n'))
+        lines.append(parse(raw));
+    // A final line end does not start a line of its own.
+    if (content.endsWith('\n'))
+        lines.removeLast();
+    return lines;
+}
+
+QString cleanValue(const QString& raw)
+{
+    QString value = Trim(raw);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.left(kMaxValueLength);
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+QString IniFile::ReadString(const QString& section, const QString& key,
+                            const QString& defaultValue) const
+{
+    const auto content = readAll(m_path);
+    if (!content)
+        return defaultValue;
+    bool inSection = false;
+    for (const Line& line : parseAll(*content)) {
+        if (line.kind == Line::Section)
+            inSection = sameName(line.name, section);
+        else if (inSection && line.kind == Line::Key && sameName(line.name, key))
+            return cleanValue(line.value);
+    }
+    return defaultValue;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) const
+{
+    const auto fail = [this] { throw FileError(QStringLiteral("Unable to write to ") + m_path); };
+
+    QByteArray content;
+    if (QFile::exists(m_path)) {
+        const auto existing = readAll(m_path);
+        if (!existing)
+            fail();
+        content = *existing;
+    }
+    const QByteArray eol = content.contains("\r\n") || content.isEmpty() ? "\r\n" : "\n";
+    const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
+
+    QList<Line> lines = parseAll(content);
+    qsizetype sectionAt = -1;  // header of the first matching section
+    qsizetype insertAt = -1;   // after the last non-blank line of that section
+    qsizetype keyAt = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size() && keyAt < 0; ++i) {
+        const Line& line = lines[i];
+        if (line.kind == Line::Section) {
+            inSection = sameName(line.name, section);
+            if (inSection && sectionAt < 0) {
+                sectionAt = i;
+                insertAt = i + 1;
+            }
+        } else if (inSection) {
+            if (line.kind == Line::Key && sameName(line.name, key))
+                keyAt = i;
+            else if (!Trim(QString::fromUtf8(line.raw)).isEmpty())
+                insertAt = i + 1;
+        }
+    }
+
+    QList<QByteArray> out;
+    for (const Line& line : std::as_const(lines))
+        out.append(line.raw);
+    const bool crlfLines = eol == "\r\n";
+    const QByteArray newLine = crlfLines ? keyLine + '\r' : keyLine;
+    if (keyAt >= 0) {
+        out[keyAt] = newLine;
+    } else if (sectionAt >= 0) {
+        out.insert(insertAt, newLine);
+    } else {
+        const QByteArray header = '[' + section.toUtf8() + ']';
+        out.append(crlfLines ? header + '\r' : header);
+        out.append(newLine);
+    }
+
+    QByteArray bytes;
+    if (content.startsWith("\xEF\xBB\xBF"))
+        bytes = "\xEF\xBB\xBF";
+    for (const QByteArray& raw : std::as_const(out)) {
+        bytes += raw;
+        bytes += '\n';
+    }
+    // Keep a file that ended without a line end that way, unless we appended to it.
+    if (!content.isEmpty() && !content.endsWith('\n') && keyAt == lines.size() - 1)
+        bytes.chop(1);
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        fail();
+}

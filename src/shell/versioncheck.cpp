@@ -1,0 +1,3 @@
+#include "shell/versioncheck.h"
+
+void CheckVersion() {}
