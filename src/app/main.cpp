@@ -1,18 +1,27 @@
+#include "app/startup.h"
 #include "common/desktopservices.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QStandardPaths>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("torvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Torvane"));
+    QApplication::setDesktopFileName(QStringLiteral("torvane"));
+
     QtMessageBoxes boxes;
     QtOpener opener;
     QtClipboard clipboard;
     installMessageBoxes(&boxes);
     installOpener(&opener);
     installClipboard(&clipboard);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+
+    CreateWindows(QApplication::applicationDirPath(),
+                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ShowMainWindow();
+    const int status = app.exec();
+    DestroyWindows();
+    return status;
 }
