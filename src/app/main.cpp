@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "common/desktopservices.h"
+#include "common/icons.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("torvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Torvane"));
     QApplication::setDesktopFileName(QStringLiteral("torvane"));
+    QApplication::setWindowIcon(appIcon(AppIcon::Program));
 
     QtMessageBoxes boxes;
     QtOpener opener;
