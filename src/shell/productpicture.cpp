@@ -45,7 +45,7 @@ void drawMagnifier(QPainter& painter, const QPointF& centre, qreal radius)
     painter.rotate(45);
     // The handle first, so the rim covers its end.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kDeepPlum);
+    painter.setBrush(kGreen.darker(160));
     painter.drawRoundedRect(QRectF(radius * 0.9, -radius * 0.22, radius * 1.25, radius * 0.44),
                             radius * 0.2, radius * 0.2);
     QRadialGradient glass(QPointF(-radius * 0.3, -radius * 0.3), radius * 1.3);
@@ -77,9 +77,9 @@ QImage productPicture()
     painter.setBrush(sky);
     painter.drawRoundedRect(QRectF(0, 0, 400, 354), 28, 28);
 
-    drawPost(painter, QRectF(42, 58, 230, 124), -9, QColor(0xe8, 0x8f, 0x3c));
-    drawPost(painter, QRectF(96, 84, 230, 124), 6, QColor(0x4a, 0x90, 0xd9));
-    drawPost(painter, QRectF(66, 122, 230, 124), -2, kGreen);
+    drawPost(painter, QRectF(34, 44, 230, 124), -10, QColor(0xe8, 0x8f, 0x3c));
+    drawPost(painter, QRectF(88, 66, 230, 124), 7, QColor(0x4a, 0x90, 0xd9));
+    drawPost(painter, QRectF(60, 118, 230, 124), -2, kGreen);
     drawMagnifier(painter, QPointF(270, 132), 62);
 
     painter.setPen(Qt::white);
