@@ -30,7 +30,7 @@ constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 } // namespace
 
 VersionChecker::VersionChecker(QString endpoint, std::chrono::milliseconds timeout,
-                               QList<QSslCertificate> trusted, QObject* parent)
+                               std::optional<QList<QSslCertificate>> trusted, QObject* parent)
     : QObject(parent), m_endpoint(std::move(endpoint)), m_timeout(timeout),
       m_trusted(std::move(trusted)), m_manager(new QNetworkAccessManager(this))
 {
@@ -57,7 +57,8 @@ void VersionChecker::start()
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setCaCertificates(m_trusted);
+    if (m_trusted)
+        tls.setCaCertificates(*m_trusted);
     request.setSslConfiguration(tls);
 
     m_body.clear();
@@ -106,9 +107,10 @@ void VersionChecker::announce(const QString& version)
 
 void CheckVersion()
 {
+    // Loading the whole system store here would hold up the window for a
+    // noticeable moment; the network thread looks certificates up as needed.
     auto* checker =
-        new VersionChecker(VersionURL, kTimeout, QSslConfiguration::systemCaCertificates(),
-                           QCoreApplication::instance());
+        new VersionChecker(VersionURL, kTimeout, std::nullopt, QCoreApplication::instance());
     QObject::connect(checker, &VersionChecker::finished, checker, &QObject::deleteLater);
     checker->start();
 }

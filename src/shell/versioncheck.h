@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -25,9 +26,11 @@ class VersionChecker : public QObject
 public:
     // endpoint: the version page, to which "?v=" and a time stamp are added.
     // timeout: the longest the whole request may take.
-    // trusted: the certificate authorities that may vouch for the server.
+    // trusted: the certificate authorities that may vouch for the server;
+    // without them the system's trust store, read as the check needs it.
     VersionChecker(QString endpoint, std::chrono::milliseconds timeout,
-                   QList<QSslCertificate> trusted, QObject* parent = nullptr);
+                   std::optional<QList<QSslCertificate>> trusted = std::nullopt,
+                   QObject* parent = nullptr);
 
     // Sends the request and returns at once.
     void start();
@@ -43,7 +46,7 @@ private:
 
     QString m_endpoint;
     std::chrono::milliseconds m_timeout;
-    QList<QSslCertificate> m_trusted;
+    std::optional<QList<QSslCertificate>> m_trusted;
     QNetworkAccessManager* m_manager;
     QNetworkReply* m_reply = nullptr;
     QTimer m_deadline;

@@ -65,7 +65,7 @@ private Q_SLOTS:
 private:
     // Runs one check against server and waits until it is over.
     bool check(LocalHttpsServer& server, std::chrono::milliseconds timeout = 10s,
-               const QString& host = QStringLiteral("127.0.0.1"));
+               const QString& host = QStringLiteral("127.0.0.1"), bool trustTestAuthority = true);
 
     QTemporaryDir m_folder;
     std::optional<TestCertificates> m_certificates;
@@ -108,11 +108,14 @@ void TestVersionCheck::cleanup()
 }
 
 bool TestVersionCheck::check(LocalHttpsServer& server, std::chrono::milliseconds timeout,
-                             const QString& host)
+                             const QString& host, bool trustTestAuthority)
 {
     QString endpoint = server.address(kPath);
     endpoint.replace(QStringLiteral("127.0.0.1"), host);
-    VersionChecker checker(endpoint, timeout, {m_certificates->authority});
+    std::optional<QList<QSslCertificate>> trusted;
+    if (trustTestAuthority)
+        trusted = QList{m_certificates->authority};
+    VersionChecker checker(endpoint, timeout, trusted);
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
     return finished.wait(int((timeout + 10s) / 1ms));
@@ -215,20 +218,23 @@ void TestVersionCheck::untrustedServer_data()
 {
     QTest::addColumn<bool>("selfSigned");
     QTest::addColumn<QString>("host");
-    QTest::newRow("certificate nobody vouches for") << true << "127.0.0.1";
-    QTest::newRow("certificate for another name") << false << "localhost";
+    QTest::addColumn<bool>("trustTestAuthority");
+    QTest::newRow("certificate nobody vouches for") << true << "127.0.0.1" << true;
+    QTest::newRow("certificate for another name") << false << "localhost" << true;
+    QTest::newRow("system store does not know the test authority") << false << "127.0.0.1" << false;
 }
 
 void TestVersionCheck::untrustedServer()
 {
     QFETCH(bool, selfSigned);
     QFETCH(QString, host);
+    QFETCH(bool, trustTestAuthority);
     LocalHttpsServer server(selfSigned ? m_certificates->selfSigned : m_certificates->server,
                             selfSigned ? m_certificates->selfSignedKey : m_certificates->serverKey);
     QVERIFY(server.start());
     server.response = httpResponse(200, "2.0.0.8");
 
-    QVERIFY(check(server, 10s, host));
+    QVERIFY(check(server, 10s, host, trustTestAuthority));
     QCOMPARE(SOFTCHECKEDVERSION, kUnset);
     QVERIFY(!VersionForm->isVisible());
 }
@@ -253,7 +259,7 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
     server.delay = 1500ms;
 
     m_edit->clear();
-    VersionChecker checker(server.address(kPath), 10s, {m_certificates->authority});
+    VersionChecker checker(server.address(kPath), 10s, QList{m_certificates->authority});
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
     QTRY_COMPARE(server.requests.size(), 1);
