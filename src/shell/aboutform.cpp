@@ -125,6 +125,7 @@ void TAboutForm::FormShow()
     // first time; from then on it keeps the size it takes here.
     move(centredOnParent(this, size()));
     resize(kShownSize);
+    Button2->setFocus();
 }
 
 void TAboutForm::Button1Click()

@@ -80,6 +80,7 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent)
     Button1->setGeometry((443 - 96) / 2, (50 - 30) / 2, 96, 30);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TVersionForm::Button1Click);
+    setTabOrder(Button1, LinkLabel);
 }
 
 void TVersionForm::showEvent(QShowEvent* event)
@@ -93,6 +94,8 @@ void TVersionForm::FormShow()
     move(centredOnParent(this, size()));
     InstalledLabel->setText(QStringLiteral("Installed Version: ") + SOFTVERSION);
     AvailableLabel->setText(QStringLiteral("Available Version: ") + SOFTCHECKEDVERSION);
+    // Close takes the focus: a reflexive Return must not end the program.
+    Button1->setFocus();
 }
 
 bool TVersionForm::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void clicksOpenOnePage_data();
     void clicksOpenOnePage();
     void clickBesideLinkOpensNothing();
+    void closeHides_data();
     void closeHides();
 
 private:
@@ -142,11 +143,24 @@ void TestAboutForm::clickBesideLinkOpensNothing()
     QVERIFY(m_opener->opened.isEmpty());
 }
 
+void TestAboutForm::closeHides_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Close clicked") << false;
+    QTest::newRow("Return on the shown window") << true;
+}
+
 void TestAboutForm::closeHides()
 {
+    QFETCH(bool, byKey);
+    // Whatever had the focus when the window was last closed.
+    AboutForm->Button1->setFocus();
     AboutForm->open();
     QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
-    QTest::mouseClick(AboutForm->Button2, Qt::LeftButton);
+    if (byKey)
+        QTest::keyClick(AboutForm->focusWidget(), Qt::Key_Return);
+    else
+        QTest::mouseClick(AboutForm->Button2, Qt::LeftButton);
     QVERIFY(!AboutForm->isVisible());
     QVERIFY(m_main->isVisible());
     QVERIFY(m_opener->opened.isEmpty());

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void layout();
     void linkOpensDownloadPageAndEndsProgram_data();
     void linkOpensDownloadPageAndEndsProgram();
+    void closeLeavesProgramRunning_data();
     void closeLeavesProgramRunning();
 
 private:
@@ -123,10 +124,25 @@ void TestVersionForm::linkOpensDownloadPageAndEndsProgram()
         m_opener->opened.first().endsWith(QStringLiteral("download.php?s=pelmora&ver=2.0.0.7")));
 }
 
+void TestVersionForm::closeLeavesProgramRunning_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Close clicked") << false;
+    QTest::newRow("Return on the shown notice") << true;
+}
+
 void TestVersionForm::closeLeavesProgramRunning()
 {
-    const int code = runEventLoop([] {
-        QTest::mouseClick(VersionForm->Button1, Qt::LeftButton);
+    QFETCH(bool, byKey);
+    // Whatever had the focus when the notice was last closed.
+    VersionForm->hide();
+    VersionForm->LinkLabel->setFocus();
+    VersionForm->open();
+    const int code = runEventLoop([byKey] {
+        if (byKey)
+            QTest::keyClick(VersionForm->focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(VersionForm->Button1, Qt::LeftButton);
         QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(7); });
     });
     QCOMPARE(code, 7);
