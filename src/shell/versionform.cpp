@@ -70,6 +70,8 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent)
     LinkLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     LinkLabel->setCursor(Qt::PointingHandCursor);
     LinkLabel->setFocusPolicy(Qt::StrongFocus);
+    LinkLabel->setStyleSheet(
+        QStringLiteral("QLabel:focus { border: 1px dotted black; margin: 8px; }"));
     LinkLabel->installEventFilter(this);
 
     auto* Rectangle2 = new TRectangle(QColor(0x30, 0xa3, 0x46), Qt::black, 1, this);
