@@ -46,6 +46,8 @@ VersionChecker::VersionChecker(QString endpoint, std::chrono::milliseconds timeo
 
 void VersionChecker::start()
 {
+    if (m_reply)
+        return;
     // The time stamp keeps caches on the way from answering in the server's stead.
     const QString stamp = versionTimeStamp(currentClock().now().time(), QLocale());
     QNetworkRequest request(QUrl(m_endpoint + QStringLiteral("?v=") + stamp));

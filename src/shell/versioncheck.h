@@ -32,7 +32,7 @@ public:
                    std::optional<QList<QSslCertificate>> trusted = std::nullopt,
                    QObject* parent = nullptr);
 
-    // Sends the request and returns at once.
+    // Sends the request and returns at once; does nothing while one is under way.
     void start();
 
 Q_SIGNALS:
