@@ -62,6 +62,7 @@ void TestMainForm::init()
     m_opener = std::make_unique<RecordingOpener>();
     m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
     CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
+    VersionURL.clear(); // the version check then ends at once, without the network
     m_form = MainForm;
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
