@@ -9,6 +9,7 @@ packages=(
     qt6-qpa-plugins fonts-dejavu-core
     zlib1g-dev libbenchmark-dev openssl
     xvfb xauth
+    desktop-file-utils appstream dpkg-dev hyperfine time
 )
 
 missing=()
