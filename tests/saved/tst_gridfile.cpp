@@ -141,9 +141,9 @@ void TestGridFile::reader_data()
     QTest::newRow("UTF-16LE") << utf16File({"2,2", "cw 0,170", "cw 1,290", "0,1,sales",
                                             "1,1,free shipping"})
                               << QStringList{"sales|free shipping"} << standard;
-    QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\0002\000,\0002\000\r\000\n\0001\000,"
-                                            "\0001\000,\000\xe9",
-                                            20)
+    QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF") +
+                                     QByteArray(QStringEncoder(QStringConverter::Utf16BE)
+                                                    .encode(QStringLiteral("2,2\r\n1,1,é")))
                               << QStringList{QStringLiteral("|é")} << QList<int>{-1, -1};
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF"
                                                    "2,2\r\n1,1,\xC3\xA9t\xC3\xA9\r\n")
