@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,9 +40,13 @@ QString stripTags(QStringView s)
     return out;
 }
 
-bool sameLetter(QChar a, QChar b)
+// Case folding of one UTF-16 unit, with a short way for ASCII, which is
+// nearly every character of a saved phrase.
+char16_t foldUnit(char16_t c)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    if (c < 128)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return QChar::toCaseFolded(c);
 }
 
 // The filter's pattern "*typed*": the pieces between the stars must occur in
@@ -51,38 +56,46 @@ class Pattern
 public:
     explicit Pattern(const QString& typed)
     {
-        for (QStringView piece : QStringView(typed).split(u'*', Qt::SkipEmptyParts))
-            m_pieces.append(piece.toString());
+        for (QStringView piece : QStringView(typed).split(u'*', Qt::SkipEmptyParts)) {
+            std::u16string folded;
+            for (QChar c : piece)
+                folded += c == u'?' ? u'?' : foldUnit(c.unicode());
+            m_pieces.push_back(std::move(folded));
+        }
     }
 
     bool matches(QStringView text) const
     {
         qsizetype from = 0;
-        for (const QString& piece : m_pieces) {
+        for (const std::u16string& piece : m_pieces) {
             const qsizetype at = find(text, piece, from);
             if (at < 0)
                 return false;
-            from = at + piece.size();
+            from = at + qsizetype(piece.size());
         }
         return true;
     }
 
 private:
-    static qsizetype find(QStringView text, const QString& piece, qsizetype from)
+    static qsizetype find(QStringView text, const std::u16string& piece, qsizetype from)
     {
-        if (!piece.contains(u'?'))
-            return text.indexOf(piece, from, Qt::CaseInsensitive);
-        for (qsizetype at = from; at + piece.size() <= text.size(); ++at) {
-            qsizetype k = 0;
-            while (k < piece.size() && (piece[k] == u'?' || sameLetter(text[at + k], piece[k])))
+        const char16_t* h = text.utf16();
+        const qsizetype n = text.size();
+        const qsizetype m = qsizetype(piece.size());
+        const char16_t first = piece[0];
+        for (qsizetype at = from; at + m <= n; ++at) {
+            if (first != u'?' && foldUnit(h[at]) != first)
+                continue;
+            qsizetype k = 1;
+            while (k < m && (piece[size_t(k)] == u'?' || foldUnit(h[at + k]) == piece[size_t(k)]))
                 ++k;
-            if (k == piece.size())
+            if (k == m)
                 return at;
         }
         return -1;
     }
 
-    QList<QString> m_pieces;
+    std::vector<std::u16string> m_pieces;
 };
 
 // What the filter looks at in a cell: its text without tags, trimmed.
