@@ -25,24 +25,30 @@ QString DecodeFileText(const QByteArray& bytes, bool* ok = nullptr);
 // line end does not start an empty line.
 template <typename F> void ForEachLine(QStringView text, F&& f)
 {
+    // Lines nearly always end in CR LF: find each LF with Qt's vectorised
+    // search, then look for a lone CR only within the line before it.
     const qsizetype n = text.size();
-    const QChar* data = text.data();
     qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = data[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            f(text.sliced(start, i - start));
-            ++i;
-            if (c == u'\r' && i < n && data[i].unicode() == u'\n')
-                ++i;
-            start = i;
-        } else {
-            ++i;
+    qsizetype lf = -1;
+    while (start < n) {
+        if (lf < start) {
+            lf = text.indexOf(u'\n', start);
+            if (lf < 0)
+                lf = n;
         }
+        qsizetype end = lf;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        const qsizetype cr = text.sliced(start, end - start).indexOf(u'\r');
+        if (cr >= 0) {
+            // A lone CR ends a line of its own.
+            f(text.sliced(start, cr));
+            start += cr + 1;
+            continue;
+        }
+        f(text.sliced(start, end - start));
+        start = lf + 1;
     }
-    if (start < n)
-        f(text.sliced(start));
 }
 
 // Writes the bytes that write() produces to path so that the file is either

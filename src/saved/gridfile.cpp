@@ -182,10 +182,21 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 
 GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
 {
-    bool decoded = false;
-    const QString text = DecodeFileText(bytes, &decoded);
-    if (!decoded)
-        refuse(path);
+    // The usual file, UTF-16LE on a little-endian machine, is read where it
+    // lies: copying 10 MB costs more than reading it.
+    QString decodedText;
+    QStringView text;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && bytes.startsWith("\xFF\xFE") &&
+        bytes.size() % 2 == 0) {
+        text = QStringView(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                           (bytes.size() - 2) / 2);
+    } else {
+        bool decoded = false;
+        decodedText = DecodeFileText(bytes, &decoded);
+        if (!decoded)
+            refuse(path);
+        text = decodedText;
+    }
 
     GridFileContent content;
     GroupTexts groups;

@@ -168,6 +168,9 @@ int SavedTable::groupId(const QString& text)
 {
     if (text.isEmpty())
         return 0;
+    // Rows read from one file share their group's text, so most look-ups end here.
+    if (const auto same = m_groupByData.constFind(text.constData()); same != m_groupByData.cend())
+        return *same;
     const std::u16string_view key(QStringView(text).utf16(), size_t(text.size()));
     if (const auto found = m_groupIds.find(key); found != m_groupIds.end())
         return found->second;
@@ -175,6 +178,7 @@ int SavedTable::groupId(const QString& text)
     m_groups.append(text);
     const QString& stored = m_groups.back();
     m_groupIds.emplace(std::u16string_view(QStringView(stored).utf16(), size_t(stored.size())), id);
+    m_groupByData.insert(stored.constData(), id);
 
     const QString countingKey = Trim(text).toLower();
     int keyId = -1;
@@ -189,22 +193,22 @@ int SavedTable::groupId(const QString& text)
     return id;
 }
 
+bool SavedTable::hasPhrase(const QString& phrase) const
+{
+    // Built at the first question, so that reading a large file does not wait for it.
+    if (!m_phrasesReady) {
+        m_phrases.clear();
+        m_phrases.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            m_phrases.insert(row.phrase);
+        m_phrasesReady = true;
+    }
+    return m_phrases.contains(phrase);
+}
+
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search)
 {
     return {search.phrase, groupId(search.group), search.phrase.contains(u'<')};
-}
-
-void SavedTable::countPhrase(const QString& phrase, int delta)
-{
-    auto it = m_phraseCount.find(phrase);
-    if (it == m_phraseCount.end()) {
-        if (delta > 0)
-            m_phraseCount.insert(phrase, delta);
-        return;
-    }
-    *it += delta;
-    if (*it <= 0)
-        m_phraseCount.erase(it);
 }
 
 void SavedTable::clearRows()
@@ -215,12 +219,13 @@ void SavedTable::clearRows()
     m_groupKeys.clear();
     m_groupIds.clear();
     m_keyIds.clear();
-    m_phraseCount.clear();
+    m_phrases.clear();
+    m_phrasesReady = false;
+    m_groupByData.clear();
     m_groups.append(QString());
     m_groupKeys.append(-1);
     m_rows.append(Row{});
     m_shown.append(0);
-    countPhrase(QString(), 1);
     m_widths[0] = DefaultGroupWidth;
     m_widths[1] = DefaultPhraseWidth;
 }
@@ -250,13 +255,13 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
         beginResetModel();
         m_rows.clear();
         m_shown.clear();
-        m_phraseCount.clear();
+        m_phrases.clear();
+        m_phrasesReady = false;
         m_rows.reserve(rows.size());
         m_shown.reserve(rows.size());
         for (const SavedSearch& search : rows) {
             m_shown.append(m_rows.size());
             m_rows.append(makeRow(search));
-            countPhrase(search.phrase, 1);
         }
         endResetModel();
         return;
@@ -268,7 +273,8 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
-        countPhrase(search.phrase, 1);
+        if (m_phrasesReady)
+            m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
 }
@@ -311,14 +317,11 @@ void SavedTable::setRows(const QList<SavedSearch>& rows, const QList<int>& width
     if (!rows.isEmpty()) {
         m_rows.clear();
         m_shown.clear();
-        m_phraseCount.clear();
         m_rows.reserve(rows.size());
         m_shown.reserve(rows.size());
-        m_phraseCount.reserve(rows.size());
         for (const SavedSearch& search : rows) {
             m_shown.append(m_rows.size());
             m_rows.append(makeRow(search));
-            countPhrase(search.phrase, 1);
         }
     }
     for (int col = 0; col < 2 && col < widths.size(); ++col) {
@@ -351,7 +354,8 @@ void SavedTable::deleteRows(int top, int bottom)
     kept.reserve(m_rows.size() - (bottom - top + 1));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (removed[size_t(i)]) {
-            countPhrase(m_rows[i].phrase, -1);
+            if (m_phrasesReady)
+                m_phrases.remove(m_rows[i].phrase);
             continue;
         }
         newIndex[size_t(i)] = kept.size();
@@ -431,7 +435,8 @@ void SavedTable::ClearFilters()
     kept.reserve(m_rows.size());
     for (Row& row : m_rows) {
         if (trimmed(row.phrase).isEmpty()) {
-            countPhrase(row.phrase, -1);
+            if (m_phrasesReady)
+                m_phrases.remove(row.phrase);
             continue;
         }
         kept.append(std::move(row));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/grid.h"
+#include "saved/phraseset.h"
 #include "saved/savedsearch.h"
 
 #include <QAbstractTableModel>
@@ -50,7 +51,7 @@ public:
     bool hasNoPhrases() const;
 
     // True when any row, hidden or shown, holds exactly this phrase.
-    bool hasPhrase(const QString& phrase) const { return m_phraseCount.contains(phrase); }
+    bool hasPhrase(const QString& phrase) const;
 
     // Appends rows as they are (no trimming, no duplicate test). The empty
     // table's row takes the first of them; every other row is added at the
@@ -128,7 +129,6 @@ private:
     int groupId(const QString& text);
     Row makeRow(const SavedSearch& search);
     void clearRows();
-    void countPhrase(const QString& phrase, int delta);
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups[row.group]; }
     QString cell(const Row& row, int col) const;
@@ -139,7 +139,9 @@ private:
     QList<int> m_groupKeys;   // by group number: the counting key, -1 for a blank group
     std::unordered_map<std::u16string_view, int> m_groupIds;
     QHash<QString, int> m_keyIds;
-    QHash<QString, int> m_phraseCount;
+    QHash<const QChar*, int> m_groupByData; // group numbers by the data of m_groups' texts
+    mutable PhraseSet m_phrases;            // every row's phrase, once m_phrasesReady
+    mutable bool m_phrasesReady = false;
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
     std::unique_ptr<AllRowsGrid> m_allRows;
