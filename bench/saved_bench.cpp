@@ -46,7 +46,8 @@ struct Work
         for (int i = 0; i < n; ++i) {
             const int length = 10 + int(random.bounded(31));
             QString phrase = randomWord(random, length);
-            for (int at = 4 + int(random.bounded(6)); at < length - 1; at += 3 + int(random.bounded(7)))
+            for (int at = 4 + int(random.bounded(6)); at < length - 1;
+                 at += 3 + int(random.bounded(7)))
                 phrase[at] = u' ';
             rows.append({groups[random.bounded(kGroups)], phrase});
             cells << rows.last().group << rows.last().phrase;
@@ -195,8 +196,8 @@ void HeaderClickSort(benchmark::State& state)
     loadTable(table, w);
     bool ascending = true;
     for (auto _ : state) {
-        table.sortRows({{SavedTable::PhraseColumn,
-                         ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+        table.sortRows(
+            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
         ascending = !ascending;
     }
 }
@@ -211,6 +212,8 @@ void MemoryHeld(benchmark::State& state)
         const size_t before = mallinfo2().uordblks;
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
+        // The duplicate index is built by the first Add; count it.
+        benchmark::DoNotOptimize(table->hasPhrase(QString()));
         malloc_trim(0);
         const size_t after = mallinfo2().uordblks;
         state.counters["held_bytes"] = double(after - before);

@@ -63,10 +63,12 @@ void PhraseSet::grow()
     // At most half the slots in use, removed ones counted, keeps probes short.
     if (size_t(m_used + m_removed + 1) * 2 <= m_slots.size())
         return;
-    size_t capacity = 16;
-    while (capacity < size_t(m_used + 1) * 4)
-        capacity *= 2;
-    rebuild(qMax(capacity, m_slots.size()));
+    if (m_slots.empty())
+        rebuild(16);
+    else if (size_t(m_used + 1) * 2 > m_slots.size())
+        rebuild(m_slots.size() * 2);
+    else
+        rebuild(m_slots.size()); // mostly removed slots: sweep them out
 }
 
 void PhraseSet::insert(const QString& text)

@@ -282,11 +282,13 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
 int SavedTable::appendNewPhrases(const QStringList& phrases)
 {
     QList<SavedSearch> rows;
-    QHash<QString, bool> taken;
+    rows.reserve(phrases.size());
+    PhraseSet taken; // holds texts of phrases, which outlives it
+    taken.reserve(phrases.size());
     for (const QString& phrase : phrases) {
         if (phrase.isEmpty() || hasPhrase(phrase) || taken.contains(phrase))
             continue;
-        taken.insert(phrase, true);
+        taken.insert(phrase);
         rows.append({QString(), phrase});
     }
     appendRows(rows);

@@ -7,6 +7,21 @@
 #include <QSet>
 #include <QStringEncoder>
 
+namespace {
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 32)
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+} // namespace
+
 QStringList PhrasesForExport(const Grid& grid)
 {
     QStringList phrases;
@@ -40,16 +55,24 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
 QStringList ImportPieces(const QString& text)
 {
     QStringList collected;
-    QSet<QString> seen;
+    QSet<QString> seen; // collected pieces, case-folded
     ForEachLine(text, [&](QStringView line) {
-        for (QStringView piece : line.split(u',')) {
-            const QString candidate = Trim(piece.toString());
-            if (candidate.isEmpty() || seen.contains(candidate.toCaseFolded()))
+        for (QStringView piece : line.tokenize(u',')) {
+            const QStringView candidate = trimmed(piece);
+            if (candidate.isEmpty())
                 continue;
-            QString unquoted = candidate;
+            QString folded = candidate.toString().toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            if (!candidate.contains(u'"')) {
+                collected.append(candidate.toString());
+                seen.insert(std::move(folded));
+                continue;
+            }
+            QString unquoted = candidate.toString();
             unquoted.remove(u'"');
             seen.insert(unquoted.toCaseFolded());
-            collected.append(unquoted);
+            collected.append(std::move(unquoted));
         }
     });
     return collected;

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void phraseLines();
     void filter_data();
     void filter();
+    void filterNonAsciiAndLiterals();
     void filterShowsAppendedRowsUntilNextFilter();
     void clearFiltersTidiesUp();
     void counts_data();
@@ -202,6 +203,7 @@ void TestSavedTable::filter_data()
     QTest::newRow("only stars") << "**" << QList<int>{1} << rows;
     QTest::newRow("trailing blank against trimmed cell") << "ups " << both << QStringList{};
     QTest::newRow("unknown column") << "sh" << QList<int>{-1} << QStringList{};
+    QTest::newRow("literal quote and operators") << "\"=" << both << QStringList{};
 }
 
 void TestSavedTable::filter()
@@ -216,6 +218,20 @@ void TestSavedTable::filter()
     for (int col : {0, 1})
         QCOMPARE(table.isFiltered(col), columns.contains(col));
     QCOMPARE(table.totalRows(), 4);
+}
+
+void TestSavedTable::filterNonAsciiAndLiterals()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({QStringLiteral("|ÉTÉ sale"), "|say \"hi\"", "|a<b", "|x!=y"}));
+    table.applyFilter(QStringLiteral("été"), both);
+    QCOMPARE(shown(table), QStringList{QStringLiteral("|ÉTÉ sale")});
+    table.applyFilter("\"hi", both);
+    QCOMPARE(shown(table), QStringList{"|say \"hi\""});
+    table.applyFilter("a<", both);
+    QCOMPARE(shown(table), QStringList{"|a<b"});
+    table.applyFilter("!=", both);
+    QCOMPARE(shown(table), QStringList{"|x!=y"});
 }
 
 void TestSavedTable::filterShowsAppendedRowsUntilNextFilter()
