@@ -1,8 +1,10 @@
 // Speed of the saved-search table at 10,000 and 100,000 rows, next to floors
 // measured on the same data in the same run: F1 reads the data file's bytes,
-// F2 writes them to a new file, F3 scans every cell text for a substring.
+// F2 writes them to a new file (F2s as every save of ours does: synced and
+// renamed over the old file), F3 scans every cell text for a substring.
 
 #include "saved/datafile.h"
+#include "saved/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/textfiles.h"
@@ -113,6 +115,15 @@ void F2_WriteBytes(benchmark::State& state)
         file.write(w.bytes);
         file.close();
     }
+}
+
+// F2 as the program must write: beside the old file, synced, renamed over it.
+void F2s_WriteBytesSafely(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    const QString path = w.dir.filePath(QStringLiteral("floor-safe.bin"));
+    for (auto _ : state)
+        WriteFileAtomically(path, w.bytes);
 }
 
 void F3_Scan(benchmark::State& state)
@@ -228,6 +239,7 @@ void MemoryHeld(benchmark::State& state)
 
 TORVANE_BENCH(F1_ReadBytes);
 TORVANE_BENCH(F2_WriteBytes);
+TORVANE_BENCH(F2s_WriteBytesSafely);
 TORVANE_BENCH(F3_Scan);
 TORVANE_BENCH(ReadDataFile);
 TORVANE_BENCH(WriteDataFile);

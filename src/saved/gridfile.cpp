@@ -19,14 +19,13 @@ constexpr qsizetype kMaxWidthText = 255;
 
 void appendNumber(QString& out, qint64 value)
 {
-    char16_t digits[24];
-    int n = 0;
+    QChar digits[24];
+    int first = 24;
     do {
-        digits[n++] = char16_t(u'0' + value % 10);
+        digits[--first] = QChar(char16_t(u'0' + value % 10));
         value /= 10;
     } while (value > 0);
-    while (n > 0)
-        out += QChar(digits[--n]);
+    out.append(digits + first, 24 - first);
 }
 
 // A text holding a line break would end its line early; the grid format

@@ -487,10 +487,12 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
 {
     if (keys.isEmpty() || m_rows.size() < 2)
         return;
-    // Compare precomputed keys: group ranks for the few groups, case-folded
-    // copies of the phrases.
+    // Compare precomputed keys: group ranks for the few groups; for phrases,
+    // case-folded copies in one buffer, led by their first four units packed
+    // in a number, which settles most comparisons without touching the text.
     std::vector<int> groupRank;
-    std::vector<QString> folded;
+    std::u16string folded;
+    std::vector<std::pair<quint64, std::pair<qsizetype, qsizetype>>> phraseKeys;
     for (const auto& [column, order] : keys) {
         Q_UNUSED(order);
         if (column == GroupColumn && groupRank.empty()) {
@@ -506,12 +508,32 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
                     ++rank;
                 groupRank[size_t(groups[k].second)] = rank;
             }
-        } else if (column == PhraseColumn && folded.empty()) {
-            folded.reserve(size_t(m_rows.size()));
+        } else if (column == PhraseColumn && phraseKeys.empty()) {
+            qsizetype total = 0;
             for (const Row& row : std::as_const(m_rows))
-                folded.push_back(row.phrase.toCaseFolded());
+                total += row.phrase.size();
+            folded.reserve(size_t(total));
+            phraseKeys.reserve(size_t(m_rows.size()));
+            for (const Row& row : std::as_const(m_rows)) {
+                const qsizetype at = qsizetype(folded.size());
+                for (QChar c : row.phrase)
+                    folded += foldUnit(c.unicode());
+                quint64 prefix = 0;
+                for (qsizetype k = 0; k < 4; ++k)
+                    prefix = (prefix << 16) | (k < row.phrase.size() ? folded[size_t(at + k)] : 0);
+                phraseKeys.push_back({prefix, {at, row.phrase.size()}});
+            }
         }
     }
+    const auto comparePhrases = [&](qsizetype a, qsizetype b) {
+        const auto& ka = phraseKeys[size_t(a)];
+        const auto& kb = phraseKeys[size_t(b)];
+        if (ka.first != kb.first)
+            return ka.first < kb.first ? -1 : 1;
+        const std::u16string_view va(folded.data() + ka.second.first, size_t(ka.second.second));
+        const std::u16string_view vb(folded.data() + kb.second.first, size_t(kb.second.second));
+        return va.compare(vb);
+    };
 
     std::vector<qsizetype> order(size_t(m_rows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
@@ -523,13 +545,13 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
             if (column == GroupColumn) {
                 const int ga = m_rows[a].group;
                 const int gb = m_rows[b].group;
-                emptyA = m_groups[ga].isEmpty();
-                emptyB = m_groups[gb].isEmpty();
+                emptyA = ga == 0;
+                emptyB = gb == 0;
                 cmp = groupRank[size_t(ga)] - groupRank[size_t(gb)];
             } else if (column == PhraseColumn) {
-                emptyA = m_rows[a].phrase.isEmpty();
-                emptyB = m_rows[b].phrase.isEmpty();
-                cmp = folded[size_t(a)].compare(folded[size_t(b)]);
+                emptyA = phraseKeys[size_t(a)].second.second == 0;
+                emptyB = phraseKeys[size_t(b)].second.second == 0;
+                cmp = comparePhrases(a, b);
             }
             if (emptyA != emptyB)
                 return emptyB;
