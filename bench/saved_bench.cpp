@@ -1,0 +1,252 @@
+// Speed of the saved-search table at 10,000 and 100,000 rows, next to floors
+// measured on the same data in the same run: F1 reads the data file's bytes,
+// F2 writes them to a new file (F2s as every save of ours does: synced and
+// renamed over the old file), F3 scans every cell text for a substring.
+
+#include "saved/datafile.h"
+#include "saved/filetext.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+#include "saved/textfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kGroups = 500;
+
+QString randomWord(QRandomGenerator& random, int length)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+    QString word;
+    for (int i = 0; i < length; ++i)
+        word += QChar(letters[random.bounded(26)]);
+    return word;
+}
+
+// n saved searches in 500 groups: group names of about 12 characters, phrases
+// of 10 to 40, from a fixed seed; with the data file and a text file of n new
+// phrases written beside them.
+struct Work
+{
+    explicit Work(int n)
+    {
+        QRandomGenerator random(4);
+        QStringList groups;
+        for (int g = 0; g < kGroups; ++g)
+            groups << randomWord(random, 8 + int(random.bounded(9)));
+        for (int i = 0; i < n; ++i) {
+            const int length = 10 + int(random.bounded(31));
+            QString phrase = randomWord(random, length);
+            for (int at = 4 + int(random.bounded(6)); at < length - 1;
+                 at += 3 + int(random.bounded(7)))
+                phrase[at] = u' ';
+            rows.append({groups[random.bounded(kGroups)], phrase});
+            cells << rows.last().group << rows.last().phrase;
+            textBytes += (rows.last().group.size() + phrase.size()) * 2;
+        }
+        dataFile = dir.filePath(QStringLiteral("searchesdata.tvnd"));
+        SavedTable table;
+        table.setRows(rows, {});
+        WriteGridFile(dataFile, table.AllRows(), table.columnWidths());
+        QFile file(dataFile);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+
+        QStringList imported;
+        for (int i = 0; i < n; ++i)
+            imported << QStringLiteral("new ") + rows[i].phrase;
+        textFile = dir.filePath(QStringLiteral("import.txt"));
+        WritePhraseFile(textFile, imported);
+    }
+
+    QTemporaryDir dir;
+    QList<SavedSearch> rows;
+    QStringList cells;
+    qint64 textBytes = 0;
+    QString dataFile;
+    QString textFile;
+    QByteArray bytes;
+};
+
+Work& work(int n)
+{
+    static std::map<int, std::unique_ptr<Work>> made;
+    auto& slot = made[n];
+    if (!slot)
+        slot = std::make_unique<Work>(n);
+    return *slot;
+}
+
+void loadTable(SavedTable& table, const Work& w)
+{
+    const GridFileContent content = ReadGridFile(w.dataFile);
+    table.setRows(content.rows, content.widths);
+}
+
+void F1_ReadBytes(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(w.dataFile);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+}
+
+void F2_WriteBytes(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    const QString path = w.dir.filePath(QStringLiteral("floor.bin"));
+    for (auto _ : state) {
+        QFile::remove(path);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(w.bytes);
+        file.close();
+    }
+}
+
+// F2 as the program must write: beside the old file, synced, renamed over it.
+void F2s_WriteBytesSafely(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    const QString path = w.dir.filePath(QStringLiteral("floor-safe.bin"));
+    for (auto _ : state)
+        WriteFileAtomically(path, w.bytes);
+}
+
+void F3_Scan(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString& cell : w.cells)
+            found += cell.contains(QStringLiteral("abc"), Qt::CaseInsensitive);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void ReadDataFile(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        SavedTable table;
+        loadTable(table, w);
+        benchmark::DoNotOptimize(table.RowCount());
+    }
+}
+
+void WriteDataFile(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("written.tvnd")));
+    for (auto _ : state)
+        file.save(table);
+}
+
+// One keystroke: typing "abc" after "ab" rebuilds the filter, applies it to
+// every row and recounts the status bar.
+void FilterKeystroke(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    const QList<int> columns{SavedTable::GroupColumn, SavedTable::PhraseColumn};
+    for (auto _ : state) {
+        table.applyFilter(QStringLiteral("abc"), columns);
+        benchmark::DoNotOptimize(table.savedCount() + table.groupCount());
+    }
+}
+
+void ImportText(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SavedTable table;
+        loadTable(table, w);
+        state.ResumeTiming();
+        table.appendNewPhrases(ReadPhraseFile(w.textFile));
+        benchmark::DoNotOptimize(table.RowCount());
+    }
+}
+
+void AddPhrase(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("added.tvnd")));
+    int serial = 0;
+    for (auto _ : state) {
+        const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
+        if (!table.hasPhrase(phrase))
+            table.append(QStringLiteral("group"), phrase);
+        file.save(table);
+    }
+}
+
+// A header click on the phrase column, each time reversing the order.
+void HeaderClickSort(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    bool ascending = true;
+    for (auto _ : state) {
+        table.sortRows(
+            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+        ascending = !ascending;
+    }
+}
+
+// Heap held by a table read from the data file, against the UTF-16 size of
+// its texts.
+void MemoryHeld(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        auto table = std::make_unique<SavedTable>();
+        loadTable(*table, w);
+        // The duplicate index is built by the first Add; count it.
+        benchmark::DoNotOptimize(table->hasPhrase(QString()));
+        malloc_trim(0);
+        const size_t after = mallinfo2().uordblks;
+        state.counters["held_bytes"] = double(after - before);
+        state.counters["text_bytes"] = double(w.textBytes);
+        state.counters["ratio"] = double(after - before) / double(w.textBytes);
+    }
+}
+
+} // namespace
+
+#define TORVANE_BENCH(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+
+TORVANE_BENCH(F1_ReadBytes);
+TORVANE_BENCH(F2_WriteBytes);
+TORVANE_BENCH(F2s_WriteBytesSafely);
+TORVANE_BENCH(F3_Scan);
+TORVANE_BENCH(ReadDataFile);
+TORVANE_BENCH(WriteDataFile);
+TORVANE_BENCH(FilterKeystroke);
+TORVANE_BENCH(ImportText);
+TORVANE_BENCH(AddPhrase);
+TORVANE_BENCH(HeaderClickSort);
+TORVANE_BENCH(MemoryHeld)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+#include "saved/datafile.h"
+
+#include "common/fileerror.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+DataFile::DataFile(QString path) : m_path(std::move(path)) {}
+
+QString DataFile::moveAside()
+{
+    const QFileInfo info(m_path);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1; n < 1000; ++n) {
+        const QString label =
+            n == 1 ? QStringLiteral(" (unreadable)") : QStringLiteral(" (unreadable %1)").arg(n);
+        const QString target = stem + label + suffix;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (QDir().rename(m_path, target)) {
+            m_mustMoveAside = false;
+            return target;
+        }
+        return {};
+    }
+    return {};
+}
+
+QString DataFile::load(SavedTable& table, const QStringList& defaults)
+{
+    const QFileInfo info(m_path);
+    if (info.exists() || info.isSymLink()) {
+        try {
+            const GridFileContent content = ReadGridFile(m_path);
+            table.setRows(content.rows, content.widths);
+            return {};
+        } catch (const FileError& error) {
+            table.SetDataGrid();
+            m_mustMoveAside = true;
+            const QString aside = moveAside();
+            if (aside.isEmpty())
+                return error.message() +
+                       QStringLiteral(". The saved searches start empty; the file is left as it "
+                                      "is and nothing will be saved over it.");
+            return error.message() +
+                   QStringLiteral(". The saved searches start empty; the file "
+                                  "was kept as ") +
+                   aside + u'.';
+        }
+    }
+    table.appendDefaults(defaults);
+    try {
+        save(table);
+    } catch (const FileError& error) {
+        return error.message() + u'.';
+    }
+    return {};
+}
+
+void DataFile::save(const SavedTable& table)
+{
+    if (m_mustMoveAside && moveAside().isEmpty())
+        throw FileError(QStringLiteral("Cannot create file \"") + m_path +
+                        QStringLiteral("\". The unreadable file there could not be moved aside"));
+    WriteGridFile(m_path, table.AllRows(), table.columnWidths());
+}

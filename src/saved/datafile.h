@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SavedTable;
+
+// The automatic data file, which keeps every saved search between runs.
+class DataFile
+{
+public:
+    explicit DataFile(QString path);
+
+    // Fills the just reset table at start: from the file, or from defaults
+    // (then written) when there is no file. Never throws: a problem comes back
+    // as the text of the error box that should tell the user, empty when all
+    // went well. A file that cannot be read is not lost: the table starts
+    // empty and the file is moved aside, so that no later save replaces it.
+    QString load(SavedTable& table, const QStringList& defaults);
+
+    // Writes every row, hidden ones included, atomically. Throws FileError
+    // when it cannot, or while an unreadable file still stands in the way.
+    void save(const SavedTable& table);
+
+    const QString& path() const { return m_path; }
+
+private:
+    // Renames the file at m_path to a free name that says it could not be
+    // read; returns the new name, or the empty text when the rename failed.
+    QString moveAside();
+
+    QString m_path;
+    bool m_mustMoveAside = false;
+};

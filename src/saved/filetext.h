@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class QIODevice;
+
+// Reading the saved-search files: the whole file in one read, decoded as its
+// byte-order mark says, split into lines the way every reader of ours does.
+
+// The file's bytes. Throws FileError "Cannot open file" when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+
+// Text of a file: UTF-8, UTF-16LE or UTF-16BE after their byte-order marks;
+// without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),
+// otherwise the 8-bit code page. ok becomes false when the bytes cannot be
+// decoded as the mark says (a UTF-16 file cut in the middle of a character).
+QString DecodeFileText(const QByteArray& bytes, bool* ok = nullptr);
+
+// Calls f(QStringView line) for every line of text. Lines end at CR LF, at a
+// lone CR and at a lone LF; a last line without a line end counts, and a final
+// line end does not start an empty line.
+template <typename F> void ForEachLine(QStringView text, F&& f)
+{
+    // Lines nearly always end in CR LF: find each LF with Qt's vectorised
+    // search, then look for a lone CR only within the line before it.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype lf = -1;
+    while (start < n) {
+        if (lf < start) {
+            lf = text.indexOf(u'\n', start);
+            if (lf < 0)
+                lf = n;
+        }
+        qsizetype end = lf;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        const qsizetype cr = text.sliced(start, end - start).indexOf(u'\r');
+        if (cr >= 0) {
+            // A lone CR ends a line of its own.
+            f(text.sliced(start, cr));
+            start += cr + 1;
+            continue;
+        }
+        f(text.sliced(start, end - start));
+        start = lf + 1;
+    }
+}
+
+// Writes the bytes that write() produces to path so that the file is either
+// the old one or the whole new one, whatever happens meanwhile (the new file
+// is written beside the old one and renamed over it). Throws FileError
+// "Cannot create file" when the file cannot be written; write() may throw too,
+// and the old file then stays as it was.
+void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+
+// The same for bytes already in memory.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "saved/savedsearch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class Grid;
+class QIODevice;
+
+// The grid file: the whole saved-search table as UTF-16LE text after the bytes
+// FF FE, every line ended by CR LF:
+//
+//   columns "," rows          the row count includes the header row
+//   "cw " column "," width    one line per column
+//   column "," row "," text   one line per non-empty cell, row by row
+//
+// The header row is not stored. A text holding a line break is stored with CR
+// as TAB, LF as BS and NUL as code 1 so that it stays on its line.
+
+// What a grid file holds. Only the first two columns are kept: the table has
+// no others.
+struct GridFileContent
+{
+    int columnCount = 0;
+    int rowCount = 0;        // header row included
+    QList<int> widths;       // of columns 0 and 1; -1 where the file gives none
+    QList<SavedSearch> rows; // rowCount - 1 data rows
+};
+
+// Writes rows 1 and up of grid, with one width line per column.
+void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
+QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
+
+// Writes the file atomically. Throws FileError when it cannot.
+void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths);
+
+// Reads a grid file. Throws FileError "File contains no data or corrupt file "
+// + path for a file it refuses: no columns or rows, fewer than two columns,
+// more rows or columns than the file could describe, a line of neither form or
+// bytes that do not decode. Memory used never depends on the counts the file
+// claims, only on its size.
+GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path);
+
+// The same for a file on disk; throws FileError "Cannot open file" when it
+// cannot be read.
+GridFileContent ReadGridFile(const QString& path);

@@ -1,0 +1,124 @@
+#include "saved/phraseset.h"
+
+#include <QHashFunctions>
+
+#include <cstring>
+
+namespace {
+
+const char16_t kRemovedMark = 0;
+const char16_t* const kRemoved = &kRemovedMark;
+
+const char16_t* dataOf(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+} // namespace
+
+quint32 PhraseSet::hashOf(QStringView text)
+{
+    // Slots are chosen by the low bits, so spread every bit of Qt's hash into them.
+    quint64 h = qHash(text, 0);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return quint32(h);
+}
+
+void PhraseSet::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+    m_removed = 0;
+}
+
+void PhraseSet::rebuild(size_t capacity)
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(capacity, Slot{});
+    m_removed = 0;
+    const size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+        if (slot.data == nullptr || slot.data == kRemoved)
+            continue;
+        size_t at = slot.hash & mask;
+        while (m_slots[at].data != nullptr)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+void PhraseSet::reserve(qsizetype count)
+{
+    size_t capacity = 16;
+    while (capacity < size_t(count) * 2)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        rebuild(capacity);
+}
+
+void PhraseSet::grow()
+{
+    // At most half the slots in use, removed ones counted, keeps probes short.
+    if (size_t(m_used + m_removed + 1) * 2 <= m_slots.size())
+        return;
+    if (m_slots.empty())
+        rebuild(16);
+    else if (size_t(m_used + 1) * 2 > m_slots.size())
+        rebuild(m_slots.size() * 2);
+    else
+        rebuild(m_slots.size()); // mostly removed slots: sweep them out
+}
+
+void PhraseSet::insert(const QString& text)
+{
+    grow();
+    const quint32 hash = hashOf(text);
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    while (m_slots[at].data != nullptr && m_slots[at].data != kRemoved)
+        at = (at + 1) & mask;
+    if (m_slots[at].data == kRemoved)
+        --m_removed;
+    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size())};
+    ++m_used;
+}
+
+qsizetype PhraseSet::find(QStringView text, quint32 hash, const char16_t* same) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    qsizetype equal = -1;
+    for (size_t at = hash & mask; m_slots[at].data != nullptr; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.data == kRemoved || slot.hash != hash || slot.length != quint32(text.size()))
+            continue;
+        if (slot.data == same)
+            return qsizetype(at);
+        if (equal < 0 &&
+            (text.isEmpty() ||
+             std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0)) {
+            if (!same)
+                return qsizetype(at);
+            equal = qsizetype(at);
+        }
+    }
+    return equal;
+}
+
+void PhraseSet::remove(const QString& text)
+{
+    const qsizetype at = find(text, hashOf(text), dataOf(text));
+    if (at < 0)
+        return;
+    m_slots[size_t(at)].data = kRemoved;
+    --m_used;
+    ++m_removed;
+}
+
+bool PhraseSet::contains(QStringView text) const
+{
+    return find(text, hashOf(text), nullptr) >= 0;
+}

@@ -1,0 +1,84 @@
+#include "saved/textfiles.h"
+
+#include "common/grid.h"
+#include "common/text.h"
+#include "saved/filetext.h"
+
+#include <QSet>
+#include <QStringEncoder>
+
+namespace {
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 32)
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+} // namespace
+
+QStringList PhrasesForExport(const Grid& grid)
+{
+    QStringList phrases;
+    const int rows = grid.RowCount();
+    for (int row = 1; row < rows; ++row) {
+        const QString phrase = Trim(grid.Cells(1, row));
+        if (!phrase.isEmpty())
+            phrases.append(phrase);
+    }
+    return phrases;
+}
+
+QByteArray PhraseFileBytes(const QStringList& phrases)
+{
+    QString text;
+    for (const QString& phrase : phrases)
+        text += phrase + QStringLiteral("\r\n");
+    QStringEncoder ansi("windows-1252");
+    const QByteArray bytes = ansi.encode(text);
+    if (!ansi.hasError())
+        return bytes;
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
+    return utf8.encode(text);
+}
+
+void WritePhraseFile(const QString& path, const QStringList& phrases)
+{
+    WriteFileAtomically(path, PhraseFileBytes(phrases));
+}
+
+QStringList ImportPieces(const QString& text)
+{
+    QStringList collected;
+    QSet<QString> seen; // collected pieces, case-folded
+    ForEachLine(text, [&](QStringView line) {
+        for (QStringView piece : line.tokenize(u',')) {
+            const QStringView candidate = trimmed(piece);
+            if (candidate.isEmpty())
+                continue;
+            QString folded = candidate.toString().toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            if (!candidate.contains(u'"')) {
+                collected.append(candidate.toString());
+                seen.insert(std::move(folded));
+                continue;
+            }
+            QString unquoted = candidate.toString();
+            unquoted.remove(u'"');
+            seen.insert(unquoted.toCaseFolded());
+            collected.append(std::move(unquoted));
+        }
+    });
+    return collected;
+}
+
+QStringList ReadPhraseFile(const QString& path)
+{
+    return ImportPieces(DecodeFileText(ReadWholeFile(path)));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class Grid;
+
+// Plain-text export and import of saved phrases, one phrase per line.
+
+// The phrases to export from rows 1 and up of grid: trimmed, empty ones left out.
+QStringList PhrasesForExport(const Grid& grid);
+
+// The text file of the phrases: each followed by CR LF, in the 8-bit code page
+// when every phrase fits in it, otherwise UTF-8 after a byte-order mark, so no
+// character is lost.
+QByteArray PhraseFileBytes(const QStringList& phrases);
+
+// Writes the file atomically; throws FileError when it cannot.
+void WritePhraseFile(const QString& path, const QStringList& phrases);
+
+// The phrases an imported text holds: line ends and commas separate them;
+// each is trimmed, blank ones are dropped, and one equal to an earlier one
+// (letter case ignored, double quotes still in place) is dropped; double
+// quotes are then removed. "group|phrase" stays one phrase.
+QStringList ImportPieces(const QString& text);
+
+// Reads and decodes a text file and returns its pieces; throws FileError
+// "Cannot open file" when it cannot be read.
+QStringList ReadPhraseFile(const QString& path);

@@ -1,0 +1,37 @@
+// Shows the saved-searches window with 40 rows and the search panel open, for
+// a look at it on a real display (xvfb-run + import). Not a test.
+
+#include "app/appglobals.h"
+#include "common/desktopservices.h"
+#include "saved/dataform.h"
+#include "saved/savedgrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    initAppGlobals(dir.path(), dir.path());
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Torvane"));
+    main.setGeometry(100, 100, 800, 700);
+    main.show();
+    TDataForm form(&main);
+    QList<SavedSearch> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append({i % 3 ? QStringLiteral("shoes") : QString(),
+                     QStringLiteral("phrase number %1").arg(i + 1)});
+    form.table()->setRows(rows, {});
+    form.SearchBtn->click();
+    form.SearchEdit->setText(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    form.WordEdit->setText(QStringLiteral("red shoes"));
+    form.open();
+    QTimer::singleShot(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4000, &app,
+                       &QApplication::quit);
+    return app.exec();
+}

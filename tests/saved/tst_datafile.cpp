@@ -1,0 +1,152 @@
+#include "common/fileerror.h"
+#include "saved/datafile.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QStringList defaults{"ecommerce sites|amazon.com", "keywords|free shipping"};
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void missingFileGetsDefaults();
+    void existingFileIsRead();
+    void refusedFileIsMovedAside_data();
+    void refusedFileIsMovedAside();
+    void secondRefusedFileGetsAnotherName();
+    void saveKeepsHiddenRows();
+    void saveFailsOnDirectory();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestDataFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(QStringLiteral("searchesdata.tvnd"));
+}
+
+void TestDataFile::missingFileGetsDefaults()
+{
+    SavedTable table;
+    DataFile file(m_path);
+    QCOMPARE(file.load(table, defaults), QString());
+    QCOMPARE(table.RowCount(), 3);
+    QCOMPARE(table.Cells(1, 2), QStringLiteral("free shipping"));
+    QCOMPARE(readFile(m_path), GridFileBytes(table, table.columnWidths()));
+}
+
+void TestDataFile::existingFileIsRead()
+{
+    SavedTable written;
+    written.setRows({{"g", "a"}, {"", "b"}}, {150, 300});
+    WriteGridFile(m_path, written, written.columnWidths());
+    SavedTable table;
+    QCOMPARE(DataFile(m_path).load(table, defaults), QString());
+    QCOMPARE(table.RowCount(), 3);
+    QCOMPARE(table.Cells(0, 1), QStringLiteral("g"));
+    QCOMPARE(table.columnWidths(), (QList<int>{150, 300}));
+}
+
+void TestDataFile::refusedFileIsMovedAside_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("corrupt file") << false
+                                  << QStringLiteral("File contains no data or corrupt file ");
+    QTest::newRow("directory in its place") << true << QStringLiteral("Cannot open file \"");
+}
+
+void TestDataFile::refusedFileIsMovedAside()
+{
+    QFETCH(bool, directory);
+    QFETCH(QString, reason);
+    const QByteArray corrupt("0,5\r\n1,1,precious\r\n");
+    if (directory)
+        QVERIFY(QDir().mkdir(m_path));
+    else
+        writeFile(m_path, corrupt);
+
+    SavedTable table;
+    DataFile file(m_path);
+    const QString problem = file.load(table, defaults);
+    const QString aside = m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd"));
+    QVERIFY2(problem.startsWith(reason + m_path), qPrintable(problem));
+    QVERIFY2(problem.endsWith("was kept as " + aside + "."), qPrintable(problem));
+    QVERIFY(table.hasNoPhrases());
+    QCOMPARE(table.RowCount(), 2);
+    if (directory)
+        QVERIFY(QFileInfo(aside).isDir());
+    else
+        QCOMPARE(readFile(aside), corrupt);
+
+    table.append("", "new");
+    file.save(table);
+    QCOMPARE(readFile(m_path), GridFileBytes(table, table.columnWidths()));
+    if (!directory)
+        QCOMPARE(readFile(aside), corrupt);
+}
+
+void TestDataFile::secondRefusedFileGetsAnotherName()
+{
+    writeFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd")), "first");
+    writeFile(m_path, "second");
+    SavedTable table;
+    const QString problem = DataFile(m_path).load(table, defaults);
+    QVERIFY2(problem.contains("searchesdata (unreadable 2).tvnd"), qPrintable(problem));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd"))),
+             QByteArray("first"));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable 2).tvnd"))),
+             QByteArray("second"));
+    QVERIFY(!QFileInfo::exists(m_path));
+}
+
+void TestDataFile::saveKeepsHiddenRows()
+{
+    SavedTable table;
+    table.appendRows({{"", "red"}, {"", "blue"}, {"", "green"}});
+    table.applyFilter("blue", {0, 1});
+    DataFile(m_path).save(table);
+    const GridFileContent content = ReadGridFile(m_path);
+    QCOMPARE(content.rows.size(), 3);
+    QCOMPARE(content.rows[2].phrase, QStringLiteral("green"));
+}
+
+void TestDataFile::saveFailsOnDirectory()
+{
+    QVERIFY(QDir().mkdir(m_path));
+    SavedTable table;
+    QVERIFY_THROWS_EXCEPTION(FileError, DataFile(m_path).save(table));
+    QVERIFY(QFileInfo(m_path).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"

@@ -1,0 +1,358 @@
+#include "common/fileerror.h"
+#include "saved/filetext.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The bytes of a grid file with these lines, as the writer must produce them.
+QByteArray utf16File(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+}
+
+QStringList rowTexts(const QList<SavedSearch>& rows)
+{
+    QStringList out;
+    for (const SavedSearch& row : rows)
+        out << row.group + u'|' + row.phrase;
+    return out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString randomText(QRandomGenerator& random)
+{
+    static const QString alphabet = QStringLiteral("ab ,Z\r\n\n\"<>|é東😀\t") + QChar(0);
+    QString text;
+    const int length = int(random.bounded(12));
+    for (int i = 0; i < length; ++i) {
+        const QChar c = alphabet.at(random.bounded(alphabet.size()));
+        text += c;
+        // Emoji need both halves of their surrogate pair.
+        if (c.isHighSurrogate())
+            text += alphabet.at(alphabet.indexOf(c) + 1);
+        else if (c.isLowSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+class TestGridFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writer_data();
+    void writer();
+    void writerEscapesLineBreaks();
+    void reader_data();
+    void reader();
+    void refusal_data();
+    void refusal();
+    void refusalNamesThePath();
+    void hostileCountsAllocateNothing();
+    void roundTripOfRandomTables();
+    void missingFileCannotBeOpened();
+    void directoryInPlaceCannotBeCreated();
+    void failedWriteKeepsOldFile();
+    void killedWriteKeepsOldFile();
+};
+
+void TestGridFile::writer_data()
+{
+    QTest::addColumn<QList<SavedSearch>>("rows");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("red shoes and winter sale")
+        << QList<SavedSearch>{{"", "red shoes"}, {"sales", "winter sale"}}
+        << QStringList{"2,3",           "cw 0,170",  "cw 1,290",
+                       "1,1,red shoes", "0,2,sales", "1,2,winter sale"};
+    QTest::newRow("one row") << QList<SavedSearch>{{"sales", "free shipping"}}
+                             << QStringList{"2,2", "cw 0,170", "cw 1,290", "0,1,sales",
+                                            "1,1,free shipping"};
+    QTest::newRow("comma in phrase")
+        << QList<SavedSearch>{{"", "shoes, red"}}
+        << QStringList{"2,2", "cw 0,170", "cw 1,290", "1,1,shoes, red"};
+    QTest::newRow("empty table") << QList<SavedSearch>{}
+                                 << QStringList{"2,2", "cw 0,170", "cw 1,290"};
+    QTest::newRow("non-ASCII") << QList<SavedSearch>{{QStringLiteral("日本"),
+                                                      QStringLiteral("été 😀")}}
+                               << QStringList{"2,2", "cw 0,170", "cw 1,290",
+                                              QStringLiteral("0,1,日本"),
+                                              QStringLiteral("1,1,été 😀")};
+}
+
+void TestGridFile::writer()
+{
+    QFETCH(QList<SavedSearch>, rows);
+    QFETCH(QStringList, lines);
+    SavedTable table;
+    table.appendRows(rows);
+    QCOMPARE(GridFileBytes(table, table.columnWidths()), utf16File(lines));
+}
+
+void TestGridFile::writerEscapesLineBreaks()
+{
+    SavedTable table;
+    table.appendRows({{"g\r\nh", QStringLiteral("a\r\nb") + QChar(0) + u'c'},
+                      {"", QStringLiteral("one\ntwo")},
+                      {"", QStringLiteral("tab\tand") + QChar(0)}});
+    const QString escaped = QStringLiteral("a\t\bb") + QChar(1) + u'c';
+    QCOMPARE(GridFileBytes(table, {170, 290}),
+             utf16File({"2,4", "cw 0,170", "cw 1,290", "0,1,g\t\bh", "1,1," + escaped,
+                        "1,2,one\btwo", QStringLiteral("1,3,tab\tand") + QChar(0)}));
+}
+
+void TestGridFile::reader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QList<int>>("widths");
+
+    const QList<int> standard{170, 290};
+    QTest::newRow("UTF-16LE") << utf16File({"2,2", "cw 0,170", "cw 1,290", "0,1,sales",
+                                            "1,1,free shipping"})
+                              << QStringList{"sales|free shipping"} << standard;
+    QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF") +
+                                     QByteArray(QStringEncoder(QStringConverter::Utf16BE)
+                                                    .encode(QStringLiteral("2,2\r\n1,1,é")))
+                              << QStringList{QStringLiteral("|é")} << QList<int>{-1, -1};
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "2,2\r\n1,1,\xC3\xA9t\xC3\xA9\r\n")
+                                     << QStringList{QStringLiteral("|été")} << QList<int>{-1, -1};
+    QTest::newRow("valid UTF-8 without mark")
+        << QByteArray("2,2\r\n1,1,\xE6\x97\xA5\xE6\x9C\xAC\r\n")
+        << QStringList{QStringLiteral("|日本")} << QList<int>{-1, -1};
+    QTest::newRow("code page without mark")
+        << QByteArray("2,2\r\n1,1,caf\xE9 \x80\r\n") << QStringList{QStringLiteral("|café €")}
+        << QList<int>{-1, -1};
+    QTest::newRow("lone CR and LF, no final line end")
+        << QByteArray("2,3\rcw 0,100\n0,1,g\r\n1,1,a\r1,2,b") << QStringList{"g|a", "|b"}
+        << QList<int>{100, -1};
+    QTest::newRow("missing cells stay empty")
+        << utf16File({"2,3", "cw 0,170", "1,2,x"}) << QStringList{"|", "|x"} << QList<int>{170, -1};
+    QTest::newRow("comma in text")
+        << utf16File({"2,2", "1,1,shoes, red"}) << QStringList{"|shoes, red"} << QList<int>{-1, -1};
+    QTest::newRow("lenient numbers") << QByteArray(" 2x,2 rows\r\ncw 1,290.75\r\n 1a,+1b,y\r\n")
+                                     << QStringList{"|y"} << QList<int>{-1, 290};
+    QTest::newRow("cells outside the table and the header ignored")
+        << QByteArray("3,2\r\n0,0,Head\r\n2,1,third\r\n1,5,far\r\n-1,1,neg\r\n1,1,z\r\n")
+        << QStringList{"|z"} << QList<int>{-1, -1};
+    QTest::newRow("unescaped only with BS")
+        << QByteArray("2,3\r\n1,1,a\tb\x01\r\n1,2,c\td\be\x01\r\n")
+        << QStringList{QStringLiteral("|a\tb\x01"), QStringLiteral("|c\rd\ne") + QChar(0)}
+        << QList<int>{-1, -1};
+    QTest::newRow("header only") << QByteArray("2,1\r\n") << QStringList{} << QList<int>{-1, -1};
+}
+
+void TestGridFile::reader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QList<int>, widths);
+    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("/x/f.tvns"));
+    QCOMPARE(rowTexts(content.rows), rows);
+    QCOMPARE(content.widths, widths);
+    QCOMPARE(content.rows.size(), content.rowCount - 1);
+}
+
+void TestGridFile::refusal_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("only a byte-order mark") << QByteArray("\xFF\xFE");
+    QTest::newRow("no columns") << QByteArray("0,5\r\n");
+    QTest::newRow("no rows") << QByteArray("2,0\r\n");
+    QTest::newRow("no comma in line 1") << QByteArray("2\r\n");
+    QTest::newRow("words in line 1") << QByteArray("Group,Saved Searches\r\n");
+    QTest::newRow("one column") << QByteArray("1,2\r\n0,1,x\r\n");
+    QTest::newRow("negative rows") << QByteArray("2,-3\r\n");
+    QTest::newRow("negative columns") << QByteArray("-2,3\r\n");
+    QTest::newRow("absurd rows") << QByteArray("2,2000000000\r\n");
+    QTest::newRow("absurd columns") << QByteArray("99999,2\r\n");
+    QTest::newRow("overflowing count") << QByteArray("2,99999999999999999999\r\n");
+    QTest::newRow("line of neither form") << QByteArray("2,2\r\nhello\r\n");
+    QTest::newRow("cell line with one comma") << QByteArray("2,2\r\n1,x\r\n");
+    QTest::newRow("width line without comma") << QByteArray("2,2\r\ncw 0\r\n");
+    QTest::newRow("blank line") << QByteArray("2,2\r\n\r\n1,1,x\r\n");
+    QTest::newRow("UTF-16 cut in a character") << QByteArray("\xFF\xFE"
+                                                             "2\0,\0"
+                                                             "2",
+                                                             7);
+    QTest::newRow("bad UTF-8 after its mark") << QByteArray("\xEF\xBB\xBF"
+                                                            "2,2\r\n1,1,\xFF\r\n");
+}
+
+void TestGridFile::refusal()
+{
+    QFETCH(QByteArray, bytes);
+    try {
+        ParseGridFile(bytes, QStringLiteral("/x/f.tvns"));
+        QFAIL("the file was accepted");
+    } catch (const FileError& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("File contains no data or corrupt file /x/f.tvns"));
+    }
+}
+
+void TestGridFile::refusalNamesThePath()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zero.tvns"));
+    writeFile(path, utf16File({"0,5"}));
+    try {
+        ReadGridFile(path);
+        QFAIL("the file was accepted");
+    } catch (const FileError& error) {
+        QCOMPARE(error.message(), "File contains no data or corrupt file " + path);
+    }
+}
+
+void TestGridFile::hostileCountsAllocateNothing()
+{
+    // A short file may claim rows only as far as it has characters.
+    const QByteArray bytes = QByteArray("2,9\r\n1,8,last\r\n");
+    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
+    QCOMPARE(content.rows.size(), 8);
+    QCOMPARE(content.rows.last().phrase, QStringLiteral("last"));
+    QVERIFY_THROWS_EXCEPTION(FileError, ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")));
+}
+
+void TestGridFile::roundTripOfRandomTables()
+{
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 200; ++round) {
+        QList<SavedSearch> rows;
+        const int count = 1 + int(random.bounded(8));
+        for (int i = 0; i < count; ++i) {
+            SavedSearch row{randomText(random), randomText(random)};
+            // A lone CR has no LF beside it to mark the escaped text (the
+            // reader restores only texts holding a BS); it comes back as TAB,
+            // like a TAB that stood with a line break.
+            if (row.group.contains(u'\r') || row.group.contains(u'\n'))
+                row.group.replace(u'\t', u' ');
+            if (row.phrase.contains(u'\r') || row.phrase.contains(u'\n'))
+                row.phrase.replace(u'\t', u' ');
+            for (QString* text : {&row.group, &row.phrase}) {
+                if (text->contains(u'\r') && !text->contains(u'\n'))
+                    text->append(u'\n');
+            }
+            rows.append(row);
+        }
+        SavedTable table;
+        table.setRows(rows, {123, 456});
+        const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+        const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
+        QCOMPARE(rowTexts(content.rows), rowTexts(rows));
+        QCOMPARE(content.widths, (QList<int>{123, 456}));
+    }
+}
+
+void TestGridFile::missingFileCannotBeOpened()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.tvns"));
+    try {
+        ReadGridFile(path);
+        QFAIL("a missing file was read");
+    } catch (const FileError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open file \"" + path + "\". "),
+                 qPrintable(error.message()));
+    }
+}
+
+void TestGridFile::directoryInPlaceCannotBeCreated()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.tvns"));
+    QVERIFY(QDir().mkdir(path));
+    SavedTable table;
+    try {
+        WriteGridFile(path, table, table.columnWidths());
+        QFAIL("wrote over a directory");
+    } catch (const FileError& error) {
+        QVERIFY2(error.message().startsWith("Cannot create file \"" + path + "\". "),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestGridFile::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("searchesdata.tvnd"));
+    const QByteArray old = utf16File({"2,2", "cw 0,170", "cw 1,290", "1,1,keep me"});
+    writeFile(path, old);
+    struct DiskFull
+    {};
+    QVERIFY_THROWS_EXCEPTION(DiskFull, WriteFileAtomically(path, [](QIODevice& out) {
+                                 out.write(QByteArray(4096, 'x'));
+                                 throw DiskFull();
+                             }));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"searchesdata.tvnd"});
+}
+
+void TestGridFile::killedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("searchesdata.tvnd"));
+    const QByteArray old = utf16File({"2,2", "cw 0,170", "cw 1,290", "1,1,keep me"});
+    writeFile(path, old);
+
+    QList<SavedSearch> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QStringLiteral("group"), QStringLiteral("phrase %1").arg(i)});
+    SavedTable table;
+    table.setRows(rows, {});
+    const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Half the new file is on its way when the process dies.
+        WriteFileAtomically(path, [&bytes](QIODevice& out) {
+            out.write(bytes.left(bytes.size() / 2));
+            static_cast<QFileDevice&>(out).flush();
+            ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QCOMPARE(readFile(path), old);
+
+    WriteGridFile(path, table, table.columnWidths());
+    QCOMPARE(readFile(path), bytes);
+}
+
+QTEST_GUILESS_MAIN(TestGridFile)
+#include "tst_gridfile.moc"

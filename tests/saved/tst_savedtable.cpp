@@ -1,0 +1,349 @@
+#include "saved/savedtable.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QStringList shown(const SavedTable& table)
+{
+    QStringList out;
+    for (int row = 1; row < table.RowCount(); ++row)
+        out << table.Cells(0, row) + u'|' + table.Cells(1, row);
+    return out;
+}
+
+QStringList all(const SavedTable& table)
+{
+    const Grid& grid = table.AllRows();
+    QStringList out;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        out << grid.Cells(0, row) + u'|' + grid.Cells(1, row);
+    return out;
+}
+
+QList<SavedSearch> rowsOf(const QStringList& texts)
+{
+    QList<SavedSearch> rows;
+    for (const QString& text : texts) {
+        const qsizetype bar = text.indexOf(u'|');
+        rows.append({text.left(bar), text.mid(bar + 1)});
+    }
+    return rows;
+}
+
+using SortKeys = QList<std::pair<int, Qt::SortOrder>>;
+
+const QList<int> both{SavedTable::GroupColumn, SavedTable::PhraseColumn};
+
+} // namespace
+
+class TestSavedTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyTable();
+    void appendFillsOnlyThePlaceholder();
+    void appendIsOneBatch();
+    void duplicatesAreFoundInHiddenRows();
+    void appendNewPhrasesAndDefaults();
+    void deleteRows_data();
+    void deleteRows();
+    void deleteUnderFilterKeepsHiddenRows();
+    void phraseLines();
+    void filter_data();
+    void filter();
+    void filterNonAsciiAndLiterals();
+    void filterShowsAppendedRowsUntilNextFilter();
+    void clearFiltersTidiesUp();
+    void counts_data();
+    void counts();
+    void sort_data();
+    void sort();
+    void sortKeepsTheFilter();
+    void setRowsTakesWidths();
+};
+
+void TestSavedTable::emptyTable()
+{
+    SavedTable table;
+    QCOMPARE(table.RowCount(), 2);
+    QCOMPARE(table.ColumnCount(), 2);
+    QCOMPARE(table.Cells(0, 0), QStringLiteral("Group"));
+    QCOMPARE(table.Cells(1, 0), QStringLiteral("Saved Searches"));
+    QCOMPARE(shown(table), QStringList{"|"});
+    QVERIFY(table.hasNoPhrases());
+    QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Saved Searches"));
+    QVERIFY(!(table.flags(table.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestSavedTable::appendFillsOnlyThePlaceholder()
+{
+    SavedTable table;
+    table.append("Shoes", "sale");
+    QCOMPARE(shown(table), QStringList{"Shoes|sale"});
+    table.append("", "boots");
+    QCOMPARE(shown(table), (QStringList{"Shoes|sale", "|boots"}));
+
+    // A first row without phrase, as a foreign file may bring, is kept.
+    SavedTable foreign;
+    foreign.setRows(rowsOf({"g|", "|b"}), {});
+    foreign.append("", "c");
+    QCOMPARE(shown(foreign), (QStringList{"g|", "|b", "|c"}));
+}
+
+void TestSavedTable::appendIsOneBatch()
+{
+    SavedTable table;
+    table.append("", "first");
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+    QList<SavedSearch> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append({"", QString::number(i)});
+    table.appendRows(rows);
+    QCOMPARE(inserted.size() + reset.size(), 1);
+    QCOMPARE(table.RowCount(), 1002);
+}
+
+void TestSavedTable::duplicatesAreFoundInHiddenRows()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"|sale", "|boots"}));
+    table.applyFilter("boo", both);
+    QCOMPARE(shown(table), QStringList{"|boots"});
+    QVERIFY(table.hasPhrase("sale"));
+    QVERIFY(!table.hasPhrase("Sale"));
+    table.deleteRows(1, 1);
+    QVERIFY(!table.hasPhrase("boots"));
+    QVERIFY(table.hasPhrase("sale"));
+}
+
+void TestSavedTable::appendNewPhrasesAndDefaults()
+{
+    SavedTable table;
+    table.append("", "a");
+    QCOMPARE(table.appendNewPhrases({"a", "", "b", "b", "c"}), 2);
+    QCOMPARE(shown(table), (QStringList{"|a", "|b", "|c"}));
+
+    SavedTable defaults;
+    const QStringList entries{"ecommerce sites|amazon.com", " keywords|free shipping ", "no group",
+                              "empty|", "x|a|b"};
+    defaults.appendDefaults(entries);
+    QCOMPARE(shown(defaults), (QStringList{"ecommerce sites|amazon.com", "keywords|free shipping",
+                                           "|no group", "x|a|b"}));
+    defaults.appendDefaults(entries);
+    QCOMPARE(defaults.RowCount(), 5);
+}
+
+void TestSavedTable::deleteRows_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("single row, no selection") << QStringList{"g|a"} << 0 << 0 << QStringList{"|"};
+    QTest::newRow("rows 2 to 3 of five")
+        << QStringList{"|a", "|b", "|c", "|d", "|e"} << 2 << 3 << QStringList{"|a", "|d", "|e"};
+    QTest::newRow("all rows") << QStringList{"|a", "|b"} << 1 << 2 << QStringList{"|"};
+    QTest::newRow("no selection") << QStringList{"|a", "|b"} << 0 << 0 << QStringList{"|a", "|b"};
+}
+
+void TestSavedTable::deleteRows()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(QStringList, expected);
+    SavedTable table;
+    table.appendRows(rowsOf(rows));
+    table.deleteRows(top, bottom);
+    QCOMPARE(shown(table), expected);
+    QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
+}
+
+void TestSavedTable::deleteUnderFilterKeepsHiddenRows()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"|red", "|blue", "|green"}));
+    table.applyFilter("blue", both);
+    QCOMPARE(shown(table), QStringList{"|blue"});
+    table.deleteRows(1, 1);
+    QCOMPARE(table.RowCount(), 1);
+    QCOMPARE(all(table), (QStringList{"|red", "|green"}));
+}
+
+void TestSavedTable::phraseLines()
+{
+    SavedTable table;
+    table.setRows(rowsOf({"g|a", "h|", "|b", "|c"}), {});
+    QCOMPARE(table.phraseLines(1, 3), QStringLiteral("a\r\nb\r\n"));
+    QCOMPARE(table.phraseLines(2, 2), QString());
+    QCOMPARE(table.phraseLines(0, 0), QString());
+}
+
+void TestSavedTable::filter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList rows{"Shoes|red boots", "hats|Push ups", "|sh<b>oe</b>s", "other|x"};
+    QTest::newRow("either column, any case")
+        << "sh" << both << QStringList{"Shoes|red boots", "hats|Push ups", "|sh<b>oe</b>s"};
+    QTest::newRow("group only") << "sh" << QList<int>{0} << QStringList{"Shoes|red boots"};
+    QTest::newRow("no column") << "sh" << QList<int>{} << rows;
+    QTest::newRow("tags stripped") << "shoes" << QList<int>{1} << QStringList{"|sh<b>oe</b>s"};
+    QTest::newRow("tag text not matched") << "b>" << QList<int>{1} << QStringList{};
+    QTest::newRow("blank inside kept") << "s h" << both << QStringList{};
+    QTest::newRow("star") << "r*ts" << both << QStringList{"Shoes|red boots"};
+    QTest::newRow("question mark") << "b??ts" << both << QStringList{"Shoes|red boots"};
+    QTest::newRow("only stars") << "**" << QList<int>{1} << rows;
+    QTest::newRow("trailing blank against trimmed cell") << "ups " << both << QStringList{};
+    QTest::newRow("unknown column") << "sh" << QList<int>{-1} << QStringList{};
+    QTest::newRow("literal quote and operators") << "\"=" << both << QStringList{};
+}
+
+void TestSavedTable::filter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, columns);
+    QFETCH(QStringList, expected);
+    SavedTable table;
+    table.appendRows(rowsOf({"Shoes|red boots", "hats|Push ups", "|sh<b>oe</b>s", "other|x"}));
+    table.applyFilter(typed, columns);
+    QCOMPARE(shown(table), expected);
+    for (int col : {0, 1})
+        QCOMPARE(table.isFiltered(col), columns.contains(col));
+    QCOMPARE(table.totalRows(), 4);
+}
+
+void TestSavedTable::filterNonAsciiAndLiterals()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({QStringLiteral("|ÉTÉ sale"), "|say \"hi\"", "|a<b", "|x!=y"}));
+    table.applyFilter(QStringLiteral("été"), both);
+    QCOMPARE(shown(table), QStringList{QStringLiteral("|ÉTÉ sale")});
+    table.applyFilter("\"hi", both);
+    QCOMPARE(shown(table), QStringList{"|say \"hi\""});
+    table.applyFilter("a<", both);
+    QCOMPARE(shown(table), QStringList{"|a<b"});
+    table.applyFilter("!=", both);
+    QCOMPARE(shown(table), QStringList{"|x!=y"});
+}
+
+void TestSavedTable::filterShowsAppendedRowsUntilNextFilter()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"|one", "|two"}));
+    table.applyFilter("one", both);
+    table.append("", "three");
+    QCOMPARE(shown(table), (QStringList{"|one", "|three"}));
+    table.applyFilter("one", both);
+    QCOMPARE(shown(table), QStringList{"|one"});
+    table.applyFilter("  ", both);
+    QCOMPARE(shown(table), (QStringList{"|one", "|two", "|three"}));
+    QVERIFY(!table.isFiltered(1));
+}
+
+void TestSavedTable::clearFiltersTidiesUp()
+{
+    SavedTable table;
+    table.setRows(rowsOf({"g| ", "|a", "h|"}), {100, 200});
+    table.applyFilter("a", both);
+    table.ClearFilters();
+    QCOMPARE(shown(table), QStringList{"|a"});
+    QVERIFY(!table.isFiltered(0));
+
+    SavedTable blank;
+    blank.setRows(rowsOf({"g| ", "h|"}), {100, 200});
+    blank.ClearFilters();
+    QCOMPARE(shown(blank), QStringList{"|"});
+    QCOMPARE(blank.columnWidths(), (QList<int>{170, 290}));
+}
+
+void TestSavedTable::counts_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("empty") << QStringList{} << "" << 0 << 0;
+    QTest::newRow("one group in three spellings")
+        << QStringList{"Shoes|a", " shoes|b", "SHOES|c", "|d"} << "" << 4 << 1;
+    QTest::newRow("non-ASCII case")
+        << QStringList{QStringLiteral("Été|a"), QStringLiteral("été|b")} << "" << 2 << 1;
+    QTest::newRow("first phrase empty") << QStringList{"g|", "h|b"} << "" << 0 << 0;
+    QTest::newRow("filter shows 3 of 10") << QStringList{"a|x1", "b|x2", "c|x3", "d|y",  "e|y1",
+                                                         "f|y2", "g|y3", "h|y4", "i|y5", "j|y6"}
+                                          << "x" << 3 << 3;
+}
+
+void TestSavedTable::counts()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, typed);
+    QFETCH(int, saved);
+    QFETCH(int, groups);
+    SavedTable table;
+    table.setRows(rowsOf(rows), {});
+    if (!typed.isEmpty())
+        table.applyFilter(typed, both);
+    QCOMPARE(table.savedCount(), saved);
+    QCOMPARE(table.groupCount(), groups);
+}
+
+void TestSavedTable::sort_data()
+{
+    QTest::addColumn<QList<std::pair<int, Qt::SortOrder>>>("keys");
+    QTest::addColumn<QStringList>("expected");
+    using Keys = QList<std::pair<int, Qt::SortOrder>>;
+    QTest::newRow("phrase ascending")
+        << Keys{{1, Qt::AscendingOrder}}
+        << QStringList{"b|apple", "a|Apple", "|banana", "b|cherry", "a|"};
+    QTest::newRow("phrase descending")
+        << Keys{{1, Qt::DescendingOrder}}
+        << QStringList{"b|cherry", "|banana", "b|apple", "a|Apple", "a|"};
+    QTest::newRow("group, then phrase")
+        << Keys{{0, Qt::AscendingOrder}, {1, Qt::AscendingOrder}}
+        << QStringList{"a|Apple", "a|", "b|apple", "b|cherry", "|banana"};
+    QTest::newRow("group descending, stable within")
+        << Keys{{0, Qt::DescendingOrder}}
+        << QStringList{"b|cherry", "b|apple", "a|", "a|Apple", "|banana"};
+}
+
+void TestSavedTable::sort()
+{
+    QFETCH(SortKeys, keys);
+    QFETCH(QStringList, expected);
+    SavedTable table;
+    table.setRows(rowsOf({"b|cherry", "a|", "|banana", "b|apple", "a|Apple"}), {});
+    table.sortRows(keys);
+    QCOMPARE(shown(table), expected);
+}
+
+void TestSavedTable::sortKeepsTheFilter()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"|b1", "|c", "|a1", "|d"}));
+    table.applyFilter("1", both);
+    table.sortRows({{1, Qt::AscendingOrder}});
+    QCOMPARE(shown(table), (QStringList{"|a1", "|b1"}));
+    QCOMPARE(all(table), (QStringList{"|a1", "|b1", "|c", "|d"}));
+}
+
+void TestSavedTable::setRowsTakesWidths()
+{
+    SavedTable table;
+    table.setRows(rowsOf({"|a"}), {120, -1});
+    QCOMPARE(table.columnWidths(), (QList<int>{120, 290}));
+    table.setRows({}, {});
+    QCOMPARE(shown(table), QStringList{"|"});
+    table.SetDataGrid();
+    QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
+}
+
+QTEST_GUILESS_MAIN(TestSavedTable)
+#include "tst_savedtable.moc"

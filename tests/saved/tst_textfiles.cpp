@@ -1,0 +1,121 @@
+#include "saved/savedtable.h"
+#include "saved/textfiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTextFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void importPieces_data();
+    void importPieces();
+    void importAppendsNewPhrasesOnly();
+    void readDecodes_data();
+    void readDecodes();
+    void exportTrims();
+    void exportBytes_data();
+    void exportBytes();
+    void exportRoundTrip();
+};
+
+void TestTextFiles::importPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("commas, case and quotes") << "a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"
+                                             << QStringList{"a", "b", "a", "b", "c"};
+    QTest::newRow("group bar kept") << "shops|sale" << QStringList{"shops|sale"};
+    QTest::newRow("blank pieces and lone line ends")
+        << " , x ,,\ry\n\n z" << QStringList{"x", "y", "z"};
+    QTest::newRow("non-ASCII case")
+        << QStringLiteral("Été\nété") << QStringList{QStringLiteral("Été")};
+    QTest::newRow("only quotes") << "\"\"" << QStringList{""};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestTextFiles::importPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, pieces);
+    QCOMPARE(ImportPieces(text), pieces);
+}
+
+void TestTextFiles::importAppendsNewPhrasesOnly()
+{
+    SavedTable table;
+    table.appendNewPhrases(ImportPieces("a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"));
+    QCOMPARE(table.RowCount(), 4);
+    QCOMPARE(table.Cells(1, 1), QStringLiteral("a"));
+    QCOMPARE(table.Cells(1, 3), QStringLiteral("c"));
+    QCOMPARE(table.Cells(0, 3), QString());
+}
+
+void TestTextFiles::readDecodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("UTF-8 without mark")
+        << QByteArray("caf\xC3\xA9\r\n\xE6\x97\xA5\r\n")
+        << QStringList{QStringLiteral("café"), QStringLiteral("日")};
+    QTest::newRow("code page") << QByteArray("caf\xE9\r\n") << QStringList{QStringLiteral("café")};
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBFz\xC5\x82oty") << QStringList{QStringLiteral("złoty")};
+    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFEx\0,\0y\0", 8) << QStringList{"x", "y"};
+}
+
+void TestTextFiles::readDecodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, pieces);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(ReadPhraseFile(path), pieces);
+}
+
+void TestTextFiles::exportTrims()
+{
+    SavedTable table;
+    table.setRows({{"g", " x "}, {"", ""}, {"", "y"}}, {});
+    QCOMPARE(PhrasesForExport(table), (QStringList{"x", "y"}));
+}
+
+void TestTextFiles::exportBytes_data()
+{
+    QTest::addColumn<QStringList>("phrases");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("code page") << QStringList{QStringLiteral("café"), QStringLiteral("€5")}
+                               << QByteArray("caf\xE9\r\n\x80"
+                                             "5\r\n");
+    QTest::newRow("Polish letter gives UTF-8") << QStringList{"a", QStringLiteral("złoty")}
+                                               << QByteArray("\xEF\xBB\xBF"
+                                                             "a\r\nz\xC5\x82oty\r\n");
+    QTest::newRow("emoji gives UTF-8")
+        << QStringList{QStringLiteral("😀")} << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n");
+    QTest::newRow("nothing") << QStringList{} << QByteArray();
+}
+
+void TestTextFiles::exportBytes()
+{
+    QFETCH(QStringList, phrases);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(PhraseFileBytes(phrases), bytes);
+}
+
+void TestTextFiles::exportRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const QStringList phrases{QStringLiteral("日本"), QStringLiteral("café"), "plain"};
+    WritePhraseFile(path, phrases);
+    QCOMPARE(ReadPhraseFile(path), phrases);
+}
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"
