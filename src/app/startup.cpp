@@ -1,12 +1,13 @@
 #include "app/startup.h"
 
-#include "common/text.h"
+#include "common/messages.h"
 #include "saved/dataform.h"
 #include "search/mainform.h"
 #include "shell/aboutform.h"
 #include "shell/versionform.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 void CreateWindows(const QString& programDir, const QString& dataDir)
 {
@@ -27,6 +28,14 @@ void ShowMainWindow()
 {
     MainForm->show();
     MainForm->FormShow();
+    // A saved-search file that could not be read at start is reported once the
+    // main window is up, not from inside the window's creation.
+    if (!DataForm->startupProblem().isEmpty()) {
+        QTimer::singleShot(0, MainForm, [] {
+            if (DataForm)
+                ShowErrorMessage(DataForm->startupProblem());
+        });
+    }
 }
 
 void DestroyWindows()

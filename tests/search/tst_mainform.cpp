@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void toolbar();
     void savedSearchesForEitherField_data();
     void savedSearchesForEitherField();
+    void unreadableDataFileReportedOnceUp();
 
 private:
     void click(QAbstractButton* button);
@@ -295,6 +297,28 @@ void TestMainForm::savedSearchesForEitherField()
     Q_EMIT DataForm->phraseChosen(whichButton, QStringLiteral("blue boots"));
     QCOMPARE(field->text(), QStringLiteral("blue boots"));
     QCOMPARE(other->text(), QStringLiteral("untouched"));
+}
+
+void TestMainForm::unreadableDataFileReportedOnceUp()
+{
+    DestroyWindows();
+    const QString dataFile = m_dir->filePath(QStringLiteral("searchesdata.tvnd"));
+    QFile::remove(dataFile);
+    {
+        QFile f(dataFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0,5\r\n");
+    }
+    CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
+    VersionURL.clear();
+    m_form = MainForm;
+    QVERIFY(m_messages->shown.isEmpty()); // nothing from inside the windows' creation
+    ShowMainWindow();
+    QTRY_COMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown[0].kind, MessageKind::Error);
+    QVERIFY2(m_messages->shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
+             qPrintable(m_messages->shown[0].text));
+    QVERIFY(m_messages->shown[0].text.endsWith(u'.'));
 }
 
 QTEST_MAIN(TestMainForm)
