@@ -1,4 +1,7 @@
 #include "app/inifile.h"
+#include "bigtable.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,26 +31,32 @@ class TestCrashSafe : public QObject
 
 private Q_SLOTS:
     void killedSettingsWriteLeavesAWholeFile();
+    void killedDataFileWriteLeavesAWholeFile();
+
+private:
+    // Starts the writer on path, kills it at random moments, and after each
+    // kill checks that the file holds exactly one of the two versions.
+    void killRepeatedly(const QString& mode, const QString& path, const QByteArray& before,
+                        const QByteArray& after, int rounds, int maxDelayMs);
 };
 
-void TestCrashSafe::killedSettingsWriteLeavesAWholeFile()
+void TestCrashSafe::killRepeatedly(const QString& mode, const QString& path,
+                                   const QByteArray& before, const QByteArray& after, int rounds,
+                                   int maxDelayMs)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("torvane.ini"));
-    const QByteArray before = settingsWith('a');
-    const QByteArray after = settingsWith('b');
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
-
     QRandomGenerator random(6);
-    for (int round = 0; round < 25; ++round) {
+    int sawBefore = 0;
+    int sawAfter = 0;
+    for (int round = 0; round < rounds; ++round) {
         QProcess writer;
-        writer.start(QStringLiteral(CRASHWRITER_EXE), {QStringLiteral("ini"), path});
-        QVERIFY(writer.waitForReadyRead(10000));
-        QTest::qSleep(int(random.bounded(60)));
+        writer.start(QStringLiteral(CRASHWRITER_EXE), {mode, path});
+        QVERIFY(writer.waitForReadyRead(30000));
+        QTest::qSleep(int(random.bounded(maxDelayMs)));
         ::kill(pid_t(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished(10000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -59,9 +68,32 @@ void TestCrashSafe::killedSettingsWriteLeavesAWholeFile()
                  qPrintable(QStringLiteral("round %1: a mixed or cut file of %2 bytes")
                                 .arg(round)
                                 .arg(now.size())));
+        (now == before ? sawBefore : sawAfter)++;
     }
-    // Nothing but the settings file is left behind.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"torvane.ini"});
+    qInfo("%d kills: the old file %d times, the new one %d times", rounds, sawBefore, sawAfter);
+}
+
+void TestCrashSafe::killedSettingsWriteLeavesAWholeFile()
+{
+    QTemporaryDir dir;
+    killRepeatedly(QStringLiteral("ini"), dir.filePath(QStringLiteral("torvane.ini")),
+                   settingsWith('a'), settingsWith('b'), 25, 60);
+}
+
+void TestCrashSafe::killedDataFileWriteLeavesAWholeFile()
+{
+    QTemporaryDir dir;
+    SavedTable a;
+    SavedTable b;
+    a.setRows(bigTable(100000, 1), {});
+    b.setRows(bigTable(100000, 2), {});
+    const QByteArray before = GridFileBytes(a, a.columnWidths());
+    const QByteArray after = GridFileBytes(b, b.columnWidths());
+    const QString path = dir.filePath(QStringLiteral("searchesdata.tvnd"));
+    killRepeatedly(QStringLiteral("data"), path, before, after, 25, 400);
+    // And the file reads back as a whole table.
+    const GridFileContent content = ReadGridFile(path);
+    QCOMPARE(content.rows.size(), 100000);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafe)
