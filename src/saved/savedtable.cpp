@@ -249,6 +249,11 @@ bool SavedTable::hasNoPhrases() const
 
 void SavedTable::appendRows(const QList<SavedSearch>& rows)
 {
+    addRows(rows, false);
+}
+
+void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
+{
     if (rows.isEmpty())
         return;
     if (isPlaceholder()) {
@@ -273,7 +278,7 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
-        if (m_phrasesReady)
+        if (m_phrasesReady && !indexed)
             m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
@@ -283,15 +288,16 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
 {
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
-    PhraseSet taken; // holds texts of phrases, which outlives it
-    taken.reserve(phrases.size());
+    hasPhrase(QString()); // builds the index
+    m_phrases.reserve(m_rows.size() + phrases.size());
     for (const QString& phrase : phrases) {
-        if (phrase.isEmpty() || hasPhrase(phrase) || taken.contains(phrase))
+        if (phrase.isEmpty() || m_phrases.contains(phrase))
             continue;
-        taken.insert(phrase);
+        // The row made from this phrase shares its text, so this entry is the row's.
+        m_phrases.insert(phrase);
         rows.append({QString(), phrase});
     }
-    appendRows(rows);
+    addRows(rows, true);
     return int(rows.size());
 }
 

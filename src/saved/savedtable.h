@@ -126,6 +126,8 @@ private:
 
     class AllRowsGrid;
 
+    // Appends by the append rule; indexed: the phrases are in m_phrases already.
+    void addRows(const QList<SavedSearch>& rows, bool indexed);
     int groupId(const QString& text);
     Row makeRow(const SavedSearch& search);
     void clearRows();
