@@ -7,8 +7,9 @@ packages=(
     cmake ninja-build g++ clang pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-qpa-plugins fonts-dejavu-core
-    libbenchmark-dev
+    zlib1g-dev libbenchmark-dev openssl
     xvfb xauth
+    desktop-file-utils appstream dpkg-dev hyperfine time
 )
 
 missing=()

@@ -97,14 +97,7 @@ QString IniFile::ReadString(const QString& section, const QString& key,
     const auto content = readAll(m_path);
     if (!content)
         return defaultValue;
-    bool inSection = false;
-    for (const Line& line : parseAll(*content)) {
-        if (line.kind == Line::Section)
-            inSection = sameName(line.name, section);
-        else if (inSection && line.kind == Line::Key && sameName(line.name, key))
-            return cleanValue(line.value);
-    }
-    return defaultValue;
+    return readIniValue(*content, section, key, defaultValue);
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) const
@@ -118,7 +111,31 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             fail();
         content = *existing;
     }
-    const QByteArray eol = content.contains("\r\n") || content.isEmpty() ? "\r\n" : "\n";
+    const QByteArray bytes = writeIniValue(content, section, key, value);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        fail();
+}
+
+QString readIniValue(const QByteArray& content, const QString& section, const QString& key,
+                     const QString& defaultValue)
+{
+    bool inSection = false;
+    for (const Line& line : parseAll(content)) {
+        if (line.kind == Line::Section)
+            inSection = sameName(line.name, section);
+        else if (inSection && line.kind == Line::Key && sameName(line.name, key))
+            return cleanValue(line.value);
+    }
+    return defaultValue;
+}
+
+QByteArray writeIniValue(const QByteArray& content, const QString& section, const QString& key,
+                         const QString& value)
+{
+    // New lines follow the file's first line end; a new file gets CR LF.
+    const qsizetype firstLf = content.indexOf('\n');
+    const bool crlfLines = firstLf < 0 || (firstLf > 0 && content.at(firstLf - 1) == '\r');
     const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
 
     QList<Line> lines = parseAll(content);
@@ -142,19 +159,26 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         }
     }
 
+    // A file whose last line has no line end keeps it that way, unless lines
+    // are added after it; then that line gets the file's line end.
+    const bool lastLineOpen = !lines.isEmpty() && !content.endsWith('\n');
+    const bool appendsAtEnd = keyAt < 0 && (sectionAt < 0 || insertAt == lines.size());
+    const auto ended = [crlfLines](const QByteArray& line) {
+        return crlfLines && !line.endsWith('\r') ? line + '\r' : line;
+    };
+
     QList<QByteArray> out;
     for (const Line& line : std::as_const(lines))
         out.append(line.raw);
-    const bool crlfLines = eol == "\r\n";
-    const QByteArray newLine = crlfLines ? keyLine + '\r' : keyLine;
+    if (lastLineOpen && appendsAtEnd)
+        out.last() = ended(out.last());
     if (keyAt >= 0) {
-        out[keyAt] = newLine;
+        out[keyAt] = lastLineOpen && keyAt == lines.size() - 1 ? keyLine : ended(keyLine);
     } else if (sectionAt >= 0) {
-        out.insert(insertAt, newLine);
+        out.insert(insertAt, ended(keyLine));
     } else {
-        const QByteArray header = '[' + section.toUtf8() + ']';
-        out.append(crlfLines ? header + '\r' : header);
-        out.append(newLine);
+        out.append(ended('[' + section.toUtf8() + ']'));
+        out.append(ended(keyLine));
     }
 
     QByteArray bytes;
@@ -164,11 +188,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         bytes += raw;
         bytes += '\n';
     }
-    // Keep a file that ended without a line end that way, unless we appended to it.
-    if (!content.isEmpty() && !content.endsWith('\n') && keyAt == lines.size() - 1)
+    if (lastLineOpen && !appendsAtEnd)
         bytes.chop(1);
-
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail();
+    return bytes;
 }

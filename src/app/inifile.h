@@ -30,3 +30,9 @@ private:
 };
 
 inline constexpr char16_t kSettingsSection[] = u"SETTINGS";
+
+// The same rules on the bytes of a settings file already in memory.
+QString readIniValue(const QByteArray& content, const QString& section, const QString& key,
+                     const QString& defaultValue);
+QByteArray writeIniValue(const QByteArray& content, const QString& section, const QString& key,
+                         const QString& value);

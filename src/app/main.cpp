@@ -1,18 +1,6 @@
-#include "common/desktopservices.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "app/application.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QtMessageBoxes boxes;
-    QtOpener opener;
-    QtClipboard clipboard;
-    installMessageBoxes(&boxes);
-    installOpener(&opener);
-    installClipboard(&clipboard);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    return RunTorvane(argc, argv);
 }

@@ -27,6 +27,7 @@ const char* baseName(AppIcon id)
     case AppIcon::Defaults: return "defaults";
     case AppIcon::Search: return "search";
     case AppIcon::Home: return "home";
+    case AppIcon::Program: return "program";
     }
     return "about";
 }
@@ -55,6 +56,11 @@ QIcon appIcon(AppIcon id)
 {
     ensureResources();
     QIcon icon;
+    if (id == AppIcon::Program) {
+        for (int size : {16, 32, 64, 256})
+            icon.addFile(QStringLiteral(":/app/torvane-%1.png").arg(size));
+        return icon;
+    }
     for (int size : {16, 32, 64})
         icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(baseName(id))).arg(size));
     return icon;

@@ -2,12 +2,42 @@
 
 #include <QDialog>
 
+class QLabel;
+class QPushButton;
+
+// The About window: product picture, version, maker, links to the maker's
+// sites and to the icon set, Resources and Close. It has no frame.
 class TAboutForm : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TAboutForm(QWidget* parent = nullptr);
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* TMSFMXHTMLText1 = nullptr;
+    // The five links: three products, the maker's home page, the icon set.
+    QLabel* TMSFMXHTMLText2 = nullptr;
+    QLabel* TMSFMXHTMLText3 = nullptr;
+    QLabel* TMSFMXHTMLText4 = nullptr;
+    QLabel* TMSFMXHTMLText5 = nullptr;
+    QLabel* TMSFMXHTMLText6 = nullptr;
+    QLabel* TMSFMXHTMLText7 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+public Q_SLOTS:
+    void Button1Click();
+    void Button2Click();
+    void OnAnchorClick(const QString& anchor);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
 };
 
 extern TAboutForm* AboutForm;

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up time and peak memory of the program against a bare Qt window of the
+# same size, measured side by side in one run under Xvfb.
+#   bench/startup.sh [build folder, default build/dev]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/dev}
+for tool in hyperfine xvfb-run /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install hyperfine xvfb time"; exit 2; }
+done
+probe=$build/bench/startup/startup_probe
+bare=$build/bench/startup/bare_window_probe
+out=$(mktemp -d)
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
+    set -e
+    export XDG_RUNTIME_DIR=$out
+    '$probe' 2>/dev/null   # first run writes the 34-row data file; measured runs read it
+    hyperfine -N --warmup 5 --runs 40 --export-json '$out/times.json' '$probe' '$bare' >/dev/null
+    for i in 1 2 3 4 5; do
+        /usr/bin/time -f %M '$probe' 2>>'$out/probe.rss' >/dev/null
+        /usr/bin/time -f %M '$bare' 2>>'$out/bare.rss' >/dev/null
+    done
+"
+python3 - "$out" <<'PY'
+import json, sys, statistics
+out = sys.argv[1]
+runs = json.load(open(f"{out}/times.json"))["results"]
+t = {("program" if "startup_probe" in r["command"] else "bare"): r for r in runs}
+def rss(name):
+    values = [int(l) for l in open(f"{out}/{name}.rss") if l.strip().isdigit()]
+    return statistics.median(values)
+rp, rb = rss("probe"), rss("bare")
+mp, mb = t["program"]["mean"] * 1000, t["bare"]["mean"] * 1000
+print("| | Torvane start-up | bare Qt window | ratio |")
+print("| --- | --- | --- | --- |")
+print(f"| time to first idle (mean of 40) | {mp:.1f} ms ± {t['program']['stddev']*1000:.1f} | {mb:.1f} ms ± {t['bare']['stddev']*1000:.1f} | {mp/mb:.2f} |")
+print(f"| peak resident memory (median of 5) | {rp/1024:.1f} MiB | {rb/1024:.1f} MiB | {rp/rb:.2f} |")
+PY
+rm -rf "$out"

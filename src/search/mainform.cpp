@@ -1,0 +1,341 @@
+#include "search/mainform.h"
+
+#include "app/appglobals.h"
+#include "common/checkgroup.h"
+#include "common/clock.h"
+#include "common/icons.h"
+#include "common/shellopen.h"
+#include "common/text.h"
+#include "saved/dataform.h"
+#include "search/searchrunner.h"
+#include "shell/aboutform.h"
+#include "shell/versioncheck.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kToolbarHeight = 50;
+const QDate kInitialDate(2019, 9, 11);
+
+// Labels ask for Verdana 11 (device-independent pixels); where Verdana is
+// missing the system substitutes a similar face.
+QFont labelFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(11.0 * 72.0 / 96.0);
+    return font;
+}
+
+// The user's short date format, always with the full year.
+QString dateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+template <typename W>
+W* place(W* widget, const char* name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
+{
+    auto* l = place(new QLabel(text, parent), name, x, y, w, h);
+    l->setFont(labelFont());
+    return l;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString& programDir, const QString& dataDir, QWidget* parent)
+    : QWidget(parent)
+{
+    initAppGlobals(programDir, dataDir);
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Torvane - v") + SOFTVERSION);
+    setFixedSize(319, 551);
+    setFont(labelFont());
+
+    buildToolbar();
+    auto* area = place(new QWidget(this), "Layout2", 0, kToolbarHeight, 319, 501);
+    buildWorkArea(area);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMainForm::buildToolbar()
+{
+    auto* bar = place(new QWidget(this), "Layout1", 0, 0, 319, kToolbarHeight);
+    Rectangle1 = place(new QFrame(bar), "Rectangle1", 0, 0, 319, kToolbarHeight);
+    Rectangle1->setStyleSheet(QStringLiteral("#Rectangle1 { background: #D0CEC8; border: none; }"));
+
+    const auto tool = [bar](const char* name, int index, const QIcon& icon, const QString& hint) {
+        auto* b = place(new QToolButton(bar), name, index * 50, 0, 50, 50);
+        b->setIcon(icon);
+        b->setIconSize(QSize(32, 32));
+        b->setAutoRaise(true);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    CloseBtn = tool("CloseBtn", 0, appIcon(AppIcon::Close), QStringLiteral("Close the software"));
+    AboutBtn = tool("AboutBtn", 1, appIcon(AppIcon::About), QStringLiteral("Software information"));
+    HelpBtn = tool("HelpBtn", 2, appIcon(AppIcon::Help), QStringLiteral("Help videos && support"));
+    FacebookAuthBtn =
+        tool("FacebookAuthBtn", 3, makerLogo(),
+             QStringLiteral("Visit Norvalt, the maker of Torvane, at " TORVANE_MAKER_HOST));
+    FacebookAuthBtn->setIconSize(QSize(30, 30));
+
+    connect(CloseBtn, &QToolButton::clicked, this, &TMainForm::CloseBtnClick);
+    connect(AboutBtn, &QToolButton::clicked, this, &TMainForm::AboutBtnClick);
+    connect(HelpBtn, &QToolButton::clicked, this, &TMainForm::HelpBtnClick);
+    connect(FacebookAuthBtn, &QToolButton::clicked, this, &TMainForm::FacebookAuthBtnClick);
+}
+
+void TMainForm::buildWorkArea(QWidget* area)
+{
+    Label4 = label(area, "Label4", QStringLiteral("Search phrase:"), 18, 8, 169, 17);
+    Search1Edit = place(new QLineEdit(area), "Search1Edit", 18, 26, 247, 30);
+    WordsBtn1 = place(new QToolButton(area), "WordsBtn1", 269, 26, 30, 30);
+    Label3 = label(area, "Label3", QStringLiteral("Website or another search phrase: (optional)"), 18,
+                   64, 263, 17);
+    Search2Edit = place(new QLineEdit(area), "Search2Edit", 18, 83, 247, 30);
+    TMSFMXButton1 = place(new QToolButton(area), "TMSFMXButton1", 269, 83, 30, 30);
+    for (QToolButton* b : {WordsBtn1, TMSFMXButton1}) {
+        b->setIcon(greenCheckIcon());
+        b->setIconSize(QSize(16, 16));
+        b->setToolTip(QStringLiteral("Saved searches"));
+    }
+    for (QLineEdit* edit : {Search1Edit, Search2Edit}) {
+        edit->setClearButtonEnabled(true);
+        edit->installEventFilter(this);
+    }
+
+    Label1 = label(area, "Label1", QStringLiteral("Post type:"), 18, 128, 81, 17);
+    SelectAllCB = place(new QCheckBox(QStringLiteral("select all"), area), "SelectAllCB", 82, 127,
+                        97, 19);
+    SearchTypeGP = place(new TCheckGroup(area), "SearchTypeGP", 26, 139, 263, 124);
+    QList<TCheckGroup::Item> items;
+    for (const PostType& type : postTypes())
+        items.append({type.caption, type.value});
+    SearchTypeGP->setColumns(2);
+    SearchTypeGP->setItems(items);
+
+    Label2 = label(area, "Label2", QStringLiteral("Period:"), 18, 275, 81, 17);
+    Rectangle2 = place(new QFrame(area), "Rectangle2", 16, 294, 284, 131);
+    Rectangle2->setStyleSheet(QStringLiteral(
+        "#Rectangle2 { background: #DFDED9; border: 1px solid #979797; border-radius: 5px; }"));
+    buildPeriodPanel();
+
+    SearchBtn = place(new QPushButton(QStringLiteral("Search"), area), "SearchBtn", 16, 438, 284, 41);
+
+    connect(WordsBtn1, &QToolButton::clicked, this, &TMainForm::WordsBtn1Click);
+    connect(TMSFMXButton1, &QToolButton::clicked, this, &TMainForm::TMSFMXButton1Click);
+    connect(SelectAllCB, &QCheckBox::toggled, this, &TMainForm::SelectAllCBChange);
+    connect(SearchBtn, &QPushButton::clicked, this, &TMainForm::SearchBtnClick);
+}
+
+void TMainForm::buildPeriodPanel()
+{
+    auto* group = new QButtonGroup(this);
+    const auto radio = [this, group](const char* name, const QString& text, int x, int y, int w) {
+        auto* b = place(new QRadioButton(text, Rectangle2), name, x, y, w, 19);
+        group->addButton(b);
+        return b;
+    };
+    AnytimeRB = radio("AnytimeRB", QStringLiteral("Anytime"), 13, 14, 81);
+    ThisMonthRB = radio("ThisMonthRB", QStringLiteral("This month"), 85, 14, 97);
+    ThisYearRB = radio("ThisYearRB", QStringLiteral("This year"), 191, 14, 97);
+    LastMonthRB = radio("LastMonthRB", QStringLiteral("Last month"), 86, 40, 97);
+    LastYearRB = radio("LastYearRB", QStringLiteral("Last year"), 191, 40, 97);
+    CustomRB = radio("CustomRB", QStringLiteral("Custom time frame:"), 13, 70, 241);
+    AnytimeRB->setChecked(true);
+
+    StartDateEdit = place(new QDateEdit(kInitialDate, Rectangle2), "StartDateEdit", 35, 93, 95, 22);
+    Label10 = label(Rectangle2, "Label10", QStringLiteral("to"), 142, 95, 25, 17);
+    EndDateEdit = place(new QDateEdit(kInitialDate, Rectangle2), "EndDateEdit", 167, 93, 95, 22);
+    for (QDateEdit* edit : {StartDateEdit, EndDateEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(dateFormat());
+        edit->setEnabled(false);
+    }
+
+    // Connected after the initial tick, so that only the user's changes run the rules.
+    connect(AnytimeRB, &QRadioButton::toggled, this, &TMainForm::AnytimeRBChange);
+    for (QRadioButton* b : {ThisMonthRB, ThisYearRB, LastMonthRB, LastYearRB})
+        connect(b, &QRadioButton::toggled, this, [this, b] { RBChange(b); });
+    connect(CustomRB, &QRadioButton::toggled, this, &TMainForm::CustomRBChange);
+}
+
+void TMainForm::FormShow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    SearchTypeGP->setChecked(0, true);
+    try {
+        QCoreApplication::processEvents();
+        CheckVersion();
+    } catch (...) {
+        // The version check must never stop the program from being used.
+    }
+}
+
+SearchRequest TMainForm::searchRequest() const
+{
+    SearchRequest request;
+    request.firstPhrase = Search1Edit->text();
+    request.secondPhrase = Search2Edit->text();
+    for (int i = 0; i < kPostTypeCount; ++i)
+        request.ticked[i] = SearchTypeGP->isChecked(i);
+    if (ThisMonthRB->isChecked())
+        request.period = PeriodChoice::ThisMonth;
+    else if (ThisYearRB->isChecked())
+        request.period = PeriodChoice::ThisYear;
+    else if (LastMonthRB->isChecked())
+        request.period = PeriodChoice::LastMonth;
+    else if (LastYearRB->isChecked())
+        request.period = PeriodChoice::LastYear;
+    else if (CustomRB->isChecked())
+        request.period = PeriodChoice::Custom;
+    request.dtStart = StartDateEdit->date();
+    request.dtEnd = EndDateEdit->date();
+    return request;
+}
+
+void TMainForm::SearchBtnClick()
+{
+    RunSearch(searchRequest(), currentClock().today());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !key->isAutoRepeat()) {
+            // Search on the release of an Enter that was pressed here: the
+            // release of the Enter that closed a warning box must not start
+            // the search, and its warning, all over again.
+            if (event->type() == QEvent::KeyPress) {
+                m_enterPressedIn = edit;
+            } else if (m_enterPressedIn == edit) {
+                m_enterPressedIn = nullptr;
+                SearchBtnClick();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::openSavedSearches(QLineEdit* field, const QString& which)
+{
+    if (!DataForm)
+        return;
+    DataForm->WordEdit->setText(Trim(field->text()));
+    whichButton = which;
+    DataForm->open();
+}
+
+void TMainForm::WordsBtn1Click()
+{
+    openSavedSearches(Search1Edit, QStringLiteral("SEARCH"));
+}
+
+void TMainForm::TMSFMXButton1Click()
+{
+    openSavedSearches(Search2Edit, QStringLiteral("SITE"));
+}
+
+void TMainForm::SelectAllCBChange()
+{
+    // The box does not follow the items: it ticks or unticks them all.
+    if (SelectAllCB->isChecked())
+        SearchTypeGP->checkAll();
+    else
+        SearchTypeGP->uncheckAll();
+}
+
+void TMainForm::AnytimeRBChange()
+{
+    const bool on = AnytimeRB->isChecked();
+    StartDateEdit->setEnabled(!on);
+    EndDateEdit->setEnabled(!on);
+}
+
+void TMainForm::RBChange(QRadioButton* sender)
+{
+    if (!sender->isChecked())
+        return;
+    StartDateEdit->setEnabled(false);
+    EndDateEdit->setEnabled(false);
+}
+
+void TMainForm::CustomRBChange()
+{
+    const bool on = CustomRB->isChecked();
+    for (QRadioButton* b : {ThisMonthRB, ThisYearRB, LastMonthRB, LastYearRB})
+        b->setEnabled(!on);
+    // Coming straight from a fixed period the dates would stay locked.
+    if (on) {
+        StartDateEdit->setEnabled(true);
+        EndDateEdit->setEnabled(true);
+    }
+}
+
+void TMainForm::HelpBtnClick()
+{
+    ShowWebpage(HelpURL);
+}
+
+void TMainForm::FacebookAuthBtnClick()
+{
+    ShowWebpage(NorvaltURL);
+}
+
+void TMainForm::CloseBtnClick()
+{
+    close();
+}
+
+void TMainForm::AboutBtnClick()
+{
+    if (AboutForm)
+        AboutForm->open();
+}
+
+void TMainForm::OpenWorkingDir()
+{
+    ::OpenWorkingDir();
+}
+
+void TMainForm::SaveWorkingDir()
+{
+    ::SaveWorkingDir();
+}

@@ -1,0 +1,279 @@
+#include "app/appglobals.h"
+#include "compression.h"
+#include "fakes.h"
+#include "localhttpsserver.h"
+#include "shell/versioncheck.h"
+#include "shell/versionform.h"
+#include "shell/versionreply.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPath = QStringLiteral("/apps/torvane/version.php");
+// What SOFTCHECKEDVERSION holds before each check, to see whether one set it.
+const QString kUnset = QStringLiteral("(unset)");
+
+QByteArray header(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+QByteArray chunked(const QByteArray& body)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                     "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (qsizetype at = 0; at < body.size(); at += 4096) {
+        const QByteArray piece = body.mid(at, 4096);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+} // namespace
+
+class TestVersionCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void request();
+    void reply_data();
+    void reply();
+    void untrustedServer_data();
+    void untrustedServer();
+    void silentServerEndsByTimeOut();
+    void windowTakesInputDuringSlowReply();
+
+private:
+    // Runs one check against server and waits until it is over.
+    bool check(LocalHttpsServer& server, std::chrono::milliseconds timeout = 10s,
+               const QString& host = QStringLiteral("127.0.0.1"), bool trustTestAuthority = true);
+
+    QTemporaryDir m_folder;
+    std::optional<TestCertificates> m_certificates;
+    std::unique_ptr<QWidget> m_main;
+    QLineEdit* m_edit = nullptr;
+    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<RecordingMessages> m_messages;
+};
+
+void TestVersionCheck::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QString error;
+    m_certificates = makeTestCertificates(m_folder.path(), &error);
+    QVERIFY2(m_certificates, qPrintable(error));
+
+    initAppGlobals(m_folder.path(), m_folder.path());
+    QLocale::setDefault(QLocale::c());
+    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    m_messages = std::make_unique<RecordingMessages>();
+
+    m_main = std::make_unique<QWidget>();
+    m_main->setGeometry(100, 80, 700, 500);
+    m_edit = new QLineEdit(m_main.get());
+    (new QVBoxLayout(m_main.get()))->addWidget(m_edit);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    VersionForm = new TVersionForm(m_main.get());
+}
+
+void TestVersionCheck::init()
+{
+    SOFTCHECKEDVERSION = kUnset;
+}
+
+void TestVersionCheck::cleanup()
+{
+    VersionForm->hide();
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+bool TestVersionCheck::check(LocalHttpsServer& server, std::chrono::milliseconds timeout,
+                             const QString& host, bool trustTestAuthority)
+{
+    QString endpoint = server.address(kPath);
+    endpoint.replace(QStringLiteral("127.0.0.1"), host);
+    std::optional<QList<QSslCertificate>> trusted;
+    if (trustTestAuthority)
+        trusted = QList{m_certificates->authority};
+    VersionChecker checker(endpoint, timeout, trusted);
+    QSignalSpy finished(&checker, &VersionChecker::finished);
+    checker.start();
+    return finished.wait(int((timeout + 10s) / 1ms));
+}
+
+void TestVersionCheck::request()
+{
+    LocalHttpsServer server(m_certificates->server, m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.response = httpResponse(200, "2.0.0.7");
+    QVERIFY(check(server));
+
+    QCOMPARE(server.requests.size(), 1);
+    const QByteArray head = server.requests.first();
+    // Noon is half a day: "0.5" without its dot.
+    QCOMPARE(head.left(head.indexOf("\r\n")),
+             QByteArray("GET /apps/torvane/version.php?v=05 HTTP/1.1"));
+    QCOMPARE(header(head, "Accept"),
+             QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    QCOMPARE(header(head, "User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    QCOMPARE(header(head, "Accept-Encoding"), QByteArray("deflate, gzip, identity"));
+    QCOMPARE(SOFTCHECKEDVERSION, QStringLiteral("2.0.0.7"));
+    QVERIFY(!VersionForm->isVisible());
+}
+
+void TestVersionCheck::reply_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<bool>("notice");
+    QTest::addColumn<QString>("checked");
+
+    const QByteArray text = "Content-Type: text/plain";
+    const auto ok = [&](const QByteArray& body) { return httpResponse(200, body, {text}); };
+    const QByteArray padded = "2.0.0.8\n" + QByteArray(kVersionReplyLimit - 8, ' ');
+
+    QTest::newRow("newer") << ok("2.0.0.8") << true << "2.0.0.8";
+    QTest::newRow("same") << ok("2.0.0.7") << false << "2.0.0.7";
+    QTest::newRow("older") << ok("2.0.0.6") << false << "2.0.0.6";
+    QTest::newRow("blanks and a line break") << ok("  2.1.0.0\r\n") << true << "2.1.0.0";
+    QTest::newRow("words after the version") << ok("2.0.0.8 beta") << true << "2.0.0.8";
+    QTest::newRow("two-digit build") << ok("2.0.0.10") << true << "2.0.0.10";
+    QTest::newRow("newer with three numbers") << ok("2.0.1") << true << "2.0.1";
+    QTest::newRow("major release") << ok("3.0") << true << "3.0";
+    QTest::newRow("one large number") << ok("20071") << true << "20071";
+    QTest::newRow("html page") << httpResponse(200,
+                                               "<!DOCTYPE html>\n<html><body>2.0.0.8</body></html>",
+                                               {"Content-Type: text/html"})
+                               << false << kUnset;
+    QTest::newRow("empty body") << ok("") << false << kUnset;
+    QTest::newRow("not found") << httpResponse(404, "2.0.0.8", {text}) << false << kUnset;
+    QTest::newRow("server error") << httpResponse(500, "2.0.0.8", {text}) << false << kUnset;
+    QTest::newRow("redirect not followed")
+        << httpResponse(301, "2.0.0.8", {text, "Location: /apps/torvane/moved.php"}) << false
+        << kUnset;
+    QTest::newRow("gzip") << httpResponse(200, compressed("2.0.0.8", Wrapper::Gzip),
+                                          {text, "Content-Encoding: gzip"})
+                          << true << "2.0.0.8";
+    QTest::newRow("deflate") << httpResponse(200, compressed("2.0.0.8", Wrapper::Zlib),
+                                             {text, "Content-Encoding: deflate"})
+                             << true << "2.0.0.8";
+    QTest::newRow("bare deflate") << httpResponse(200, compressed("2.0.0.8", Wrapper::Raw),
+                                                  {text, "Content-Encoding: deflate"})
+                                  << true << "2.0.0.8";
+    QTest::newRow("damaged gzip") << httpResponse(200, "2.0.0.8", {text, "Content-Encoding: gzip"})
+                                  << false << kUnset;
+    QTest::newRow("UTF-16 declared")
+        << httpResponse(200, QByteArray("2\0.\0000\0.\0000\0.\0008\0", 14),
+                        {"Content-Type: text/plain; charset=utf-16le"})
+        << true << "2.0.0.8";
+    QTest::newRow("chunked") << chunked("2.0.0.8") << true << "2.0.0.8";
+    QTest::newRow("body at the limit") << ok(padded) << true << "2.0.0.8";
+    QTest::newRow("body over the limit") << ok(padded + ' ') << false << kUnset;
+    QTest::newRow("chunked body over the limit") << chunked(padded + ' ') << false << kUnset;
+    QTest::newRow("inflated body over the limit")
+        << httpResponse(200, compressed(padded + ' ', Wrapper::Gzip),
+                        {text, "Content-Encoding: gzip"})
+        << false << kUnset;
+}
+
+void TestVersionCheck::reply()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(bool, notice);
+    QFETCH(QString, checked);
+    LocalHttpsServer server(m_certificates->server, m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.response = response;
+
+    QVERIFY(check(server));
+    QCOMPARE(SOFTCHECKEDVERSION, checked);
+    QCOMPARE(VersionForm->isVisible(), notice);
+    if (notice) {
+        QCOMPARE(VersionForm->InstalledLabel->text(), QStringLiteral("Installed Version: 2.0.0.7"));
+        QCOMPARE(VersionForm->AvailableLabel->text(), "Available Version: " + checked);
+    }
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestVersionCheck::untrustedServer_data()
+{
+    QTest::addColumn<bool>("selfSigned");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("trustTestAuthority");
+    QTest::newRow("certificate nobody vouches for") << true << "127.0.0.1" << true;
+    QTest::newRow("certificate for another name") << false << "localhost" << true;
+    QTest::newRow("system store does not know the test authority") << false << "127.0.0.1" << false;
+}
+
+void TestVersionCheck::untrustedServer()
+{
+    QFETCH(bool, selfSigned);
+    QFETCH(QString, host);
+    QFETCH(bool, trustTestAuthority);
+    LocalHttpsServer server(selfSigned ? m_certificates->selfSigned : m_certificates->server,
+                            selfSigned ? m_certificates->selfSignedKey : m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.response = httpResponse(200, "2.0.0.8");
+
+    QVERIFY(check(server, 10s, host, trustTestAuthority));
+    QCOMPARE(SOFTCHECKEDVERSION, kUnset);
+    QVERIFY(!VersionForm->isVisible());
+}
+
+void TestVersionCheck::silentServerEndsByTimeOut()
+{
+    LocalHttpsServer server(m_certificates->server, m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.mode = LocalHttpsServer::Mode::Silent;
+
+    // The wait allows far less than any default time-out of the network stack.
+    QVERIFY(check(server, 300ms));
+    QCOMPARE(SOFTCHECKEDVERSION, kUnset);
+    QVERIFY(!VersionForm->isVisible());
+}
+
+void TestVersionCheck::windowTakesInputDuringSlowReply()
+{
+    LocalHttpsServer server(m_certificates->server, m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.response = httpResponse(200, "2.0.0.8");
+    server.delay = 1500ms;
+
+    m_edit->clear();
+    VersionChecker checker(server.address(kPath), 10s, QList{m_certificates->authority});
+    QSignalSpy finished(&checker, &VersionChecker::finished);
+    checker.start();
+    QTRY_COMPARE(server.requests.size(), 1);
+
+    m_main->activateWindow();
+    m_edit->setFocus();
+    QTest::keyClicks(m_edit, QStringLiteral("typed meanwhile"));
+    QCOMPARE(m_edit->text(), QStringLiteral("typed meanwhile"));
+    QVERIFY(finished.isEmpty());
+
+    QVERIFY(finished.wait(20000));
+    QVERIFY(VersionForm->isVisible());
+    QCOMPARE(SOFTCHECKEDVERSION, QStringLiteral("2.0.0.8"));
+}
+
+QTEST_MAIN(TestVersionCheck)
+#include "tst_versioncheck.moc"
