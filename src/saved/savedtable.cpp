@@ -499,8 +499,8 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     std::vector<int> groupRank;
     std::u16string folded;
     std::vector<std::pair<quint64, std::pair<qsizetype, qsizetype>>> phraseKeys;
-    for (const auto& [column, order] : keys) {
-        Q_UNUSED(order);
+    for (const auto& key : keys) {
+        const int column = key.first;
         if (column == GroupColumn && groupRank.empty()) {
             std::vector<std::pair<QString, int>> groups;
             groups.reserve(size_t(m_groups.size()));
