@@ -196,14 +196,21 @@ int SavedTable::groupId(const QString& text)
 bool SavedTable::hasPhrase(const QString& phrase) const
 {
     // Built at the first question, so that reading a large file does not wait for it.
-    if (!m_phrasesReady) {
-        m_phrases.clear();
-        m_phrases.reserve(m_rows.size());
-        for (const Row& row : m_rows)
-            m_phrases.insert(row.phrase);
-        m_phrasesReady = true;
-    }
+    buildIndex(0);
     return m_phrases.contains(phrase);
+}
+
+void SavedTable::buildIndex(qsizetype room) const
+{
+    if (m_phrasesReady) {
+        m_phrases.reserve(m_rows.size() + room);
+        return;
+    }
+    m_phrases.clear();
+    m_phrases.reserve(m_rows.size() + room);
+    for (const Row& row : m_rows)
+        m_phrases.insert(row.phrase);
+    m_phrasesReady = true;
 }
 
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search)
@@ -288,8 +295,7 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
 {
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
-    hasPhrase(QString()); // builds the index
-    m_phrases.reserve(m_rows.size() + phrases.size());
+    buildIndex(phrases.size());
     for (const QString& phrase : phrases) {
         if (phrase.isEmpty() || m_phrases.contains(phrase))
             continue;
