@@ -3,7 +3,7 @@
 # prints the table for the README. Usage: bench/run-saved-bench.sh [build dir]
 set -e
 build=${1:-build/dev}
-cmake --build "$build" --target torvane_bench
+cmake --build "$build" --target torvane_bench >&2
 out=$(mktemp)
 "$build/bench/torvane_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null

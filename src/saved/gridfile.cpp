@@ -99,6 +99,17 @@ int readNumber(QStringView text)
     return int(negative ? -value : value);
 }
 
+// The commas of a line stand within its first few characters; a plain loop
+// finds them sooner than a call into the vectorised search.
+qsizetype findComma(QStringView line, qsizetype from)
+{
+    for (qsizetype i = from; i < line.size(); ++i) {
+        if (line[i] == u',')
+            return i;
+    }
+    return -1;
+}
+
 [[noreturn]] void refuse(const QString& path)
 {
     throw FileError(QStringLiteral("File contains no data or corrupt file ") + path);
@@ -112,16 +123,23 @@ public:
     {
         if (text.isEmpty())
             return {};
+        // Files keep the rows of a group together more often than not.
+        if (text == m_last)
+            return m_last;
         const std::u16string_view key(text.utf16(), size_t(text.size()));
-        if (const auto found = m_texts.find(key); found != m_texts.end())
-            return found->second;
+        if (const auto found = m_texts.find(key); found != m_texts.end()) {
+            m_last = found->second;
+            return m_last;
+        }
         QString copy = text.toString();
         m_texts.emplace(std::u16string_view(QStringView(copy).utf16(), size_t(copy.size())), copy);
+        m_last = copy;
         return copy;
     }
 
 private:
     std::unordered_map<std::u16string_view, QString> m_texts;
+    QString m_last;
 };
 
 } // namespace
@@ -215,10 +233,10 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
             content.rows.resize(content.rowCount - 1);
             return;
         }
-        const qsizetype comma = line.indexOf(u',');
+        const qsizetype comma = findComma(line, 0);
         if (comma < 0)
             refuse(path);
-        if (line.startsWith(u"cw")) {
+        if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
             const qsizetype from = qMin<qsizetype>(3, comma);
             const int col = readNumber(line.sliced(from, comma - from));
             const int width = readNumber(line.sliced(comma + 1).left(kMaxWidthText));
@@ -226,7 +244,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
                 content.widths[col] = width;
             return;
         }
-        const qsizetype comma2 = line.indexOf(u',', comma + 1);
+        const qsizetype comma2 = findComma(line, comma + 1);
         if (comma2 < 0)
             refuse(path);
         const int col = readNumber(line.left(comma));

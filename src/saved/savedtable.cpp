@@ -196,14 +196,21 @@ int SavedTable::groupId(const QString& text)
 bool SavedTable::hasPhrase(const QString& phrase) const
 {
     // Built at the first question, so that reading a large file does not wait for it.
-    if (!m_phrasesReady) {
-        m_phrases.clear();
-        m_phrases.reserve(m_rows.size());
-        for (const Row& row : m_rows)
-            m_phrases.insert(row.phrase);
-        m_phrasesReady = true;
-    }
+    buildIndex(0);
     return m_phrases.contains(phrase);
+}
+
+void SavedTable::buildIndex(qsizetype room) const
+{
+    if (m_phrasesReady) {
+        m_phrases.reserve(m_rows.size() + room);
+        return;
+    }
+    m_phrases.clear();
+    m_phrases.reserve(m_rows.size() + room);
+    for (const Row& row : m_rows)
+        m_phrases.insert(row.phrase);
+    m_phrasesReady = true;
 }
 
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search)
@@ -249,6 +256,11 @@ bool SavedTable::hasNoPhrases() const
 
 void SavedTable::appendRows(const QList<SavedSearch>& rows)
 {
+    addRows(rows, false);
+}
+
+void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
+{
     if (rows.isEmpty())
         return;
     if (isPlaceholder()) {
@@ -273,7 +285,7 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
-        if (m_phrasesReady)
+        if (m_phrasesReady && !indexed)
             m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
@@ -283,15 +295,15 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
 {
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
-    PhraseSet taken; // holds texts of phrases, which outlives it
-    taken.reserve(phrases.size());
+    buildIndex(phrases.size());
     for (const QString& phrase : phrases) {
-        if (phrase.isEmpty() || hasPhrase(phrase) || taken.contains(phrase))
+        if (phrase.isEmpty() || m_phrases.contains(phrase))
             continue;
-        taken.insert(phrase);
+        // The row made from this phrase shares its text, so this entry is the row's.
+        m_phrases.insert(phrase);
         rows.append({QString(), phrase});
     }
-    appendRows(rows);
+    addRows(rows, true);
     return int(rows.size());
 }
 
@@ -493,8 +505,8 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     std::vector<int> groupRank;
     std::u16string folded;
     std::vector<std::pair<quint64, std::pair<qsizetype, qsizetype>>> phraseKeys;
-    for (const auto& [column, order] : keys) {
-        Q_UNUSED(order);
+    for (const auto& key : keys) {
+        const int column = key.first;
         if (column == GroupColumn && groupRank.empty()) {
             std::vector<std::pair<QString, int>> groups;
             groups.reserve(size_t(m_groups.size()));

@@ -126,6 +126,10 @@ private:
 
     class AllRowsGrid;
 
+    // Appends by the append rule; indexed: the phrases are in m_phrases already.
+    void addRows(const QList<SavedSearch>& rows, bool indexed);
+    // Makes m_phrases hold every row's phrase, with room for more.
+    void buildIndex(qsizetype room) const;
     int groupId(const QString& text);
     Row makeRow(const SavedSearch& search);
     void clearRows();

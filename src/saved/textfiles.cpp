@@ -61,15 +61,17 @@ QStringList ImportPieces(const QString& text)
             const QStringView candidate = trimmed(piece);
             if (candidate.isEmpty())
                 continue;
-            QString folded = candidate.toString().toCaseFolded();
+            const QString whole = candidate.toString();
+            // Shares whole's text when folding changes nothing, as is usual.
+            QString folded = whole.toCaseFolded();
             if (seen.contains(folded))
                 continue;
-            if (!candidate.contains(u'"')) {
-                collected.append(candidate.toString());
+            if (!whole.contains(u'"')) {
+                collected.append(whole);
                 seen.insert(std::move(folded));
                 continue;
             }
-            QString unquoted = candidate.toString();
+            QString unquoted = whole;
             unquoted.remove(u'"');
             seen.insert(unquoted.toCaseFolded());
             collected.append(std::move(unquoted));

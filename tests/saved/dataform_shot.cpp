@@ -31,6 +31,8 @@ int main(int argc, char* argv[])
     form.SearchEdit->setText(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     form.WordEdit->setText(QStringLiteral("red shoes"));
     form.open();
+    if (argc > 3 && QByteArray(argv[3]) == "menu")
+        QTimer::singleShot(500, &form, &TDataForm::FileBtnMouseUp);
     QTimer::singleShot(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4000, &app,
                        &QApplication::quit);
     return app.exec();

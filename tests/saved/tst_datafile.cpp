@@ -10,6 +10,9 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readFile(const QString& path)
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void refusedFileIsMovedAside_data();
     void refusedFileIsMovedAside();
     void secondRefusedFileGetsAnotherName();
+    void unmovableFileIsNeverReplaced();
     void saveKeepsHiddenRows();
     void saveFailsOnDirectory();
 
@@ -127,6 +131,41 @@ void TestDataFile::secondRefusedFileGetsAnotherName()
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable 2).tvnd"))),
              QByteArray("second"));
     QVERIFY(!QFileInfo::exists(m_path));
+}
+
+void TestDataFile::unmovableFileIsNeverReplaced()
+{
+    // A folder the user may not write: the unreadable file can be neither moved
+    // aside nor replaced. Root may write anywhere, so the check runs as nobody.
+    const QByteArray corrupt("0,5\r\n1,1,precious\r\n");
+    writeFile(m_path, corrupt);
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        SavedTable table;
+        DataFile file(m_path);
+        const QString problem = file.load(table, defaults);
+        if (!problem.endsWith(QStringLiteral("nothing will be saved over it.")))
+            ::_exit(11);
+        table.append(QString(), QStringLiteral("new"));
+        try {
+            file.save(table);
+            ::_exit(12);
+        } catch (const FileError& error) {
+            ::_exit(error.message().startsWith("Cannot create file \"" + m_path + "\". ") ? 0 : 13);
+        }
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readFile(m_path), corrupt);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"searchesdata.tvnd"});
 }
 
 void TestDataFile::saveKeepsHiddenRows()

@@ -7,6 +7,7 @@
 #include "saved/gridfile.h"
 #include "saved/savedgrid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColor>
 #include <QDir>
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void searchButtonTogglesPanel();
     void headerClicksSort();
     void saveToDataFile();
+    void cancelledDialogsChangeNothing_data();
+    void cancelledDialogsChangeNothing();
     void saveOverwriteGuard_data();
     void saveOverwriteGuard();
     void saveAndLoadRefusals();
@@ -419,6 +422,39 @@ void TestDataForm::saveToDataFile()
     m_dialogs->answers = {path(QStringLiteral("only.tvns"))};
     m_form->SaveToDataFileMI->trigger();
     QCOMPARE(readFile(path(QStringLiteral("only.tvns"))), gridBytes(phrases({"blue"})));
+}
+
+void TestDataForm::cancelledDialogsChangeNothing_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("save to data file") << "SaveToDataFileMI" << true << "*.tvns";
+    QTest::newRow("load from data file") << "LoadFromDataFileMI" << false << "*.tvns";
+    QTest::newRow("save to txt file") << "SaveToTextFileMI" << true << "*.txt";
+    QTest::newRow("import from txt file") << "LoadFromTextFileMI" << false << "*.txt";
+}
+
+void TestDataForm::cancelledDialogsChangeNothing()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, save);
+    QFETCH(QString, filter);
+    writeFile(dataFile(), gridBytes(phrases({"a"})));
+    makeForm()->open();
+    WorkingDir = m_dir->filePath(QStringLiteral("work/"));
+    auto* action = m_form->findChild<QAction*>(item);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(m_dialogs->asked.size(), 1);
+    QCOMPARE(m_dialogs->asked[0].save, save);
+    QCOMPARE(m_dialogs->asked[0].dir, WorkingDir);
+    QVERIFY(m_dialogs->asked[0].filter.contains(filter));
+    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(shown(), QStringList{"|a"});
+    QCOMPARE(WorkingDir, m_dir->filePath(QStringLiteral("work/")));
+    QVERIFY(!QFile::exists(SoftIniFile));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"searchesdata.tvnd"});
 }
 
 void TestDataForm::saveOverwriteGuard_data()
