@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kKeptColumns = 2;
 constexpr qsizetype kMaxWidthText = 255;
+constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 void appendNumber(QString& out, qint64 value)
 {
@@ -224,10 +225,13 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
             const qsizetype comma = line.indexOf(u',');
             content.columnCount = readNumber(line.left(comma < 0 ? 0 : comma));
             content.rowCount = comma < 0 ? 0 : readNumber(line.sliced(comma + 1));
-            // Every row and column costs the file at least one character, so
-            // larger counts are claims, not data.
+            // A row without text costs the file nothing, so a table of empty
+            // rows is written short: any file may claim a moderate number of
+            // rows. Beyond that every row must cost the file a character, so
+            // that memory follows the file's size, not what it claims.
             if (content.columnCount < kKeptColumns || content.rowCount <= 0 ||
-                content.columnCount > text.size() || content.rowCount - 1 > text.size())
+                content.columnCount > qMax(text.size(), qsizetype(kKeptColumns)) ||
+                content.rowCount - 1 > qMax(text.size(), kRowsAnyFileMayClaim))
                 refuse(path);
             content.widths = QList<int>(kKeptColumns, -1);
             content.rows.resize(content.rowCount - 1);

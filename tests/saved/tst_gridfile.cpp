@@ -80,6 +80,7 @@ private Q_SLOTS:
     void refusal();
     void refusalNamesThePath();
     void hostileCountsAllocateNothing();
+    void emptyRowsRoundTrip();
     void roundTripOfRandomTables();
     void missingFileCannotBeOpened();
     void directoryInPlaceCannotBeCreated();
@@ -238,12 +239,32 @@ void TestGridFile::refusalNamesThePath()
 
 void TestGridFile::hostileCountsAllocateNothing()
 {
-    // A short file may claim rows only as far as it has characters.
+    // A short file may claim a moderate number of rows; past that, only as
+    // many as it has characters.
     const QByteArray bytes = QByteArray("2,9\r\n1,8,last\r\n");
     const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
     QCOMPARE(content.rows.size(), 8);
     QCOMPARE(content.rows.last().phrase, QStringLiteral("last"));
-    QVERIFY_THROWS_EXCEPTION(FileError, ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")));
+    QCOMPARE(ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 98);
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             ParseGridFile("2,200002\r\n1,8,last\r\n", QStringLiteral("f")));
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             ParseGridFile("2,2147483647\r\n", QStringLiteral("f")));
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             ParseGridFile("999999,2\r\n1,1,x\r\n", QStringLiteral("f")));
+}
+
+void TestGridFile::emptyRowsRoundTrip()
+{
+    // Rows without text take no line, so the file is short for its row count;
+    // what the writer writes, the reader must take back.
+    SavedTable table;
+    QList<SavedSearch> rows(400);
+    rows[170] = {QStringLiteral("g"), QStringLiteral("only one")};
+    table.setRows(rows, {});
+    const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("empty rows.tvns"));
+    QCOMPARE(content.rows, rows);
 }
 
 void TestGridFile::roundTripOfRandomTables()
