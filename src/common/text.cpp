@@ -23,17 +23,21 @@ qsizetype folderLength(const QString& path)
 
 } // namespace
 
-QString Trim(const QString& s)
+QStringView TrimView(QStringView s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && isTrimmed(s.at(begin)))
+    while (begin < end && isTrimmed(s[begin]))
         ++begin;
-    while (end > begin && isTrimmed(s.at(end - 1)))
+    while (end > begin && isTrimmed(s[end - 1]))
         --end;
-    if (begin == 0 && end == s.size())
-        return s;
-    return s.mid(begin, end - begin);
+    return s.sliced(begin, end - begin);
+}
+
+QString Trim(const QString& s)
+{
+    const QStringView view = TrimView(s);
+    return view.size() == s.size() ? s : view.toString();
 }
 
 QString AsciiLower(const QString& s)

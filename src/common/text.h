@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Text routines shared by the search and the saved-search files. Positions are
 // 1-based and 0 means "not found", as the callers expect.
@@ -8,6 +9,7 @@
 // Removes leading and trailing characters whose code is 32 or less (blanks and
 // every control character, CR and LF included).
 QString Trim(const QString& s);
+QStringView TrimView(QStringView s);
 
 // Lowers A to Z only, so a position in the result is the same in the original.
 QString AsciiLower(const QString& s);

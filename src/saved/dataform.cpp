@@ -9,6 +9,7 @@
 #include "common/fileerror.h"
 #include "common/gridhelpers.h"
 #include "common/gridview.h"
+#include "common/fonts.h"
 #include "common/icons.h"
 #include "common/messages.h"
 #include "common/shellopen.h"
@@ -41,16 +42,6 @@ constexpr int kClientSize = 500;
 const QString kDataFileFilter =
     QStringLiteral("Torvane Saved Searches File (*.tvns *.TVNS);;All Files (*)");
 const QString kTextFileFilter = QStringLiteral("Text Files (*.txt *.TXT);;All Files (*)");
-
-// Labels ask for Verdana 11 (device-independent pixels); where Verdana is
-// missing the system substitutes a similar face.
-QFont labelFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(11.0 * 72.0 / 96.0);
-    return font;
-}
 
 // A band of the window whose controls sit at fixed places; a control anchored
 // to the right moves, and a stretching one widens, with the band's width.
@@ -108,7 +99,7 @@ private:
 QLabel* makeLabel(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setFont(labelFont());
+    label->setFont(designFont(11));
     return label;
 }
 
@@ -116,7 +107,7 @@ QPushButton* makeButton(const QString& text, bool verdana)
 {
     auto* button = new QPushButton(text);
     if (verdana)
-        button->setFont(labelFont());
+        button->setFont(designFont(11));
     // Enter in a field adds the phrase; it must not press a button as well.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -207,11 +198,11 @@ void TDataForm::buildControls()
     auto* counts = new QWidget;
     TotalGroupsLabel = new QLabel(QStringLiteral("Total groups: 0"), counts);
     TotalGroupsLabel->setObjectName(QStringLiteral("TotalGroupsLabel"));
-    TotalGroupsLabel->setFont(labelFont());
+    TotalGroupsLabel->setFont(designFont(11));
     TotalGroupsLabel->setGeometry(12, 3, 131, 17);
     TotalSavedLabel = new QLabel(QStringLiteral("Total saved searches: 0"), counts);
     TotalSavedLabel->setObjectName(QStringLiteral("TotalSavedLabel"));
-    TotalSavedLabel->setFont(labelFont());
+    TotalSavedLabel->setFont(designFont(11));
     TotalSavedLabel->setGeometry(157, 3, 179, 17);
     counts->setMinimumSize(336, 20);
     StatusBar1->addWidget(counts, 1);

@@ -9,17 +9,6 @@
 
 namespace {
 
-QStringView trimmed(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 32)
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
 // The text without "<...>" tags; a "<" that no ">" closes stays.
 QString stripTags(QStringView s)
 {
@@ -102,9 +91,9 @@ private:
 bool cellMatches(const Pattern& pattern, QStringView text, bool tagged)
 {
     if (!tagged)
-        return pattern.matches(trimmed(text));
+        return pattern.matches(TrimView(text));
     const QString plain = stripTags(text);
-    return pattern.matches(trimmed(plain));
+    return pattern.matches(TrimView(plain));
 }
 
 } // namespace
@@ -448,7 +437,7 @@ void SavedTable::ClearFilters()
     QList<Row> kept;
     kept.reserve(m_rows.size());
     for (Row& row : m_rows) {
-        if (trimmed(row.phrase).isEmpty()) {
+        if (TrimView(row.phrase).isEmpty()) {
             if (m_phrasesReady)
                 m_phrases.remove(row.phrase);
             continue;

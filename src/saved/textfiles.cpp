@@ -7,21 +7,6 @@
 #include <QSet>
 #include <QStringEncoder>
 
-namespace {
-
-QStringView trimmed(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 32)
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
-} // namespace
-
 QStringList PhrasesForExport(const Grid& grid)
 {
     QStringList phrases;
@@ -58,7 +43,7 @@ QStringList ImportPieces(const QString& text)
     QSet<QString> seen; // collected pieces, case-folded
     ForEachLine(text, [&](QStringView line) {
         for (QStringView piece : line.tokenize(u',')) {
-            const QStringView candidate = trimmed(piece);
+            const QStringView candidate = TrimView(piece);
             if (candidate.isEmpty())
                 continue;
             const QString whole = candidate.toString();

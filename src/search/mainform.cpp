@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "common/checkgroup.h"
 #include "common/clock.h"
+#include "common/fonts.h"
 #include "common/icons.h"
 #include "common/shellopen.h"
 #include "common/text.h"
@@ -32,16 +33,6 @@ namespace {
 constexpr int kToolbarHeight = 50;
 const QDate kInitialDate(2019, 9, 11);
 
-// Labels ask for Verdana 11 (device-independent pixels); where Verdana is
-// missing the system substitutes a similar face.
-QFont labelFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(11.0 * 72.0 / 96.0);
-    return font;
-}
-
 // The user's short date format, always with the full year.
 QString dateFormat()
 {
@@ -62,7 +53,7 @@ W* place(W* widget, const char* name, int x, int y, int w, int h)
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
 {
     auto* l = place(new QLabel(text, parent), name, x, y, w, h);
-    l->setFont(labelFont());
+    l->setFont(designFont(11));
     return l;
 }
 
@@ -75,7 +66,7 @@ TMainForm::TMainForm(const QString& programDir, const QString& dataDir, QWidget*
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Torvane - v") + SOFTVERSION);
     setFixedSize(319, 551);
-    setFont(labelFont());
+    setFont(designFont(11));
 
     buildToolbar();
     auto* area = place(new QWidget(this), "Layout2", 0, kToolbarHeight, 319, 501);

@@ -2,15 +2,6 @@
 
 #include <QPainter>
 
-QFont designFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 TRectangle::TRectangle(const QColor& fill, const QColor& outline, int outlineWidth, QWidget* parent)
     : QWidget(parent), m_fill(fill), m_outline(outline), m_outlineWidth(outlineWidth)
 {

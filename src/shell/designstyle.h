@@ -1,14 +1,13 @@
 #pragma once
 
+#include "common/fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
 
 // Pieces shared by the notice and the About window, which are laid out by the
 // pixel: their font and their filled, outlined rectangles.
-
-// Verdana, or the closest sans-serif face, at a size in pixels.
-QFont designFont(int pixelSize, bool bold = false);
 
 // A rectangle filled with one colour and outlined inside its edges.
 class TRectangle : public QWidget

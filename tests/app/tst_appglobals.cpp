@@ -2,6 +2,7 @@
 #include "app/inifile.h"
 #include "common/fileerror.h"
 #include "fakes.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // settingsFolder() as an unprivileged user sees it: root writes everywhere,
 // so the read-only case is checked in a child that gave up its rights.

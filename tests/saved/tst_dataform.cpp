@@ -6,6 +6,7 @@
 #include "saved/dataform.h"
 #include "saved/gridfile.h"
 #include "saved/savedgrid.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,19 +26,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray gridBytes(const QList<SavedSearch>& rows)
 {

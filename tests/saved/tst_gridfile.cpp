@@ -2,6 +2,7 @@
 #include "saved/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,19 +33,6 @@ QStringList rowTexts(const QList<SavedSearch>& rows)
     for (const SavedSearch& row : rows)
         out << row.group + u'|' + row.phrase;
     return out;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QString randomText(QRandomGenerator& random)
