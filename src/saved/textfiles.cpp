@@ -26,8 +26,13 @@ QByteArray PhraseFileBytes(const QStringList& phrases)
         text += phrase + QStringLiteral("\r\n");
     QStringEncoder ansi("windows-1252");
     const QByteArray bytes = ansi.encode(text);
-    if (!ansi.hasError())
-        return bytes;
+    // The code page only where the import reads it back as written: bytes
+    // that happen to form UTF-8 ("Ã©") or a byte-order mark ("ÿþ") would not.
+    if (!ansi.hasError()) {
+        bool decoded = false;
+        if (DecodeFileText(bytes, &decoded) == text && decoded)
+            return bytes;
+    }
     QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
     return utf8.encode(text);
 }

@@ -98,6 +98,11 @@ void TestTextFiles::exportBytes_data()
                                                              "a\r\nz\xC5\x82oty\r\n");
     QTest::newRow("emoji gives UTF-8")
         << QStringList{QStringLiteral("😀")} << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n");
+    QTest::newRow("code page that reads as UTF-8 gives UTF-8")
+        << QStringList{QStringLiteral("Ã©t")} << QByteArray("\xEF\xBB\xBF\xC3\x83\xC2\xA9t\r\n");
+    QTest::newRow("code page that starts like a mark gives UTF-8")
+        << QStringList{QStringLiteral("þÿ x")}
+        << QByteArray("\xEF\xBB\xBF\xC3\xBE\xC3\xBF x\r\n");
     QTest::newRow("nothing") << QStringList{} << QByteArray();
 }
 
@@ -112,9 +117,13 @@ void TestTextFiles::exportRoundTrip()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    const QStringList phrases{QStringLiteral("日本"), QStringLiteral("café"), "plain"};
-    WritePhraseFile(path, phrases);
-    QCOMPARE(ReadPhraseFile(path), phrases);
+    for (const QStringList& phrases :
+         {QStringList{QStringLiteral("日本"), QStringLiteral("café"), "plain"},
+          QStringList{QStringLiteral("ÿþ"), QStringLiteral("Ã©")},
+          QStringList{QStringLiteral("café"), QStringLiteral("€5")}}) {
+        WritePhraseFile(path, phrases);
+        QCOMPARE(ReadPhraseFile(path), phrases);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)
