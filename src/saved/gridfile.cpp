@@ -6,11 +6,17 @@
 
 #include <QBuffer>
 #include <QIODevice>
-#include <QStringEncoder>
+#include <QtEndian>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,41 +24,123 @@ constexpr int kKeptColumns = 2;
 constexpr qsizetype kMaxWidthText = 255;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
-void appendNumber(QString& out, qint64 value)
+// True when the text holds CR or LF. Cells are searched one by one at every
+// save, so the test looks at eight units at a time.
+bool hasLineBreak(QStringView text)
 {
-    QChar digits[24];
-    int first = 24;
-    do {
-        digits[--first] = QChar(char16_t(u'0' + value % 10));
-        value /= 10;
-    } while (value > 0);
-    out.append(digits + first, 24 - first);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))))
+            return true;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == u'\r' || *p == u'\n')
+            return true;
+    }
+    return false;
 }
 
-// A text holding a line break would end its line early; the grid format
-// stores such a text with CR as TAB, LF as BS and NUL as code 1.
-void appendCellText(QString& out, const QString& text)
+// The file's text, gathered in a small buffer that goes out whenever it
+// fills: a large table is never copied whole into memory before it is
+// written, and the file is UTF-16LE whatever the machine's byte order.
+class Utf16Writer
 {
-    if (!text.contains(u'\r') && !text.contains(u'\n')) {
-        out += text;
-        return;
+public:
+    explicit Utf16Writer(QIODevice& out) : m_out(out) { m_out.write("\xFF\xFE", 2); }
+    Utf16Writer(const Utf16Writer&) = delete;
+    Utf16Writer& operator=(const Utf16Writer&) = delete;
+    ~Utf16Writer() { flush(); }
+
+    void append(char16_t unit)
+    {
+        if (m_used == kSize)
+            flush();
+        m_buffer[m_used++] = unit;
     }
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\r':
-            out += QChar(u'\t');
-            break;
-        case u'\n':
-            out += QChar(u'\b');
-            break;
-        case 0:
-            out += QChar(1);
-            break;
-        default:
-            out += c;
+
+    void append(QStringView text)
+    {
+        const char16_t* p = text.utf16();
+        qsizetype left = text.size();
+        while (left > 0) {
+            if (m_used == kSize)
+                flush();
+            const qsizetype n = qMin(left, kSize - m_used);
+            std::copy_n(p, n, m_buffer + m_used);
+            m_used += n;
+            p += n;
+            left -= n;
         }
     }
-}
+
+    void appendNumber(qint64 value)
+    {
+        char16_t digits[24];
+        int first = 24;
+        do {
+            digits[--first] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        append(QStringView(digits + first, 24 - first));
+    }
+
+    void appendLineEnd()
+    {
+        append(u'\r');
+        append(u'\n');
+    }
+
+    // A text holding a line break would end its line early; the grid format
+    // stores such a text with CR as TAB, LF as BS and NUL as code 1.
+    void appendCellText(QStringView text)
+    {
+        if (!hasLineBreak(text)) {
+            append(text);
+            return;
+        }
+        for (QChar unit : text) {
+            const char16_t c = unit.unicode();
+            switch (c) {
+            case u'\r':
+                append(u'\t');
+                break;
+            case u'\n':
+                append(u'\b');
+                break;
+            case 0:
+                append(char16_t(1));
+                break;
+            default:
+                append(c);
+            }
+        }
+    }
+
+    void flush()
+    {
+        if (m_used == 0)
+            return;
+        if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+            for (qsizetype i = 0; i < m_used; ++i)
+                m_buffer[i] = qToLittleEndian(m_buffer[i]);
+        }
+        m_out.write(reinterpret_cast<const char*>(m_buffer), m_used * 2);
+        m_used = 0;
+    }
+
+private:
+    static constexpr qsizetype kSize = 32768;
+    QIODevice& m_out;
+    char16_t m_buffer[kSize];
+    qsizetype m_used = 0;
+};
 
 QString unescapeCellText(QStringView text)
 {
@@ -149,38 +237,31 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
 {
     const int columns = grid.ColumnCount();
     const int rows = grid.RowCount();
-    QString text;
-    text.reserve(qsizetype(rows) * 64 + 64);
-    appendNumber(text, columns);
-    text += u',';
-    appendNumber(text, rows);
-    text += QStringLiteral("\r\n");
+    // On the heap: the buffer is too large for a thread's stack.
+    const auto text = std::make_unique<Utf16Writer>(out);
+    text->appendNumber(columns);
+    text->append(u',');
+    text->appendNumber(rows);
+    text->appendLineEnd();
     for (int col = 0; col < columns; ++col) {
-        text += QStringLiteral("cw ");
-        appendNumber(text, col);
-        text += u',';
-        appendNumber(text, col < widths.size() ? qMax(0, widths[col]) : 0);
-        text += QStringLiteral("\r\n");
+        text->append(u"cw ");
+        text->appendNumber(col);
+        text->append(u',');
+        text->appendNumber(col < widths.size() ? qMax(0, widths[col]) : 0);
+        text->appendLineEnd();
     }
     for (int row = 1; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const QString cell = grid.Cells(col, row);
             if (cell.isEmpty())
                 continue;
-            appendNumber(text, col);
-            text += u',';
-            appendNumber(text, row);
-            text += u',';
-            appendCellText(text, cell);
-            text += QStringLiteral("\r\n");
+            text->appendNumber(col);
+            text->append(u',');
+            text->appendNumber(row);
+            text->append(u',');
+            text->appendCellText(cell);
+            text->appendLineEnd();
         }
-    }
-    out.write("\xFF\xFE", 2);
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        out.write(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
-    } else {
-        QStringEncoder encoder(QStringConverter::Utf16LE);
-        out.write(encoder.encode(text));
     }
 }
 
