@@ -3,6 +3,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -36,6 +37,29 @@ char16_t foldUnit(char16_t c)
     if (c < 128)
         return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     return QChar::toCaseFolded(c);
+}
+
+// The first four units of the text, case-folded, in one number that orders
+// texts as their folded units do; shorter texts are padded with 0.
+quint64 leadOf(QStringView text)
+{
+    quint64 lead = 0;
+    for (qsizetype k = 0; k < 4; ++k)
+        lead = (lead << 16) | (k < text.size() ? foldUnit(text[k].unicode()) : 0);
+    return lead;
+}
+
+// Compares the texts unit by unit after case folding.
+int compareFolded(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldUnit(a[i].unicode());
+        const char16_t y = foldUnit(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // The filter's pattern "*typed*": the pieces between the stars must occur in
@@ -204,7 +228,8 @@ void SavedTable::buildIndex(qsizetype room) const
 
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search)
 {
-    return {search.phrase, groupId(search.group), search.phrase.contains(u'<')};
+    return {search.phrase, leadOf(search.phrase), groupId(search.group),
+            search.phrase.contains(u'<')};
 }
 
 void SavedTable::clearRows()
@@ -488,94 +513,113 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
 {
     if (keys.isEmpty() || m_rows.size() < 2)
         return;
-    // Compare precomputed keys: group ranks for the few groups; for phrases,
-    // case-folded copies in one buffer, led by their first four units packed
-    // in a number, which settles most comparisons without touching the text.
+    // Groups are few: rank them once, letter case ignored.
     std::vector<int> groupRank;
-    std::u16string folded;
-    std::vector<std::pair<quint64, std::pair<qsizetype, qsizetype>>> phraseKeys;
-    for (const auto& key : keys) {
-        const int column = key.first;
-        if (column == GroupColumn && groupRank.empty()) {
-            std::vector<std::pair<QString, int>> groups;
-            groups.reserve(size_t(m_groups.size()));
-            for (qsizetype g = 0; g < m_groups.size(); ++g)
-                groups.emplace_back(m_groups[g].toCaseFolded(), int(g));
-            std::sort(groups.begin(), groups.end());
-            groupRank.resize(groups.size());
-            int rank = 0;
-            for (size_t k = 0; k < groups.size(); ++k) {
-                if (k > 0 && groups[k].first != groups[k - 1].first)
-                    ++rank;
-                groupRank[size_t(groups[k].second)] = rank;
-            }
-        } else if (column == PhraseColumn && phraseKeys.empty()) {
-            qsizetype total = 0;
-            for (const Row& row : std::as_const(m_rows))
-                total += row.phrase.size();
-            folded.reserve(size_t(total));
-            phraseKeys.reserve(size_t(m_rows.size()));
-            for (const Row& row : std::as_const(m_rows)) {
-                const qsizetype at = qsizetype(folded.size());
-                for (QChar c : row.phrase)
-                    folded += foldUnit(c.unicode());
-                quint64 prefix = 0;
-                for (qsizetype k = 0; k < 4; ++k)
-                    prefix = (prefix << 16) | (k < row.phrase.size() ? folded[size_t(at + k)] : 0);
-                phraseKeys.push_back({prefix, {at, row.phrase.size()}});
-            }
+    if (std::any_of(keys.begin(), keys.end(), [](const auto& key) { return key.first == GroupColumn; })) {
+        std::vector<std::pair<QString, int>> groups;
+        groups.reserve(size_t(m_groups.size()));
+        for (qsizetype g = 0; g < m_groups.size(); ++g)
+            groups.emplace_back(m_groups[g].toCaseFolded(), int(g));
+        std::sort(groups.begin(), groups.end());
+        groupRank.resize(groups.size());
+        int rank = 0;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            if (k > 0 && groups[k].first != groups[k - 1].first)
+                ++rank;
+            groupRank[size_t(groups[k].second)] = rank;
         }
     }
-    const auto comparePhrases = [&](qsizetype a, qsizetype b) {
-        const auto& ka = phraseKeys[size_t(a)];
-        const auto& kb = phraseKeys[size_t(b)];
-        if (ka.first != kb.first)
-            return ka.first < kb.first ? -1 : 1;
-        const std::u16string_view va(folded.data() + ka.second.first, size_t(ka.second.second));
-        const std::u16string_view vb(folded.data() + kb.second.first, size_t(kb.second.second));
-        return va.compare(vb);
-    };
-
-    std::vector<qsizetype> order(size_t(m_rows.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    const auto less = [&](qsizetype a, qsizetype b) {
-        for (const auto& [column, direction] : keys) {
-            int cmp = 0;
-            bool emptyA = true;
-            bool emptyB = true;
-            if (column == GroupColumn) {
-                const int ga = m_rows[a].group;
-                const int gb = m_rows[b].group;
-                emptyA = ga == 0;
-                emptyB = gb == 0;
-                cmp = groupRank[size_t(ga)] - groupRank[size_t(gb)];
-            } else if (column == PhraseColumn) {
-                emptyA = phraseKeys[size_t(a)].second.second == 0;
-                emptyB = phraseKeys[size_t(b)].second.second == 0;
-                cmp = comparePhrases(a, b);
-            }
-            if (emptyA != emptyB)
-                return emptyB;
-            if (cmp != 0)
-                return direction == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+    // One key of two rows: whether it orders them (*decided) and how.
+    const auto compareKey = [&](const Row& a, const Row& b, int column, Qt::SortOrder direction,
+                                bool* decided) {
+        bool emptyA = true;
+        bool emptyB = true;
+        int cmp = 0;
+        if (column == GroupColumn) {
+            emptyA = a.group == 0;
+            emptyB = b.group == 0;
+            cmp = groupRank[size_t(a.group)] - groupRank[size_t(b.group)];
+        } else if (column == PhraseColumn) {
+            emptyA = a.phrase.isEmpty();
+            emptyB = b.phrase.isEmpty();
+            cmp = a.lead != b.lead ? (a.lead < b.lead ? -1 : 1) : compareFolded(a.phrase, b.phrase);
         }
+        *decided = true;
+        if (emptyA != emptyB)
+            return emptyB;
+        if (cmp != 0)
+            return direction == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+        *decided = false;
         return false;
     };
-    std::stable_sort(order.begin(), order.end(), less);
+
+    // The rows are sorted as small items that carry the first key's leading
+    // part, side by side in memory, so that most comparisons touch neither
+    // the rows nor their texts; the texts and further keys settle ties.
+    struct Item
+    {
+        quint64 lead;
+        quint32 index;
+        quint32 empty;
+    };
+    const auto [firstColumn, firstDirection] = keys.first();
+    std::vector<Item> items(size_t(m_rows.size()));
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows[i];
+        Item& item = items[size_t(i)];
+        item.index = quint32(i);
+        item.lead = 0;
+        item.empty = 1;
+        if (firstColumn == GroupColumn) {
+            item.empty = row.group == 0;
+            item.lead = quint64(groupRank[size_t(row.group)]);
+        } else if (firstColumn == PhraseColumn) {
+            item.empty = row.phrase.isEmpty();
+            item.lead = row.lead;
+        }
+    }
+    const bool ascending = firstDirection == Qt::AscendingOrder;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.empty != b.empty)
+            return b.empty != 0;
+        if (a.lead != b.lead)
+            return ascending ? a.lead < b.lead : a.lead > b.lead;
+        for (const auto& [column, direction] : keys) {
+            bool decided = false;
+            const bool less =
+                compareKey(m_rows[a.index], m_rows[b.index], column, direction, &decided);
+            if (decided)
+                return less;
+        }
+        return false;
+    });
 
     beginResetModel();
     std::vector<char> shown(size_t(m_rows.size()), 0);
     for (qsizetype index : std::as_const(m_shown))
         shown[size_t(index)] = 1;
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
     m_shown.clear();
-    for (qsizetype index : order) {
-        if (shown[size_t(index)])
-            m_shown.append(sorted.size());
-        sorted.append(std::move(m_rows[index]));
+    for (qsizetype to = 0; to < qsizetype(items.size()); ++to) {
+        if (shown[items[size_t(to)].index])
+            m_shown.append(to);
     }
-    m_rows = std::move(sorted);
+    // Rows move in place along the cycles of the new order: no second table.
+    constexpr quint32 kPlaced = std::numeric_limits<quint32>::max();
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (items[start].index == kPlaced || items[start].index == start) {
+            continue;
+        }
+        Row held = std::move(m_rows[qsizetype(start)]);
+        size_t to = start;
+        while (items[to].index != start) {
+            const size_t from = items[to].index;
+            m_rows[qsizetype(to)] = std::move(m_rows[qsizetype(from)]);
+            items[to].index = kPlaced;
+            to = from;
+        }
+        m_rows[qsizetype(to)] = std::move(held);
+        items[to].index = kPlaced;
+    }
     endResetModel();
 }
 
