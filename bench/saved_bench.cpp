@@ -176,11 +176,15 @@ void ImportText(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        SavedTable table;
-        loadTable(table, w);
+        auto table = std::make_unique<SavedTable>();
+        loadTable(*table, w);
         state.ResumeTiming();
-        table.appendNewPhrases(ReadPhraseFile(w.textFile));
-        benchmark::DoNotOptimize(table.RowCount());
+        table->appendNewPhrases(ReadPhraseFile(w.textFile));
+        benchmark::DoNotOptimize(table->RowCount());
+        // Dropping the table is not part of the import.
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -3,8 +3,8 @@
 #include "common/grid.h"
 #include "common/text.h"
 #include "saved/filetext.h"
+#include "saved/phraseset.h"
 
-#include <QSet>
 #include <QStringEncoder>
 
 QStringList PhrasesForExport(const Grid& grid)
@@ -45,26 +45,32 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
 QStringList ImportPieces(const QString& text)
 {
     QStringList collected;
-    QSet<QString> seen; // collected pieces, case-folded
+    // The collected pieces, case-folded. The set keeps no copies: a folded
+    // text is the piece's own when folding changes nothing, as is usual, and
+    // is otherwise kept alive in foldedCopies.
+    PhraseSet seen;
+    QList<QString> foldedCopies;
+    const auto remember = [&](const QString& piece) {
+        QString folded = piece.toCaseFolded();
+        if (folded.constData() == piece.constData()) {
+            seen.insert(piece);
+            return;
+        }
+        foldedCopies.append(std::move(folded));
+        seen.insert(foldedCopies.back());
+    };
     ForEachLine(text, [&](QStringView line) {
         for (QStringView piece : line.tokenize(u',')) {
             const QStringView candidate = TrimView(piece);
             if (candidate.isEmpty())
                 continue;
-            const QString whole = candidate.toString();
-            // Shares whole's text when folding changes nothing, as is usual.
-            QString folded = whole.toCaseFolded();
-            if (seen.contains(folded))
+            QString whole = candidate.toString();
+            if (seen.contains(whole.toCaseFolded()))
                 continue;
-            if (!whole.contains(u'"')) {
-                collected.append(whole);
-                seen.insert(std::move(folded));
-                continue;
-            }
-            QString unquoted = whole;
-            unquoted.remove(u'"');
-            seen.insert(unquoted.toCaseFolded());
-            collected.append(std::move(unquoted));
+            if (whole.contains(u'"'))
+                whole.remove(u'"');
+            collected.append(std::move(whole));
+            remember(collected.back());
         }
     });
     return collected;
