@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <map>
 #include <memory>
@@ -137,6 +138,25 @@ void F3_Scan(benchmark::State& state)
     }
 }
 
+// Not a goal: what fresh memory costs on this machine. The table's texts
+// (UTF-16) are mapped anew and every page touched once, as any structure
+// that holds them must when the heap has no freed memory to reuse.
+void FreshMemoryForTexts(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    const size_t size = size_t(w.textBytes);
+    for (auto _ : state) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        for (size_t at = 0; at < size; at += 4096)
+            static_cast<volatile char*>(block)[at] = 1;
+        munmap(block, size);
+    }
+}
+
 void ReadDataFile(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
@@ -245,6 +265,7 @@ TORVANE_BENCH(F1_ReadBytes);
 TORVANE_BENCH(F2_WriteBytes);
 TORVANE_BENCH(F2s_WriteBytesSafely);
 TORVANE_BENCH(F3_Scan);
+TORVANE_BENCH(FreshMemoryForTexts);
 TORVANE_BENCH(ReadDataFile);
 TORVANE_BENCH(WriteDataFile);
 TORVANE_BENCH(FilterKeystroke);

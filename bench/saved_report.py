@@ -61,3 +61,6 @@ print("Floors on the same data: " + "; ".join(
     f"{f} {ms(times[(f, 10000)])} / {ms(times[(f, 100000)])}"
     for f in ("F1_ReadBytes", "F2_WriteBytes", "F2s_WriteBytesSafely", "F3_Scan")) +
     " (10,000 / 100,000 rows).")
+print()
+print("Fresh memory for the table's texts (mapped anew, every page touched once): "
+      f"{ms(times[('FreshMemoryForTexts', 10000)])} / {ms(times[('FreshMemoryForTexts', 100000)])}.")

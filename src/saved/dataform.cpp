@@ -533,12 +533,18 @@ void TDataForm::setWorkingDirFrom(const QString& fileName)
     SaveWorkingDir();
 }
 
+bool TDataForm::warnIfTableEmpty() const
+{
+    if (m_table->RowCount() != 2 || !m_table->hasNoPhrases())
+        return false;
+    ShowWarningMessage(QStringLiteral("The data table is empty"));
+    return true;
+}
+
 void TDataForm::SaveToDataFileMIClick()
 {
-    if (m_table->RowCount() == 2 && m_table->hasNoPhrases()) {
-        ShowWarningMessage(QStringLiteral("The data table is empty"));
+    if (warnIfTableEmpty())
         return;
-    }
     const QString fname =
         askSaveName(QStringLiteral("saved-searches.tvns"), kDataFileFilter, QStringLiteral("tvns"));
     if (fname.isEmpty())
@@ -563,10 +569,8 @@ void TDataForm::LoadFromDataFileMIClick()
 
 void TDataForm::SaveToTextFileMIClick()
 {
-    if (m_table->RowCount() == 2 && m_table->hasNoPhrases()) {
-        ShowWarningMessage(QStringLiteral("The data table is empty"));
+    if (warnIfTableEmpty())
         return;
-    }
     const QString fname =
         askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
     if (fname.isEmpty())

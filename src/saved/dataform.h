@@ -123,6 +123,8 @@ private:
     // declines to replace a file the forced extension names.
     QString askSaveName(const QString& fileName, const QString& filter, const QString& ext);
     void setWorkingDirFrom(const QString& fileName);
+    // Before a save: warns and answers true when there is nothing to save.
+    bool warnIfTableEmpty() const;
     // Runs a command; a FileError it raises ends it and is shown here, the
     // window's one place for reporting them. Returns false after an error.
     template <typename Command> bool reportFileErrors(Command&& command);
