@@ -3,6 +3,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -60,6 +61,40 @@ int compareFolded(QStringView a, QStringView b)
             return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+struct SortItem
+{
+    quint64 key;
+    quint32 index;
+};
+
+// Sorts by key, keeping the order of equal keys: one pass per byte of the
+// key, leaving out the bytes that every key has alike.
+void radixSort(std::vector<SortItem>& items)
+{
+    if (items.size() < 2)
+        return;
+    std::array<std::array<quint32, 256>, 8> counts{};
+    for (const SortItem& item : items) {
+        for (int d = 0; d < 8; ++d)
+            ++counts[size_t(d)][(item.key >> (8 * d)) & 0xFF];
+    }
+    std::vector<SortItem> moved(items.size());
+    for (int d = 0; d < 8; ++d) {
+        const auto& count = counts[size_t(d)];
+        if (count[(items[0].key >> (8 * d)) & 0xFF] == items.size())
+            continue;
+        std::array<quint32, 256> next;
+        quint32 at = 0;
+        for (size_t digit = 0; digit < 256; ++digit) {
+            next[digit] = at;
+            at += count[digit];
+        }
+        for (const SortItem& item : items)
+            moved[next[(item.key >> (8 * d)) & 0xFF]++] = item;
+        items.swap(moved);
+    }
 }
 
 // The filter's pattern "*typed*": the pieces between the stars must occur in
@@ -553,46 +588,47 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         return false;
     };
 
-    // The rows are sorted as small items that carry the first key's leading
-    // part, side by side in memory, so that most comparisons touch neither
-    // the rows nor their texts; the texts and further keys settle ties.
-    struct Item
-    {
-        quint64 lead;
-        quint32 index;
-        quint32 empty;
-    };
+    // The rows are sorted as small items side by side in memory: first by a
+    // number that orders them by the first key's leading part, with a radix
+    // sort, which takes the same few passes whatever the table's size; then
+    // runs of equal numbers by every key, reading the rows themselves.
     const auto [firstColumn, firstDirection] = keys.first();
-    std::vector<Item> items(size_t(m_rows.size()));
+    const bool ascending = firstDirection == Qt::AscendingOrder;
+    std::vector<SortItem> items(size_t(m_rows.size()));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
-        Item& item = items[size_t(i)];
-        item.index = quint32(i);
-        item.lead = 0;
-        item.empty = 1;
+        bool empty = true;
+        quint64 lead = 0;
         if (firstColumn == GroupColumn) {
-            item.empty = row.group == 0;
-            item.lead = quint64(groupRank[size_t(row.group)]);
+            empty = row.group == 0;
+            lead = quint64(groupRank[size_t(row.group)]);
         } else if (firstColumn == PhraseColumn) {
-            item.empty = row.phrase.isEmpty();
-            item.lead = row.lead;
+            empty = row.phrase.isEmpty();
+            lead = row.lead;
         }
+        // Empty cells last either way; a row whose number meets theirs is
+        // put in its place among the ties below.
+        items[size_t(i)] = {empty ? ~quint64(0) : (ascending ? lead : ~lead), quint32(i)};
     }
-    const bool ascending = firstDirection == Qt::AscendingOrder;
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.empty != b.empty)
-            return b.empty != 0;
-        if (a.lead != b.lead)
-            return ascending ? a.lead < b.lead : a.lead > b.lead;
+    radixSort(items);
+    const auto less = [&](const SortItem& a, const SortItem& b) {
         for (const auto& [column, direction] : keys) {
             bool decided = false;
-            const bool less =
+            const bool result =
                 compareKey(m_rows[a.index], m_rows[b.index], column, direction, &decided);
             if (decided)
-                return less;
+                return result;
         }
         return false;
-    });
+    };
+    for (size_t begin = 0; begin < items.size();) {
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].key == items[begin].key)
+            ++end;
+        if (end - begin > 1)
+            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
+        begin = end;
+    }
 
     beginResetModel();
     std::vector<char> shown(size_t(m_rows.size()), 0);

@@ -1,5 +1,6 @@
 #include "saved/savedtable.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void sort_data();
     void sort();
     void sortKeepsTheFilter();
+    void sortMatchesAPlainSort();
     void setRowsTakesWidths();
 };
 
@@ -332,6 +334,55 @@ void TestSavedTable::sortKeepsTheFilter()
     table.sortRows({{1, Qt::AscendingOrder}});
     QCOMPARE(shown(table), (QStringList{"|a1", "|b1"}));
     QCOMPARE(all(table), (QStringList{"|a1", "|b1", "|c", "|d"}));
+}
+
+// Random tables of short texts that share long beginnings, hold letters of
+// both cases, accents, NUL and U+FFFF and empty cells, sorted by random keys
+// and checked against a plain comparison of whole case-folded texts.
+void TestSavedTable::sortMatchesAPlainSort()
+{
+    const QString alphabet = QStringLiteral("aAbB\u00e9\u00c9 ") + QChar(0) + QChar(0xFFFF);
+    QRandomGenerator random(7);
+    const auto text = [&](int longest) {
+        QString out;
+        const int length = int(random.bounded(longest + 1));
+        for (int i = 0; i < length; ++i)
+            out += alphabet[random.bounded(int(alphabet.size()))];
+        return out;
+    };
+    for (int round = 0; round < 200; ++round) {
+        QList<SavedSearch> rows;
+        const int count = 1 + int(random.bounded(40));
+        for (int i = 0; i < count; ++i)
+            rows.append({text(2), text(7)});
+        SortKeys keys;
+        for (int k = 0, n = 1 + int(random.bounded(2)); k < n; ++k)
+            keys.append({int(random.bounded(2)),
+                         random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder});
+
+        QList<SavedSearch> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const SavedSearch& a, const SavedSearch& b) {
+                             for (const auto& [column, order] : keys) {
+                                 const QString& x = column == 0 ? a.group : a.phrase;
+                                 const QString& y = column == 0 ? b.group : b.phrase;
+                                 if (x.isEmpty() != y.isEmpty())
+                                     return y.isEmpty();
+                                 const int cmp = QString::compare(x.toCaseFolded(),
+                                                                  y.toCaseFolded());
+                                 if (cmp != 0)
+                                     return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+                             }
+                             return false;
+                         });
+        SavedTable table;
+        table.setRows(rows, {});
+        table.sortRows(keys);
+        QStringList want;
+        for (const SavedSearch& row : expected)
+            want << row.group + u'|' + row.phrase;
+        QCOMPARE(all(table), want);
+    }
 }
 
 void TestSavedTable::setRowsTakesWidths()
