@@ -193,8 +193,11 @@ void TDataForm::buildControls()
     StatusBar1->setFixedHeight(22);
     StatusBar1->setSizeGripEnabled(true);
     // White counts need a dark bar under them.
-    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { background: #3c4650; }"
-                                             "QStatusBar QLabel { color: white; }"));
+    QPalette dark = StatusBar1->palette();
+    dark.setColor(QPalette::Window, QColor(0x3c, 0x46, 0x50));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    StatusBar1->setPalette(dark);
+    StatusBar1->setAutoFillBackground(true);
     auto* counts = new QWidget;
     TotalGroupsLabel = new QLabel(QStringLiteral("Total groups: 0"), counts);
     TotalGroupsLabel->setObjectName(QStringLiteral("TotalGroupsLabel"));
