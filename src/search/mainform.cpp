@@ -130,7 +130,11 @@ void TMainForm::buildWorkArea(QWidget* area)
         b->setToolTip(QStringLiteral("Saved searches"));
     }
     for (QLineEdit* edit : {Search1Edit, Search2Edit}) {
-        edit->setClearButtonEnabled(true);
+        // The clear button shows only over text, so the look-up of its icon in
+        // the desktop's theme waits until there is text to clear.
+        connect(
+            edit, &QLineEdit::textChanged, edit, [edit] { edit->setClearButtonEnabled(true); },
+            Qt::SingleShotConnection);
         edit->installEventFilter(this);
     }
 
