@@ -57,7 +57,10 @@ QIcon appIcon(AppIcon id)
     ensureResources();
     QIcon icon;
     if (id == AppIcon::Program) {
-        for (int size : {16, 32, 64, 256})
+        // Window managers show window icons small; a 256-pixel one would cost
+        // the window's creation most of a megabyte. The desktop entry's icon
+        // theme has the large sizes.
+        for (int size : {16, 32, 64, 128})
             icon.addFile(QStringLiteral(":/app/torvane-%1.png").arg(size));
         return icon;
     }
