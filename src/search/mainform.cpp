@@ -200,11 +200,8 @@ void TMainForm::FormShow()
         return;
     m_shown = true;
     SearchTypeGP->setChecked(0, true);
-    try {
-        QCoreApplication::processEvents();
-    } catch (...) {
-        // Nothing at start may stop the program from being used.
-    }
+    // The version check waits for the window's first paint, so nothing here
+    // has to pump events to let the window appear first.
     m_versionCheckDue = true;
     update();
 }
