@@ -2,15 +2,19 @@
 // the version check pointed at a closed port on this machine, and quits as
 // soon as the event loop is first idle with the main window shown.
 //
-// The version check starts only once the window has been painted, after that
-// first idle. With --until-version-check the probe runs on until the check has
-// failed, so that its peak memory includes the network stack and TLS.
+// At that first idle the main window has not been painted yet, nor has the
+// bare window of bare_window_probe. Two variants run on for a fuller picture:
+// --until-painted quits at the first idle after the main window's first paint,
+// and --until-version-check once the version check, which starts after that
+// paint, has failed, so that its peak memory includes the network stack and TLS.
 
 #include "app/appglobals.h"
 #include "app/application.h"
+#include "search/mainform.h"
 #include "shell/versioncheck.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -21,6 +25,22 @@ namespace {
 // Nothing listens on the discard port here, so the check fails as soon as it
 // has loaded what it needs.
 constexpr char kClosedPort[] = "https://127.0.0.1:9/version.php";
+
+// Quits at the first idle after the watched window's first paint.
+class QuitAfterPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Quits once a version check has begun and is over.
 void quitAfterVersionCheck()
@@ -42,13 +62,17 @@ void quitAfterVersionCheck()
 
 int main(int argc, char* argv[])
 {
-    const bool untilCheck = argc > 1 && std::strcmp(argv[1], "--until-version-check") == 0;
+    const char* variant = argc > 1 ? argv[1] : "";
+    const bool untilPainted = std::strcmp(variant, "--until-painted") == 0;
+    const bool untilCheck = std::strcmp(variant, "--until-version-check") == 0;
     return RunTorvane(
         argc, argv,
-        [untilCheck] {
+        [=] {
             VersionURL = QString::fromLatin1(kClosedPort);
+            if (untilPainted)
+                MainForm->installEventFilter(new QuitAfterPaint(MainForm));
             if (untilCheck)
                 quitAfterVersionCheck();
         },
-        !untilCheck);
+        !untilPainted && !untilCheck);
 }
