@@ -28,9 +28,10 @@ extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-
 // does without.
 const QStringList& defaultSaved();
 
-// Sets every value above but the default list. programDir is the folder of the executable; files
-// go to dataDir instead when programDir cannot be written (a system-wide
-// install). WorkingDir is then read from the settings file when it exists.
+// Sets every value above but the default list. programDir is the folder of
+// the executable; files go to dataDir instead when programDir cannot be
+// written (a system-wide install). WorkingDir is then read from the settings
+// file when it exists.
 void initAppGlobals(const QString& programDir, const QString& dataDir);
 
 // The folder in which torvane.ini and searchesdata.tvnd live: programDir when

@@ -75,8 +75,8 @@ QIcon appIcon(AppIcon id)
         return icon;
     }
     for (int size : {16, 32, 64})
-        icon.addPixmap(
-            readPng(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(baseName(id))).arg(size)));
+        icon.addPixmap(readPng(
+            QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(baseName(id))).arg(size)));
     return icon;
 }
 

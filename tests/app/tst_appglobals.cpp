@@ -204,7 +204,8 @@ void TestAppGlobals::defaultList()
     for (int g = 0; g < groups.size(); ++g) {
         QStringList phrases;
         for (int i = 0; i < sizes[g]; ++i, ++at) {
-            QVERIFY2(defaultSaved()[at].startsWith(groups[g] + u'|'), qPrintable(defaultSaved()[at]));
+            QVERIFY2(defaultSaved()[at].startsWith(groups[g] + u'|'),
+                     qPrintable(defaultSaved()[at]));
             phrases << defaultSaved()[at].section(u'|', 1);
         }
         QStringList sorted = phrases;
