@@ -17,6 +17,8 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 for size in 16 24 32 48 64 128 256; do
     test -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/torvane.png"
 done
+# The version check's network module, loaded beside the installed program.
+test -f "$root/usr/lib/torvane/torvane-versionfetch.so"
 
 address=$("$root/usr/bin/torvane-search" --today 2024-03-15 --period this-month free shipping)
 case "$address" in

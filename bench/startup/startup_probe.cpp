@@ -1,7 +1,78 @@
+// Runs the program's real start-up, the same RunTorvane that main runs, with
+// the version check pointed at a closed port on this machine, and quits as
+// soon as the event loop is first idle with the main window shown.
+//
+// At that first idle the main window has not been painted yet, nor has the
+// bare window of bare_window_probe. Two variants run on for a fuller picture:
+// --until-painted quits at the first idle after the main window's first paint,
+// and --until-version-check once the version check, which starts after that
+// paint, has failed, so that its peak memory includes the network stack and TLS.
+
 #include "app/appglobals.h"
 #include "app/application.h"
-#include <cstdlib>
+#include "search/mainform.h"
+#include "shell/versioncheck.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Nothing listens on the discard port here, so the check fails as soon as it
+// has loaded what it needs.
+constexpr char kClosedPort[] = "https://127.0.0.1:9/version.php";
+
+// Quits at the first idle after the watched window's first paint.
+class QuitAfterPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Quits once a version check has begun and is over.
+void quitAfterVersionCheck()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    auto* poll = new QTimer(app);
+    QObject::connect(poll, &QTimer::timeout, app, [app, poll] {
+        auto* checker = app->findChild<VersionChecker*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!checker)
+            return;
+        poll->stop();
+        QObject::connect(checker, &QObject::destroyed, app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    });
+    poll->start(std::chrono::milliseconds(2));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    return RunTorvane(argc, argv, [] { if (getenv("NONET")) VersionURL = QString(); else VersionURL = QStringLiteral("https://127.0.0.1:9/version.php"); }, true);
+    const char* variant = argc > 1 ? argv[1] : "";
+    const bool untilPainted = std::strcmp(variant, "--until-painted") == 0;
+    const bool untilCheck = std::strcmp(variant, "--until-version-check") == 0;
+    return RunTorvane(
+        argc, argv,
+        [=] {
+            VersionURL = QString::fromLatin1(kClosedPort);
+            if (untilPainted)
+                MainForm->installEventFilter(new QuitAfterPaint(MainForm));
+            if (untilCheck)
+                quitAfterVersionCheck();
+        },
+        !untilPainted && !untilCheck);
 }

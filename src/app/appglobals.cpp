@@ -23,7 +23,6 @@ QString DownloadURL;
 QString VersionURL;
 QString NorvaltURL;
 QString SOFTCHECKEDVERSION;
-QStringList defaultSaved;
 quint32 myLightGreen = 0;
 
 namespace {
@@ -98,8 +97,13 @@ void initAppGlobals(const QString& programDir, const QString& dataDir)
         WorkingDir = IniFile(SoftIniFile).ReadString(QStringView(kSettingsSection).toString(),
                                                      QStringLiteral("WorkingDir"), CurDir);
     }
-    defaultSaved = buildDefaultSaved();
     myLightGreen = 0xFFC1EE75; // alpha 255, red 193, green 238, blue 117
+}
+
+const QStringList& defaultSaved()
+{
+    static const QStringList list = buildDefaultSaved();
+    return list;
 }
 
 void SaveWorkingDir()

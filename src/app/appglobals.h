@@ -20,12 +20,18 @@ extern QString DownloadURL;
 extern QString VersionURL;
 extern QString NorvaltURL;         // the maker's home page
 extern QString SOFTCHECKEDVERSION; // the version the server announced; empty until then
-extern QStringList defaultSaved;   // "group|phrase" entries, sorted
 extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-search table
 
-// Sets every value above. programDir is the folder of the executable; files
-// go to dataDir instead when programDir cannot be written (a system-wide
-// install). WorkingDir is then read from the settings file when it exists.
+// The built-in default list of saved searches: "group|phrase" entries sorted
+// by the user's locale collation. Built at its first use, since loading the
+// collation costs megabytes and milliseconds that a start with a data file
+// does without.
+const QStringList& defaultSaved();
+
+// Sets every value above but the default list. programDir is the folder of
+// the executable; files go to dataDir instead when programDir cannot be
+// written (a system-wide install). WorkingDir is then read from the settings
+// file when it exists.
 void initAppGlobals(const QString& programDir, const QString& dataDir);
 
 // The folder in which torvane.ini and searchesdata.tvnd live: programDir when

@@ -1,5 +1,6 @@
 #include "common/icons.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -32,9 +33,18 @@ const char* baseName(AppIcon id)
     return "about";
 }
 
+// Naming the format and turning detection off keeps Qt from loading every
+// image-format plugin to ask whether it reads the file.
+QPixmap readPng(const QString& file)
+{
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QPixmap tinted(const QString& file, const QColor& colour)
 {
-    QPixmap pixmap(file);
+    QPixmap pixmap = readPng(file);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), colour);
@@ -57,12 +67,16 @@ QIcon appIcon(AppIcon id)
     ensureResources();
     QIcon icon;
     if (id == AppIcon::Program) {
-        for (int size : {16, 32, 64, 256})
-            icon.addFile(QStringLiteral(":/app/torvane-%1.png").arg(size));
+        // Window managers show window icons small; a 256-pixel one would cost
+        // the window's creation most of a megabyte. The desktop entry's icon
+        // theme has the large sizes.
+        for (int size : {16, 32, 64, 128})
+            icon.addPixmap(readPng(QStringLiteral(":/app/torvane-%1.png").arg(size)));
         return icon;
     }
     for (int size : {16, 32, 64})
-        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(baseName(id))).arg(size));
+        icon.addPixmap(readPng(
+            QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(baseName(id))).arg(size)));
     return icon;
 }
 

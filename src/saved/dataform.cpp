@@ -123,9 +123,24 @@ QLineEdit* makeEdit()
 
 QAction* addItem(QMenu* menu, const char* name, const QString& text, AppIcon icon)
 {
-    QAction* action = menu->addAction(appIcon(icon), text);
+    QAction* action = menu->addAction(text);
     action->setObjectName(QLatin1String(name));
+    action->setData(int(icon));
     return action;
+}
+
+// The menus' icons are read when a menu first opens: most runs open none.
+void giveIconsOnFirstShowing(QMenu* menu)
+{
+    QObject::connect(
+        menu, &QMenu::aboutToShow, menu,
+        [menu] {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    action->setIcon(appIcon(AppIcon(action->data().toInt())));
+            }
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -193,8 +208,11 @@ void TDataForm::buildControls()
     StatusBar1->setFixedHeight(22);
     StatusBar1->setSizeGripEnabled(true);
     // White counts need a dark bar under them.
-    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { background: #3c4650; }"
-                                             "QStatusBar QLabel { color: white; }"));
+    QPalette dark = StatusBar1->palette();
+    dark.setColor(QPalette::Window, QColor(0x3c, 0x46, 0x50));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    StatusBar1->setPalette(dark);
+    StatusBar1->setAutoFillBackground(true);
     auto* counts = new QWidget;
     TotalGroupsLabel = new QLabel(QStringLiteral("Total groups: 0"), counts);
     TotalGroupsLabel->setObjectName(QStringLiteral("TotalGroupsLabel"));
@@ -270,6 +288,9 @@ void TDataForm::buildMenus()
     FilePopup->addSeparator();
     ClearAll2MI = addItem(FilePopup, "ClearAll2MI", QStringLiteral("Clear all"), AppIcon::Clear);
 
+    giveIconsOnFirstShowing(DataGridPopup);
+    giveIconsOnFirstShowing(FilePopup);
+
     connect(CopySelectedMI, &QAction::triggered, this, &TDataForm::CopySelectedMIClick);
     connect(CopyAllMI, &QAction::triggered, this, &TDataForm::CopyAllMIClick);
     connect(WordDeleteSelectedMI, &QAction::triggered, this, &TDataForm::WordDeleteSelectedMIClick);
@@ -296,7 +317,10 @@ void TDataForm::FormCreate()
     TotalSavedLabel->clear();
     readColumnTicks();
     m_dataFile = std::make_unique<DataFile>(SearchesDataFile);
-    const QString problem = m_dataFile->load(*m_table, defaultSaved);
+    // The default list, costly to sort, only fills a data file that is not there.
+    const QFileInfo data(SearchesDataFile);
+    const bool fresh = !data.exists() && !data.isSymLink();
+    const QString problem = m_dataFile->load(*m_table, fresh ? defaultSaved() : QStringList());
     if (!problem.isEmpty())
         m_startupProblem +=
             (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
@@ -601,7 +625,7 @@ void TDataForm::LoadDefaultsMIClick()
 
 void TDataForm::LoadDefaults()
 {
-    m_table->appendDefaults(defaultSaved);
+    m_table->appendDefaults(defaultSaved());
 }
 
 void TDataForm::OpenWorkingMIClick()

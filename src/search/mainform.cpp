@@ -10,6 +10,7 @@
 #include "saved/dataform.h"
 #include "search/searchrunner.h"
 #include "shell/aboutform.h"
+#include "shell/designstyle.h"
 #include "shell/versioncheck.h"
 
 #include <QApplication>
@@ -24,7 +25,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -83,7 +87,10 @@ void TMainForm::buildToolbar()
 {
     auto* bar = place(new QWidget(this), "Layout1", 0, 0, 319, kToolbarHeight);
     Rectangle1 = place(new QFrame(bar), "Rectangle1", 0, 0, 319, kToolbarHeight);
-    Rectangle1->setStyleSheet(QStringLiteral("#Rectangle1 { background: #D0CEC8; border: none; }"));
+    QPalette fill = Rectangle1->palette();
+    fill.setColor(QPalette::Window, QColor(0xD0, 0xCE, 0xC8));
+    Rectangle1->setPalette(fill);
+    Rectangle1->setAutoFillBackground(true);
 
     const auto tool = [bar](const char* name, int index, const QIcon& icon, const QString& hint) {
         auto* b = place(new QToolButton(bar), name, index * 50, 0, 50, 50);
@@ -123,7 +130,11 @@ void TMainForm::buildWorkArea(QWidget* area)
         b->setToolTip(QStringLiteral("Saved searches"));
     }
     for (QLineEdit* edit : {Search1Edit, Search2Edit}) {
-        edit->setClearButtonEnabled(true);
+        // The clear button shows only over text, so the look-up of its icon in
+        // the desktop's theme waits until there is text to clear.
+        connect(
+            edit, &QLineEdit::textChanged, edit, [edit] { edit->setClearButtonEnabled(true); },
+            Qt::SingleShotConnection);
         edit->installEventFilter(this);
     }
 
@@ -138,9 +149,9 @@ void TMainForm::buildWorkArea(QWidget* area)
     SearchTypeGP->setItems(items);
 
     Label2 = label(area, "Label2", QStringLiteral("Period:"), 18, 275, 81, 17);
-    Rectangle2 = place(new QFrame(area), "Rectangle2", 16, 294, 284, 131);
-    Rectangle2->setStyleSheet(QStringLiteral(
-        "#Rectangle2 { background: #DFDED9; border: 1px solid #979797; border-radius: 5px; }"));
+    Rectangle2 = place(new TRectangle(QColor(0xDF, 0xDE, 0xD9), QColor(0x97, 0x97, 0x97), 1, area),
+                       "Rectangle2", 16, 294, 284, 131);
+    Rectangle2->setCornerRadius(5);
     buildPeriodPanel();
 
     SearchBtn = place(new QPushButton(QStringLiteral("Search"), area), "SearchBtn", 16, 438, 284, 41);
@@ -189,12 +200,29 @@ void TMainForm::FormShow()
         return;
     m_shown = true;
     SearchTypeGP->setChecked(0, true);
-    try {
-        QCoreApplication::processEvents();
-        CheckVersion();
-    } catch (...) {
-        // The version check must never stop the program from being used.
-    }
+    // The version check waits for the window's first paint, so nothing here
+    // has to pump events to let the window appear first.
+    m_versionCheckDue = true;
+    update();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_versionCheckDue, false))
+        return;
+    // The check loads the network stack and TLS, which the window must not
+    // wait for: it starts once the loop has handled what the first paint left
+    // pending and come round again.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [] {
+            try {
+                CheckVersion();
+            } catch (...) {
+                // The version check must never stop the program from being used.
+            }
+        });
+    });
 }
 
 SearchRequest TMainForm::searchRequest() const

@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TCheckGroup;
+class TRectangle;
 
 // The main window: two phrase fields, the post types, the period and the
 // Search button, under a toolbar with Close, About, Help and the maker's site.
@@ -25,8 +26,8 @@ public:
     // folder, dataDir the per-user folder used when programDir is read-only.
     TMainForm(const QString& programDir, const QString& dataDir, QWidget* parent = nullptr);
 
-    // Runs once when the window is first shown: ticks "Top" and starts the
-    // version check.
+    // Runs once when the window is first shown: ticks "Top". The version
+    // check follows once the window has been painted.
     void FormShow();
 
     // What a search would use, read from the window.
@@ -50,7 +51,7 @@ public:
     QCheckBox* SelectAllCB;
     TCheckGroup* SearchTypeGP;
     QLabel* Label2;
-    QFrame* Rectangle2;
+    TRectangle* Rectangle2;
     QRadioButton* AnytimeRB;
     QRadioButton* ThisMonthRB;
     QRadioButton* ThisYearRB;
@@ -77,6 +78,7 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildToolbar();
@@ -86,6 +88,7 @@ private:
 
     QLineEdit* m_enterPressedIn = nullptr;
     bool m_shown = false;
+    bool m_versionCheckDue = false;
 };
 
 extern TMainForm* MainForm;

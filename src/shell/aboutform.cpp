@@ -59,11 +59,6 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     Image1 = new QLabel(Rectangle1);
     Image1->setGeometry(16, 16, 305, 281);
     Image1->setAlignment(Qt::AlignCenter);
-    const qreal ratio = devicePixelRatio();
-    QPixmap picture = QPixmap::fromImage(productPicture().scaled(
-        Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture.setDevicePixelRatio(ratio);
-    Image1->setPixmap(picture);
 
     Label1 =
         makeText(QStringLiteral("Software Title: Torvane"), QRect(16, 310, 305, 17), Rectangle1);
@@ -120,6 +115,15 @@ void TAboutForm::showEvent(QShowEvent* event)
 
 void TAboutForm::FormShow()
 {
+    // Painted at the first showing, for the screen it shows on: most runs
+    // never open this window.
+    if (Image1->pixmap().isNull()) {
+        const qreal ratio = devicePixelRatio();
+        QPixmap picture = QPixmap::fromImage(productPicture().scaled(
+            Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture.setDevicePixelRatio(ratio);
+        Image1->setPixmap(picture);
+    }
     VersionLabel->setText(QStringLiteral("Version: ") + SOFTVERSION);
     // Centred with the size it has now, which is the designed one only the
     // first time; from then on it keeps the size it takes here.

@@ -8,9 +8,26 @@ TRectangle::TRectangle(const QColor& fill, const QColor& outline, int outlineWid
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TRectangle::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    // The rounded corners let the parent show through.
+    setAttribute(Qt::WA_OpaquePaintEvent, radius <= 0);
+    update();
+}
+
 void TRectangle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_cornerRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_outline, m_outlineWidth));
+        painter.setBrush(m_fill);
+        const qreal inset = m_outlineWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                m_cornerRadius, m_cornerRadius);
+        return;
+    }
     painter.fillRect(rect(), m_outline);
     painter.fillRect(
         rect().adjusted(m_outlineWidth, m_outlineWidth, -m_outlineWidth, -m_outlineWidth), m_fill);

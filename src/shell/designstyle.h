@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QWidget>
 
-// Pieces shared by the notice and the About window, which are laid out by the
-// pixel: their font and their filled, outlined rectangles.
+// Pieces shared by the windows that are laid out by the pixel: their font and
+// their filled, outlined rectangles, painted directly rather than through a
+// style sheet, which would cost every window its style-sheet machinery.
 
-// A rectangle filled with one colour and outlined inside its edges.
+// A rectangle filled with one colour and outlined inside its edges, its
+// corners square or rounded.
 class TRectangle : public QWidget
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
     TRectangle(const QColor& fill, const QColor& outline, int outlineWidth,
                QWidget* parent = nullptr);
 
+    void setCornerRadius(qreal radius);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -25,6 +29,7 @@ private:
     QColor m_fill;
     QColor m_outline;
     int m_outlineWidth;
+    qreal m_cornerRadius = 0;
 };
 
 // The top-left corner that puts a window of the given size in the middle of

@@ -2,18 +2,16 @@
 
 #include "app/appglobals.h"
 #include "common/clock.h"
+#include "shell/versionfetch.h"
 #include "shell/versionform.h"
 #include "shell/versionreply.h"
 #include "shell/versionstamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QUrl>
+#include <QTimer>
 
 #include <utility>
 
@@ -27,75 +25,57 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 // size limit applies to the compressed and the inflated body alike.
 constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 
+// The request's module, loaded once: beside an installed program where the
+// install puts it, else where the build put it. Null when it cannot be loaded.
+StartVersionFetch startVersionFetch()
+{
+    static const StartVersionFetch start = [] {
+        const QStringList folders{QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN)),
+                                  QStringLiteral(TORVANE_FETCH_BUILD_DIR)};
+        for (const QString& folder : folders) {
+            QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
+            if (const auto found =
+                    reinterpret_cast<StartVersionFetch>(module.resolve(kStartVersionFetchName)))
+                return found;
+        }
+        return StartVersionFetch(nullptr);
+    }();
+    return start;
+}
+
 } // namespace
 
 VersionChecker::VersionChecker(QString endpoint, std::chrono::milliseconds timeout,
-                               std::optional<QList<QSslCertificate>> trusted, QObject* parent)
+                               std::optional<QByteArray> trustedPem, QObject* parent)
     : QObject(parent), m_endpoint(std::move(endpoint)), m_timeout(timeout),
-      m_trusted(std::move(trusted)), m_manager(new QNetworkAccessManager(this))
-{
-    // The manager's own cookie jar holds cookies in memory while it lives.
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        if (m_reply)
-            m_reply->abort();
-    });
-}
+      m_trustedPem(std::move(trustedPem))
+{}
 
 void VersionChecker::start()
 {
-    if (m_reply)
+    if (m_request)
         return;
+    const StartVersionFetch startFetch = startVersionFetch();
+    if (!startFetch) {
+        QTimer::singleShot(0, this, &VersionChecker::finished);
+        return;
+    }
+    VersionFetch fetch;
     // The time stamp keeps caches on the way from answering in the server's stead.
     const QString stamp = versionTimeStamp(currentClock().now().time(), QLocale());
-    QNetworkRequest request(QUrl(m_endpoint + QStringLiteral("?v=") + stamp));
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setRawHeader("Accept", kAccept);
-    request.setRawHeader("User-Agent", kUserAgent);
-    request.setRawHeader("Accept-Encoding", kAcceptEncoding);
-
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (m_trusted)
-        tls.setCaCertificates(*m_trusted);
-    request.setSslConfiguration(tls);
-
-    m_body.clear();
-    m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &VersionChecker::readBody);
-    connect(m_reply, &QNetworkReply::finished, this, &VersionChecker::replyFinished);
-    m_deadline.start(m_timeout);
-}
-
-void VersionChecker::readBody()
-{
-    if (!m_reply)
-        return;
-    m_body += m_reply->readAll();
-    // Aborting finishes the reply at once, so nothing may follow it here.
-    if (m_body.size() > kVersionReplyLimit)
-        m_reply->abort();
-}
-
-void VersionChecker::replyFinished()
-{
-    if (!m_reply)
-        return;
-    m_deadline.stop();
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    reply->deleteLater();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        m_body += reply->readAll();
-        announce(readVersionReply(m_body, reply->rawHeader("Content-Encoding"),
-                                  reply->rawHeader("Content-Type")));
-    }
-    m_body.clear();
-    Q_EMIT finished();
+    fetch.address = m_endpoint + QStringLiteral("?v=") + stamp;
+    fetch.headers = {
+        {"Accept", kAccept}, {"User-Agent", kUserAgent}, {"Accept-Encoding", kAcceptEncoding}};
+    fetch.timeout = m_timeout;
+    fetch.trustedPem = m_trustedPem;
+    fetch.bodyLimit = kVersionReplyLimit;
+    m_request = startFetch(fetch, this, [this](const VersionFetchResult& result) {
+        m_request = nullptr;
+        if (result.ok)
+            announce(readVersionReply(result.body, result.contentEncoding, result.contentType));
+        Q_EMIT finished();
+    });
 }
 
 void VersionChecker::announce(const QString& version)

@@ -1,24 +1,19 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QSslCertificate>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // One check of the newest version with the maker's server, asynchronous so
 // the windows stay usable meanwhile. A version that the server names is kept
 // in SOFTCHECKEDVERSION; one newer than this build's opens VersionForm. Every
 // failure (no answer, a refused or unverified server, a status outside 2xx,
-// a body that is too large or does not begin with a version) ends the check
-// silently.
+// a body that is too large or does not begin with a version, a network module
+// that cannot be loaded) ends the check silently.
 class VersionChecker : public QObject
 {
     Q_OBJECT
@@ -26,11 +21,10 @@ class VersionChecker : public QObject
 public:
     // endpoint: the version page, to which "?v=" and a time stamp are added.
     // timeout: the longest the whole request may take.
-    // trusted: the certificate authorities that may vouch for the server;
-    // without them the system's trust store, read as the check needs it.
+    // trustedPem: the certificate authorities, in PEM, that may vouch for the
+    // server; without them the system's trust store, read as the check needs it.
     VersionChecker(QString endpoint, std::chrono::milliseconds timeout,
-                   std::optional<QList<QSslCertificate>> trusted = std::nullopt,
-                   QObject* parent = nullptr);
+                   std::optional<QByteArray> trustedPem = std::nullopt, QObject* parent = nullptr);
 
     // Sends the request and returns at once; does nothing while one is under way.
     void start();
@@ -40,17 +34,12 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void readBody();
-    void replyFinished();
     void announce(const QString& version);
 
     QString m_endpoint;
     std::chrono::milliseconds m_timeout;
-    std::optional<QList<QSslCertificate>> m_trusted;
-    QNetworkAccessManager* m_manager;
-    QNetworkReply* m_reply = nullptr;
-    QTimer m_deadline;
-    QByteArray m_body;
+    std::optional<QByteArray> m_trustedPem;
+    QPointer<QObject> m_request;
 };
 
 // Asks the maker's server for the newest version and announces a newer one.

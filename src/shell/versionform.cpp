@@ -8,11 +8,30 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 TVersionForm* VersionForm = nullptr;
 
 namespace {
+
+// A label that shows a dotted frame while it has the keyboard focus.
+class FocusFrameLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(8, 8, -9, -9));
+    }
+};
 
 QLabel* makeLabel(const QString& text, const QRect& geometry, QWidget* parent)
 {
@@ -60,9 +79,10 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent)
 
     // The anchor leads nowhere: a click anywhere on the label is what acts,
     // so the label keeps its mouse events from the text engine.
-    LinkLabel = makeLabel(QStringLiteral("<a href=\"#\">Click Here to Close Software and go to "
-                                         "the Download Page</a>"),
-                          QRect(16, 111, 377, 50), Rectangle3);
+    LinkLabel = new FocusFrameLabel(QStringLiteral("<a href=\"#\">Click Here to Close Software "
+                                                   "and go to the Download Page</a>"),
+                                    Rectangle3);
+    LinkLabel->setGeometry(16, 111, 377, 50);
     LinkLabel->setObjectName(QStringLiteral("LinkLabel"));
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setAlignment(Qt::AlignCenter);
@@ -70,8 +90,6 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent)
     LinkLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     LinkLabel->setCursor(Qt::PointingHandCursor);
     LinkLabel->setFocusPolicy(Qt::StrongFocus);
-    LinkLabel->setStyleSheet(
-        QStringLiteral("QLabel:focus { border: 1px dotted black; margin: 8px; }"));
     LinkLabel->installEventFilter(this);
 
     auto* Rectangle2 = new TRectangle(QColor(0x30, 0xa3, 0x46), Qt::black, 1, this);

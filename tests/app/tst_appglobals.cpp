@@ -196,7 +196,7 @@ void TestAppGlobals::saveWorkingDirFailure()
 void TestAppGlobals::defaultList()
 {
     initAppGlobals(m_program, m_data);
-    QCOMPARE(defaultSaved.size(), 34);
+    QCOMPARE(defaultSaved().size(), 34);
     const QStringList groups{"ecommerce sites", "keywords", "page builder sites",
                              "print-on-demand sites"};
     const QList<int> sizes{6, 1, 8, 19};
@@ -204,15 +204,16 @@ void TestAppGlobals::defaultList()
     for (int g = 0; g < groups.size(); ++g) {
         QStringList phrases;
         for (int i = 0; i < sizes[g]; ++i, ++at) {
-            QVERIFY2(defaultSaved[at].startsWith(groups[g] + u'|'), qPrintable(defaultSaved[at]));
-            phrases << defaultSaved[at].section(u'|', 1);
+            QVERIFY2(defaultSaved()[at].startsWith(groups[g] + u'|'),
+                     qPrintable(defaultSaved()[at]));
+            phrases << defaultSaved()[at].section(u'|', 1);
         }
         QStringList sorted = phrases;
         sorted.sort(Qt::CaseInsensitive);
         QCOMPARE(phrases, sorted);
         QCOMPARE(QSet<QString>(phrases.begin(), phrases.end()).size(), phrases.size());
     }
-    QCOMPARE(defaultSaved[6], QStringLiteral("keywords|free shipping"));
+    QCOMPARE(defaultSaved()[6], QStringLiteral("keywords|free shipping"));
 }
 
 void TestAppGlobals::fixedValues()

@@ -216,7 +216,7 @@ void TestDataForm::firstStartFillsDefaults()
     makeForm();
     QCOMPARE(m_form->table()->RowCount(), 35);
     QCOMPARE(m_form->table()->Cells(1, 7), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases(defaultSaved)));
+    QCOMPARE(readFile(dataFile()), gridBytes(phrases(defaultSaved())));
     QCOMPARE(m_form->TotalSavedLabel->text(), QStringLiteral("Total saved searches: 34"));
     QCOMPARE(m_form->TotalGroupsLabel->text(), QStringLiteral("Total groups: 4"));
     QVERIFY(m_form->DataColsCCBX->isChecked(0) && m_form->DataColsCCBX->isChecked(1));

@@ -4,13 +4,16 @@
 #include "fakes.h"
 #include "saved/dataform.h"
 #include "search/mainform.h"
+#include "shell/versioncheck.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +23,20 @@
 namespace {
 
 const QString kTop = QStringLiteral("https://www.facebook.com/search/top/?q=");
+
+// Notes whether a widget has been painted.
+class PaintWatcher : public QObject
+{
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -46,6 +63,7 @@ private Q_SLOTS:
     void savedSearchesForEitherField_data();
     void savedSearchesForEitherField();
     void unreadableDataFileReportedOnceUp();
+    void versionCheckWaitsForThePaintedWindow();
 
 private:
     void click(QAbstractButton* button);
@@ -319,6 +337,24 @@ void TestMainForm::unreadableDataFileReportedOnceUp()
     QVERIFY2(m_messages->shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
              qPrintable(m_messages->shown[0].text));
     QVERIFY(m_messages->shown[0].text.endsWith(u'.'));
+}
+
+void TestMainForm::versionCheckWaitsForThePaintedWindow()
+{
+    DestroyWindows();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
+    VersionURL = QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort());
+    m_form = MainForm;
+    PaintWatcher watcher;
+    m_form->installEventFilter(&watcher);
+
+    ShowMainWindow();
+    QVERIFY(!QCoreApplication::instance()->findChild<VersionChecker*>());
+    QTRY_VERIFY(server.hasPendingConnections());
+    QVERIFY(watcher.painted);
+    m_form->removeEventFilter(&watcher);
 }
 
 QTEST_MAIN(TestMainForm)

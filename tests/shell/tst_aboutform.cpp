@@ -72,6 +72,7 @@ void TestAboutForm::firstAndLaterShowings()
     AboutForm->open();
     QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
     QCOMPARE(AboutForm->VersionLabel->text(), QStringLiteral("Version: 2.0.0.7"));
+    QVERIFY(!AboutForm->Image1->pixmap().isNull());
     // 200 + 641 div 2 - 338 div 2, 150 + 483 div 2 - 524 div 2.
     QCOMPARE(AboutForm->pos(), QPoint(200 + 320 - 169, 150 + 241 - 262));
     QCOMPARE(AboutForm->size(), QSize(340, 521));
@@ -100,7 +101,6 @@ void TestAboutForm::texts()
              QStringLiteral("Icons licensed for comercial-use free at:"));
     QCOMPARE(AboutForm->Button1->text(), QStringLiteral("Resources"));
     QCOMPARE(AboutForm->Button2->text(), QStringLiteral("Close"));
-    QVERIFY(!AboutForm->Image1->pixmap().isNull());
 }
 
 void TestAboutForm::clicksOpenOnePage_data()

@@ -112,9 +112,9 @@ bool TestVersionCheck::check(LocalHttpsServer& server, std::chrono::milliseconds
 {
     QString endpoint = server.address(kPath);
     endpoint.replace(QStringLiteral("127.0.0.1"), host);
-    std::optional<QList<QSslCertificate>> trusted;
+    std::optional<QByteArray> trusted;
     if (trustTestAuthority)
-        trusted = QList{m_certificates->authority};
+        trusted = m_certificates->authority.toPem();
     VersionChecker checker(endpoint, timeout, trusted);
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
@@ -259,7 +259,7 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
     server.delay = 1500ms;
 
     m_edit->clear();
-    VersionChecker checker(server.address(kPath), 10s, QList{m_certificates->authority});
+    VersionChecker checker(server.address(kPath), 10s, m_certificates->authority.toPem());
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
     QTRY_COMPARE(server.requests.size(), 1);
