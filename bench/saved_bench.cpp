@@ -146,7 +146,8 @@ void FreshMemoryForTexts(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     const size_t size = size_t(w.textBytes);
     for (auto _ : state) {
-        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* block =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) {
             state.SkipWithError("mmap failed");
             break;

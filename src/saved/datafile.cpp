@@ -31,7 +31,7 @@ QString DataFile::moveAside()
     return {};
 }
 
-QString DataFile::load(SavedTable& table, const QStringList& defaults)
+QString DataFile::load(SavedTable& table, const std::function<QStringList()>& defaults)
 {
     const QFileInfo info(m_path);
     if (info.exists() || info.isSymLink()) {
@@ -53,7 +53,7 @@ QString DataFile::load(SavedTable& table, const QStringList& defaults)
                    aside + u'.';
         }
     }
-    table.appendDefaults(defaults);
+    table.appendDefaults(defaults());
     try {
         save(table);
     } catch (const FileError& error) {

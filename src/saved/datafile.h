@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SavedTable;
 
 // The automatic data file, which keeps every saved search between runs.
@@ -11,12 +13,13 @@ class DataFile
 public:
     explicit DataFile(QString path);
 
-    // Fills the just reset table at start: from the file, or from defaults
-    // (then written) when there is no file. Never throws: a problem comes back
+    // Fills the just reset table at start: from the file, or from the list
+    // that defaults() gives (then written) when there is no file; defaults()
+    // is not called otherwise. Never throws: a problem comes back
     // as the text of the error box that should tell the user, empty when all
     // went well. A file that cannot be read is not lost: the table starts
     // empty and the file is moved aside, so that no later save replaces it.
-    QString load(SavedTable& table, const QStringList& defaults);
+    QString load(SavedTable& table, const std::function<QStringList()>& defaults);
 
     // Writes every row, hidden ones included, atomically. Throws FileError
     // when it cannot, or while an unreadable file still stands in the way.

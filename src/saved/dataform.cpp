@@ -7,9 +7,9 @@
 #include "common/clipboard.h"
 #include "common/filedialogs.h"
 #include "common/fileerror.h"
+#include "common/fonts.h"
 #include "common/gridhelpers.h"
 #include "common/gridview.h"
-#include "common/fonts.h"
 #include "common/icons.h"
 #include "common/messages.h"
 #include "common/shellopen.h"
@@ -317,10 +317,8 @@ void TDataForm::FormCreate()
     TotalSavedLabel->clear();
     readColumnTicks();
     m_dataFile = std::make_unique<DataFile>(SearchesDataFile);
-    // The default list, costly to sort, only fills a data file that is not there.
-    const QFileInfo data(SearchesDataFile);
-    const bool fresh = !data.exists() && !data.isSymLink();
-    const QString problem = m_dataFile->load(*m_table, fresh ? defaultSaved() : QStringList());
+    // The default list is costly to sort: only made when there is no data file.
+    const QString problem = m_dataFile->load(*m_table, [] { return defaultSaved(); });
     if (!problem.isEmpty())
         m_startupProblem +=
             (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;

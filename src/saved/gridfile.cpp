@@ -35,8 +35,7 @@ bool hasLineBreak(QStringView text)
     const __m128i lf = _mm_set1_epi16(u'\n');
     for (; end - p >= 8; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))))
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))))
             return true;
     }
 #endif

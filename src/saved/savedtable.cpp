@@ -550,7 +550,8 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         return;
     // Groups are few: rank them once, letter case ignored.
     std::vector<int> groupRank;
-    if (std::any_of(keys.begin(), keys.end(), [](const auto& key) { return key.first == GroupColumn; })) {
+    if (std::any_of(keys.begin(), keys.end(),
+                    [](const auto& key) { return key.first == GroupColumn; })) {
         std::vector<std::pair<QString, int>> groups;
         groups.reserve(size_t(m_groups.size()));
         for (qsizetype g = 0; g < m_groups.size(); ++g)
@@ -626,7 +627,8 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         while (end < items.size() && items[end].key == items[begin].key)
             ++end;
         if (end - begin > 1)
-            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
+            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
+                             less);
         begin = end;
     }
 

@@ -25,14 +25,18 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 // size limit applies to the compressed and the inflated body alike.
 constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 
-// The request's module, loaded once: beside an installed program where the
-// install puts it, else where the build put it. Null when it cannot be loaded.
+// The request's module, loaded once: where the install puts it beside the
+// program; for a program run from inside its build folder, where the build
+// put it. An installed program never loads code from anywhere else. Null
+// when it cannot be loaded.
 StartVersionFetch startVersionFetch()
 {
     static const StartVersionFetch start = [] {
-        const QStringList folders{QDir(QCoreApplication::applicationDirPath())
-                                      .filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN)),
-                                  QStringLiteral(TORVANE_FETCH_BUILD_DIR)};
+        const QString programDir = QCoreApplication::applicationDirPath();
+        QStringList folders{QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN))};
+        const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
+        if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
+            folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
         for (const QString& folder : folders) {
             QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
             if (const auto found =

@@ -50,7 +50,7 @@ void TestDataFile::missingFileGetsDefaults()
 {
     SavedTable table;
     DataFile file(m_path);
-    QCOMPARE(file.load(table, defaults), QString());
+    QCOMPARE(file.load(table, [&] { return defaults; }), QString());
     QCOMPARE(table.RowCount(), 3);
     QCOMPARE(table.Cells(1, 2), QStringLiteral("free shipping"));
     QCOMPARE(readFile(m_path), GridFileBytes(table, table.columnWidths()));
@@ -62,7 +62,15 @@ void TestDataFile::existingFileIsRead()
     written.setRows({{"g", "a"}, {"", "b"}}, {150, 300});
     WriteGridFile(m_path, written, written.columnWidths());
     SavedTable table;
-    QCOMPARE(DataFile(m_path).load(table, defaults), QString());
+    // The default list is costly to make: not asked for when a file is there.
+    int asked = 0;
+    QCOMPARE(DataFile(m_path).load(table,
+                                   [&] {
+                                       ++asked;
+                                       return defaults;
+                                   }),
+             QString());
+    QCOMPARE(asked, 0);
     QCOMPARE(table.RowCount(), 3);
     QCOMPARE(table.Cells(0, 1), QStringLiteral("g"));
     QCOMPARE(table.columnWidths(), (QList<int>{150, 300}));
@@ -89,7 +97,7 @@ void TestDataFile::refusedFileIsMovedAside()
 
     SavedTable table;
     DataFile file(m_path);
-    const QString problem = file.load(table, defaults);
+    const QString problem = file.load(table, [&] { return defaults; });
     const QString aside = m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd"));
     QVERIFY2(problem.startsWith(reason + m_path), qPrintable(problem));
     QVERIFY2(problem.endsWith("was kept as " + aside + "."), qPrintable(problem));
@@ -112,7 +120,7 @@ void TestDataFile::secondRefusedFileGetsAnotherName()
     writeFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd")), "first");
     writeFile(m_path, "second");
     SavedTable table;
-    const QString problem = DataFile(m_path).load(table, defaults);
+    const QString problem = DataFile(m_path).load(table, [&] { return defaults; });
     QVERIFY2(problem.contains("searchesdata (unreadable 2).tvnd"), qPrintable(problem));
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("searchesdata (unreadable).tvnd"))),
              QByteArray("first"));
@@ -137,7 +145,7 @@ void TestDataFile::unmovableFileIsNeverReplaced()
             ::_exit(10);
         SavedTable table;
         DataFile file(m_path);
-        const QString problem = file.load(table, defaults);
+        const QString problem = file.load(table, [&] { return defaults; });
         if (!problem.endsWith(QStringLiteral("nothing will be saved over it.")))
             ::_exit(11);
         table.append(QString(), QStringLiteral("new"));

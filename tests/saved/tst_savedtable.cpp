@@ -361,20 +361,19 @@ void TestSavedTable::sortMatchesAPlainSort()
                          random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder});
 
         QList<SavedSearch> expected = rows;
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&](const SavedSearch& a, const SavedSearch& b) {
-                             for (const auto& [column, order] : keys) {
-                                 const QString& x = column == 0 ? a.group : a.phrase;
-                                 const QString& y = column == 0 ? b.group : b.phrase;
-                                 if (x.isEmpty() != y.isEmpty())
-                                     return y.isEmpty();
-                                 const int cmp = QString::compare(x.toCaseFolded(),
-                                                                  y.toCaseFolded());
-                                 if (cmp != 0)
-                                     return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
-                             }
-                             return false;
-                         });
+        std::stable_sort(
+            expected.begin(), expected.end(), [&](const SavedSearch& a, const SavedSearch& b) {
+                for (const auto& [column, order] : keys) {
+                    const QString& x = column == 0 ? a.group : a.phrase;
+                    const QString& y = column == 0 ? b.group : b.phrase;
+                    if (x.isEmpty() != y.isEmpty())
+                        return y.isEmpty();
+                    const int cmp = QString::compare(x.toCaseFolded(), y.toCaseFolded());
+                    if (cmp != 0)
+                        return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+                }
+                return false;
+            });
         SavedTable table;
         table.setRows(rows, {});
         table.sortRows(keys);
