@@ -40,13 +40,26 @@ char16_t foldUnit(char16_t c)
     return QChar::toCaseFolded(c);
 }
 
-// The first four units of the text, case-folded, in one number that orders
-// texts as their folded units do; shorter texts are padded with 0.
+// The text's first eight units, case-folded, a byte each, in one number
+// that orders texts as their folded units do wherever two numbers differ. A
+// unit beyond a byte counts as 255 and ends the number (the rest is 0), so a
+// difference is never read past it; texts with equal numbers need a full
+// comparison.
 quint64 leadOf(QStringView text)
 {
     quint64 lead = 0;
-    for (qsizetype k = 0; k < 4; ++k)
-        lead = (lead << 16) | (k < text.size() ? foldUnit(text[k].unicode()) : 0);
+    bool ended = false;
+    for (qsizetype k = 0; k < 8; ++k) {
+        quint64 unit = 0;
+        if (!ended && k < text.size()) {
+            unit = foldUnit(text[k].unicode());
+            if (unit >= 0xFF) {
+                unit = 0xFF;
+                ended = true;
+            }
+        }
+        lead = (lead << 8) | unit;
+    }
     return lead;
 }
 

@@ -120,7 +120,7 @@ private:
     struct Row
     {
         QString phrase;
-        quint64 lead = 0; // the phrase's first units for sorting, letter case ignored
+        quint64 lead = 0; // the phrase's first letters for sorting, letter case ignored
         int group = 0;
         bool tagged = false; // the phrase holds "<", so HTML may need stripping
     };

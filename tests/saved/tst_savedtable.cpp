@@ -337,11 +337,12 @@ void TestSavedTable::sortKeepsTheFilter()
 }
 
 // Random tables of short texts that share long beginnings, hold letters of
-// both cases, accents, NUL and U+FFFF and empty cells, sorted by random keys
+// both cases, accents, letters beyond Latin-1, NUL, U+FFFF and empty cells, sorted by random keys
 // and checked against a plain comparison of whole case-folded texts.
 void TestSavedTable::sortMatchesAPlainSort()
 {
-    const QString alphabet = QStringLiteral("aAbB\u00e9\u00c9 ") + QChar(0) + QChar(0xFFFF);
+    const QString alphabet =
+        QStringLiteral("aAbB\u00e9\u00c9\u00ff\u0100\u0101 ") + QChar(0) + QChar(0xFFFF);
     QRandomGenerator random(7);
     const auto text = [&](int longest) {
         QString out;
@@ -354,7 +355,7 @@ void TestSavedTable::sortMatchesAPlainSort()
         QList<SavedSearch> rows;
         const int count = 1 + int(random.bounded(40));
         for (int i = 0; i < count; ++i)
-            rows.append({text(2), text(7)});
+            rows.append({text(2), text(11)});
         SortKeys keys;
         for (int k = 0, n = 1 + int(random.bounded(2)); k < n; ++k)
             keys.append({int(random.bounded(2)),
