@@ -44,11 +44,16 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
 
 QStringList ImportPieces(const QString& text)
 {
+    // Room for a piece per line from the start: growing a large list step by
+    // step costs fresh memory at every step.
+    const qsizetype lines = text.count(u'\n') + 1;
     QStringList collected;
+    collected.reserve(lines);
     // The collected pieces, case-folded. The set keeps no copies: a folded
     // text is the piece's own when folding changes nothing, as is usual, and
     // is otherwise kept alive in foldedCopies.
     PhraseSet seen;
+    seen.reserve(lines);
     QList<QString> foldedCopies;
     const auto remember = [&](const QString& piece) {
         QString folded = piece.toCaseFolded();
