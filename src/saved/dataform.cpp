@@ -397,9 +397,8 @@ void TDataForm::FormShow()
 
 bool TDataForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == WordEdit || watched == GroupEdit) && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (watched == WordEdit || watched == GroupEdit) {
+        if (m_enter.completes(watched, event))
             AddWordBtnClick();
     } else if (watched == FileBtn && event->type() == QEvent::MouseButtonRelease) {
         FileBtnMouseUp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/constrainedform.h"
+#include "common/enterkey.h"
 
 #include <memory>
 
@@ -131,6 +132,7 @@ private:
 
     TSavedGrid* m_table;
     std::unique_ptr<DataFile> m_dataFile;
+    EnterRelease m_enter;
     QString m_startupProblem;
 };
 

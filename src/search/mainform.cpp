@@ -46,8 +46,7 @@ QString dateFormat()
     return format;
 }
 
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w, int h)
+template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(x, y, w, h);
@@ -120,8 +119,8 @@ void TMainForm::buildWorkArea(QWidget* area)
     Label4 = label(area, "Label4", QStringLiteral("Search phrase:"), 18, 8, 169, 17);
     Search1Edit = place(new QLineEdit(area), "Search1Edit", 18, 26, 247, 30);
     WordsBtn1 = place(new QToolButton(area), "WordsBtn1", 269, 26, 30, 30);
-    Label3 = label(area, "Label3", QStringLiteral("Website or another search phrase: (optional)"), 18,
-                   64, 263, 17);
+    Label3 = label(area, "Label3", QStringLiteral("Website or another search phrase: (optional)"),
+                   18, 64, 263, 17);
     Search2Edit = place(new QLineEdit(area), "Search2Edit", 18, 83, 247, 30);
     TMSFMXButton1 = place(new QToolButton(area), "TMSFMXButton1", 269, 83, 30, 30);
     for (QToolButton* b : {WordsBtn1, TMSFMXButton1}) {
@@ -139,8 +138,8 @@ void TMainForm::buildWorkArea(QWidget* area)
     }
 
     Label1 = label(area, "Label1", QStringLiteral("Post type:"), 18, 128, 81, 17);
-    SelectAllCB = place(new QCheckBox(QStringLiteral("select all"), area), "SelectAllCB", 82, 127,
-                        97, 19);
+    SelectAllCB =
+        place(new QCheckBox(QStringLiteral("select all"), area), "SelectAllCB", 82, 127, 97, 19);
     SearchTypeGP = place(new TCheckGroup(area), "SearchTypeGP", 26, 139, 263, 124);
     QList<TCheckGroup::Item> items;
     for (const PostType& type : postTypes())
@@ -154,7 +153,8 @@ void TMainForm::buildWorkArea(QWidget* area)
     Rectangle2->setCornerRadius(5);
     buildPeriodPanel();
 
-    SearchBtn = place(new QPushButton(QStringLiteral("Search"), area), "SearchBtn", 16, 438, 284, 41);
+    SearchBtn =
+        place(new QPushButton(QStringLiteral("Search"), area), "SearchBtn", 16, 438, 284, 41);
 
     connect(WordsBtn1, &QToolButton::clicked, this, &TMainForm::WordsBtn1Click);
     connect(TMSFMXButton1, &QToolButton::clicked, this, &TMainForm::TMSFMXButton1Click);
@@ -254,22 +254,8 @@ void TMainForm::SearchBtnClick()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !key->isAutoRepeat()) {
-            // Search on the release of an Enter that was pressed here: the
-            // release of the Enter that closed a warning box must not start
-            // the search, and its warning, all over again.
-            if (event->type() == QEvent::KeyPress) {
-                m_enterPressedIn = edit;
-            } else if (m_enterPressedIn == edit) {
-                m_enterPressedIn = nullptr;
-                SearchBtnClick();
-            }
-        }
-    }
+    if ((watched == Search1Edit || watched == Search2Edit) && m_enter.completes(watched, event))
+        SearchBtnClick();
     return QWidget::eventFilter(watched, event);
 }
 

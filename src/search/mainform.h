@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/enterkey.h"
 #include "search/searchrequest.h"
 
 #include <QWidget>
@@ -86,7 +87,7 @@ private:
     void buildPeriodPanel();
     void openSavedSearches(QLineEdit* field, const QString& which);
 
-    QLineEdit* m_enterPressedIn = nullptr;
+    EnterRelease m_enter;
     bool m_shown = false;
     bool m_versionCheckDue = false;
 };

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void storedTicksAreNotWritten();
     void addAndItsWarnings();
     void enterInEitherFieldAdds();
+    void enterFromAnotherWindowDoesNotAdd();
     void deleteAndClear();
     void copy();
     void filterAndCounts();
@@ -281,6 +282,18 @@ void TestDataForm::enterInEitherFieldAdds()
     QTest::keyClick(m_form->WordEdit, Qt::Key_A);
     QCOMPARE(shown(), (QStringList{"|first", "|second"}));
     QVERIFY(m_form->isVisible());
+}
+
+void TestDataForm::enterFromAnotherWindowDoesNotAdd()
+{
+    writeFile(dataFile(), gridBytes({}));
+    makeForm()->open();
+    // The Enter that closes the "Enter a search phrase" box is released over
+    // the phrase field: no second Add, no second box.
+    QTest::keyRelease(m_form->WordEdit, Qt::Key_Return);
+    QVERIFY(m_messages->shown.isEmpty());
+    QTest::keyClick(m_form->WordEdit, Qt::Key_Return);
+    QCOMPARE(m_messages->texts(), QStringList{"Enter a search phrase"});
 }
 
 void TestDataForm::deleteAndClear()
