@@ -4,9 +4,11 @@
 // renamed over the old file), F3 scans every cell text for a substring.
 
 #include "saved/datafile.h"
-#include "saved/filetext.h"
+#include "common/atomicfile.h"
+#include "common/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
 
 #include <QDir>
@@ -59,7 +61,7 @@ struct Work
         dataFile = dir.filePath(QStringLiteral("searchesdata.tvnd"));
         SavedTable table;
         table.setRows(rows, {});
-        WriteGridFile(dataFile, table.AllRows(), table.columnWidths());
+        WriteGridFile(dataFile, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
         QFile file(dataFile);
         file.open(QIODevice::ReadOnly);
         bytes = file.readAll();
@@ -164,7 +166,7 @@ void ReadDataFile(benchmark::State& state)
     for (auto _ : state) {
         SavedTable table;
         loadTable(table, w);
-        benchmark::DoNotOptimize(table.RowCount());
+        benchmark::DoNotOptimize(table.rowCount());
     }
 }
 
@@ -201,7 +203,7 @@ void ImportText(benchmark::State& state)
         loadTable(*table, w);
         state.ResumeTiming();
         table->appendNewPhrases(ReadPhraseFile(w.textFile));
-        benchmark::DoNotOptimize(table->RowCount());
+        benchmark::DoNotOptimize(table->rowCount());
         // Dropping the table is not part of the import.
         state.PauseTiming();
         table.reset();

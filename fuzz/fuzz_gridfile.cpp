@@ -5,6 +5,7 @@
 #include "common/fileerror.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SavedTable table;
     table.setRows(first.rows, {});
-    const GridFileContent second = ParseGridFile(GridFileBytes(table, table.columnWidths()),
+    const GridFileContent second = ParseGridFile(GridFileBytes(SavedTableGrid(table), table.columnWidths()),
                                                  QStringLiteral("again.tvns"));
     if (second.rows != first.rows && !first.rows.isEmpty()) {
         // setRows may stand one empty placeholder row in for no rows at all;

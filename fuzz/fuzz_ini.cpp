@@ -1,7 +1,7 @@
 // Reads and rewrites settings files of any shape: nothing may crash, a written
 // key must read back, and every other line must survive the write.
 
-#include "app/inifile.h"
+#include "common/inifile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

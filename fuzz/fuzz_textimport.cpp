@@ -1,7 +1,7 @@
 // Imports any bytes as a text file: decoding and splitting must not crash, and
 // no piece may hold a separator or a quote.
 
-#include "saved/filetext.h"
+#include "common/filetext.h"
 #include "saved/textfiles.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "app/application.h"
 
 #include "app/startup.h"
-#include "common/desktopservices.h"
-#include "common/icons.h"
+#include "widgets/desktopservices.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QStandardPaths>

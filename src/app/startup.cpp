@@ -1,27 +1,47 @@
 #include "app/startup.h"
 
 #include "common/messages.h"
-#include "saved/dataform.h"
-#include "search/mainform.h"
-#include "shell/aboutform.h"
-#include "shell/versionform.h"
+#include "saved/ui/dataform.h"
+#include "search/ui/mainform.h"
+#include "settings/appglobals.h"
+#include "shell/ui/aboutform.h"
+#include "shell/ui/versionform.h"
+#include "shell/versioncheck.h"
 
-#include <QLineEdit>
 #include <QTimer>
+
+TMainForm* MainForm = nullptr;
+TVersionForm* VersionForm = nullptr;
+TAboutForm* AboutForm = nullptr;
+TDataForm* DataForm = nullptr;
+
+namespace {
+
+void startVersionCheck()
+{
+    try {
+        VersionChecker* checker = CheckVersion();
+        QObject::connect(checker, &VersionChecker::newerVersionFound, VersionForm,
+                         &TVersionForm::open);
+    } catch (...) {
+        // The version check must never stop the program from being used.
+    }
+}
+
+} // namespace
 
 void CreateWindows(const QString& programDir, const QString& dataDir)
 {
-    MainForm = new TMainForm(programDir, dataDir);
+    initAppGlobals(programDir, dataDir);
+    MainForm = new TMainForm;
     VersionForm = new TVersionForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     DataForm = new TDataForm(MainForm);
 
-    QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm,
-                     [](const QString& which, const QString& phrase) {
-                         QLineEdit* field = which == u"SEARCH" ? MainForm->Search1Edit
-                                                                : MainForm->Search2Edit;
-                         field->setText(phrase);
-                     });
+    QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
+    QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
+    QObject::connect(MainForm, &TMainForm::aboutRequested, AboutForm, &TAboutForm::open);
+    QObject::connect(MainForm, &TMainForm::versionCheckDue, MainForm, &startVersionCheck);
 }
 
 void ShowMainWindow()

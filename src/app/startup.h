@@ -2,10 +2,23 @@
 
 #include <QString>
 
-// Creates the program's four windows in their fixed order (main window,
-// update notice, About, saved searches), each finished before the next is
-// made, and wires them together. The main window sets the application-wide
-// values that the later windows read.
+class TAboutForm;
+class TDataForm;
+class TMainForm;
+class TVersionForm;
+
+// The program's four windows, made by CreateWindows and gone after
+// DestroyWindows. Nothing but start-up and its tests reaches them by these names.
+extern TMainForm* MainForm;
+extern TVersionForm* VersionForm;
+extern TAboutForm* AboutForm;
+extern TDataForm* DataForm;
+
+// Sets the application-wide values, then creates the program's four windows
+// in their fixed order (main window, update notice, About, saved searches),
+// each finished before the next is made, and wires their signals together.
+// programDir is the program's own folder, dataDir the per-user folder used
+// when programDir is read-only.
 void CreateWindows(const QString& programDir, const QString& dataDir);
 
 // Shows the main window and runs its first-show steps.

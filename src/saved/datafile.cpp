@@ -2,6 +2,7 @@
 
 #include "common/fileerror.h"
 #include "saved/gridfile.h"
+#include "saved/savedtablegrid.h"
 #include "saved/savedtable.h"
 
 #include <QDir>
@@ -67,5 +68,5 @@ void DataFile::save(const SavedTable& table)
     if (m_mustMoveAside && moveAside().isEmpty())
         throw FileError(QStringLiteral("Cannot create file \"") + m_path +
                         QStringLiteral("\". The unreadable file there could not be moved aside"));
-    WriteGridFile(m_path, table.AllRows(), table.columnWidths());
+    WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }

@@ -2,7 +2,8 @@
 
 #include "common/fileerror.h"
 #include "common/grid.h"
-#include "saved/filetext.h"
+#include "common/atomicfile.h"
+#include "common/filetext.h"
 
 #include <QBuffer>
 #include <QIODevice>

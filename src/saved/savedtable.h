@@ -1,27 +1,25 @@
 #pragma once
 
-#include "common/grid.h"
+#include "saved/groupnames.h"
 #include "saved/phraseset.h"
 #include "saved/savedsearch.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QList>
 #include <QStringList>
 
-#include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 // The saved-search table: every saved search in table order, and the rows a
-// filter lets through ("shown rows"). As a Grid it is the shown rows under the
-// header row "Group", "Saved Searches"; as a model it is the shown data rows.
+// filter lets through ("shown rows"). Rows are numbered from 0 and count the
+// shown rows only, as Qt's models do; the column titles are the model's
+// header. SavedTableGrid shows it as the grid routines see it, under a header
+// row.
 //
 // A filter only hides rows: everything that keeps the list (the automatic
-// data file, the duplicate test) sees every row through AllRows() and
+// data file, the duplicate test) sees every row through storedText() and
 // hasPhrase().
-class SavedTable : public QAbstractTableModel, public Grid
+class SavedTable : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -34,21 +32,27 @@ public:
     explicit SavedTable(QObject* parent = nullptr);
     ~SavedTable() override;
 
-    // Grid over the shown rows.
-    int ColumnCount() const override { return 2; }
-    int RowCount() const override { return int(m_shown.size()) + 1; }
-    QString Cells(int col, int row) const override;
+    // "Group" and "Saved Searches"; the empty text for any other column.
+    static QString columnTitle(int column);
 
-    // Grid over every row, hidden ones included, in table order.
-    const Grid& AllRows() const;
+    // A cell of a shown row; the empty text outside the table.
+    QString text(int column, int row) const;
+
+    // A cell of every row, hidden ones included, in table order; the empty
+    // text outside the table.
+    QString storedText(int column, int index) const;
     int totalRows() const { return int(m_rows.size()); }
 
     // Back to the empty table: the header and one empty row, default widths.
     // The filter's columns stay (a reset is not a change of the filter).
     void SetDataGrid();
 
-    // The table is "empty" when the phrase of shown row 1 is empty.
+    // The table is "empty" when the phrase of the first shown row is empty.
     bool hasNoPhrases() const;
+
+    // True when the one shown row has no phrase: the empty table, or a filter
+    // that lets a single row without a phrase through.
+    bool showsNoPhrase() const { return rowCount() == 1 && hasNoPhrases(); }
 
     // True when any row, hidden or shown, holds exactly this phrase.
     bool hasPhrase(const QString& phrase) const;
@@ -71,14 +75,17 @@ public:
     // widths given (-1 keeps the default).
     void setRows(const QList<SavedSearch>& rows, const QList<int>& widths);
 
-    // Deletes the shown rows top to bottom (grid rows, both included). With one
-    // shown row that row goes, whatever is selected. A table left without rows
-    // gets its empty row back; hidden rows are never deleted with shown ones.
-    void deleteRows(int top, int bottom);
+    // Deletes the shown rows first to last (both included; a range reaching
+    // outside the table is cut to it). With one shown row that row goes,
+    // whatever the range. A table left without rows gets its empty row back;
+    // hidden rows are never deleted with shown ones.
+    void deleteRows(int first, int last);
 
-    // The phrases of the shown grid rows top to bottom, as stored, each
-    // followed by CR LF; empty phrases are skipped.
-    QString phraseLines(int top, int bottom) const;
+    // The phrases of the shown rows first to last, as stored, each followed
+    // by CR LF; empty phrases are skipped.
+    QString phraseLines(int first, int last) const;
+    // The same over every shown row.
+    QString phraseLines() const { return phraseLines(0, rowCount() - 1); }
 
     // Shows only the rows for which one of the columns contains typed, letter
     // case ignored: "*" stands for any run of characters and "?" for any one;
@@ -115,39 +122,29 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // Groups are few and repeat, so each distinct text is kept once and rows
-    // hold its number.
     struct Row
     {
         QString phrase;
         quint64 lead = 0; // the phrase's first letters for sorting, letter case ignored
-        int group = 0;
+        int group = 0;    // in m_groups
         bool tagged = false; // the phrase holds "<", so HTML may need stripping
     };
-
-    class AllRowsGrid;
 
     // Appends by the append rule; indexed: the phrases are in m_phrases already.
     void addRows(const QList<SavedSearch>& rows, bool indexed);
     // Makes m_phrases hold every row's phrase, with room for more.
     void buildIndex(qsizetype room) const;
-    int groupId(const QString& text);
     Row makeRow(const SavedSearch& search);
     void clearRows();
     bool isPlaceholder() const;
-    const QString& groupText(const Row& row) const { return m_groups[row.group]; }
+    const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
     QString cell(const Row& row, int col) const;
 
     QList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
-    QList<QString> m_groups;  // by group number; 0 is the empty group
-    QList<int> m_groupKeys;   // by group number: the counting key, -1 for a blank group
-    std::unordered_map<std::u16string_view, int> m_groupIds;
-    QHash<QString, int> m_keyIds;
-    QHash<const QChar*, int> m_groupByData; // group numbers by the data of m_groups' texts
-    mutable PhraseSet m_phrases;            // every row's phrase, once m_phrasesReady
+    GroupNames m_groups;
+    mutable PhraseSet m_phrases; // every row's phrase, once m_phrasesReady
     mutable bool m_phrasesReady = false;
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
-    std::unique_ptr<AllRowsGrid> m_allRows;
 };

@@ -2,7 +2,8 @@
 
 #include "common/grid.h"
 #include "common/text.h"
-#include "saved/filetext.h"
+#include "common/atomicfile.h"
+#include "common/filetext.h"
 #include "saved/phraseset.h"
 
 #include <QStringEncoder>

@@ -1,9 +1,8 @@
 #include "shell/versioncheck.h"
 
-#include "app/appglobals.h"
+#include "settings/appglobals.h"
 #include "common/clock.h"
 #include "shell/versionfetch.h"
-#include "shell/versionform.h"
 #include "shell/versionreply.h"
 #include "shell/versionstamp.h"
 
@@ -26,17 +25,20 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 
 // The request's module, loaded once: where the install puts it beside the
-// program; for a program run from inside its build folder, where the build
-// put it. An installed program never loads code from anywhere else. Null
+// program; in a development build, for a program run from inside its build
+// folder, where the build put it. An installed program never loads code from
+// anywhere else. Null
 // when it cannot be loaded.
 StartVersionFetch startVersionFetch()
 {
     static const StartVersionFetch start = [] {
         const QString programDir = QCoreApplication::applicationDirPath();
         QStringList folders{QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN))};
+#ifdef TORVANE_BUILD_ROOT
         const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
         if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
             folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
+#endif
         for (const QString& folder : folders) {
             QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
             if (const auto found =
@@ -87,11 +89,11 @@ void VersionChecker::announce(const QString& version)
     if (version.isEmpty())
         return;
     SOFTCHECKEDVERSION = version;
-    if (compareVersions(version, SOFTVERSION) > 0 && VersionForm)
-        VersionForm->open();
+    if (compareVersions(version, SOFTVERSION) > 0)
+        Q_EMIT newerVersionFound(version);
 }
 
-void CheckVersion()
+VersionChecker* CheckVersion()
 {
     // Loading the whole system store here would hold up the window for a
     // noticeable moment; the network thread looks certificates up as needed.
@@ -99,4 +101,5 @@ void CheckVersion()
         new VersionChecker(VersionURL, kTimeout, std::nullopt, QCoreApplication::instance());
     QObject::connect(checker, &VersionChecker::finished, checker, &QObject::deleteLater);
     checker->start();
+    return checker;
 }

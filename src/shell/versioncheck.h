@@ -10,7 +10,7 @@
 
 // One check of the newest version with the maker's server, asynchronous so
 // the windows stay usable meanwhile. A version that the server names is kept
-// in SOFTCHECKEDVERSION; one newer than this build's opens VersionForm. Every
+// in SOFTCHECKEDVERSION; one newer than this build's is announced. Every
 // failure (no answer, a refused or unverified server, a status outside 2xx,
 // a body that is too large or does not begin with a version, a network module
 // that cannot be loaded) ends the check silently.
@@ -30,7 +30,9 @@ public:
     void start();
 
 Q_SIGNALS:
-    // The check is over, whatever its outcome. A notice it opened may still be showing.
+    // The server names a version newer than this build's.
+    void newerVersionFound(const QString& version);
+    // The check is over, whatever its outcome; it comes after newerVersionFound.
     void finished();
 
 private:
@@ -42,6 +44,7 @@ private:
     QPointer<QObject> m_request;
 };
 
-// Asks the maker's server for the newest version and announces a newer one.
-// Returns at once; the answer arrives later. Every failure is silent.
-void CheckVersion();
+// Asks the maker's server for the newest version. Returns at once with the
+// check under way, which deletes itself when it is over; connect to it to hear
+// of a newer version. Every failure is silent.
+VersionChecker* CheckVersion();

@@ -1,10 +1,10 @@
 // Shows the saved-searches window with 40 rows and the search panel open, for
 // a look at it on a real display (xvfb-run + import). Not a test.
 
-#include "app/appglobals.h"
-#include "common/desktopservices.h"
-#include "saved/dataform.h"
-#include "saved/savedgrid.h"
+#include "settings/appglobals.h"
+#include "widgets/desktopservices.h"
+#include "saved/ui/dataform.h"
+#include "saved/ui/savedgrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,10 +27,10 @@ int main(int argc, char* argv[])
         rows.append({i % 3 ? QStringLiteral("shoes") : QString(),
                      QStringLiteral("phrase number %1").arg(i + 1)});
     form.table()->setRows(rows, {});
-    form.SearchBtn->click();
-    form.SearchEdit->setText(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
-    form.WordEdit->setText(QStringLiteral("red shoes"));
-    form.open();
+    form.findChild<QPushButton*>(QStringLiteral("SearchBtn"))->click();
+    form.findChild<QLineEdit*>(QStringLiteral("SearchEdit"))
+        ->setText(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    form.openFor(PhraseField::Search, QStringLiteral("red shoes"));
     if (argc > 3 && QByteArray(argv[3]) == "menu")
         QTimer::singleShot(500, &form, &TDataForm::FileBtnMouseUp);
     QTimer::singleShot(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4000, &app,

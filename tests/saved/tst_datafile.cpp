@@ -2,6 +2,7 @@
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -51,16 +52,16 @@ void TestDataFile::missingFileGetsDefaults()
     SavedTable table;
     DataFile file(m_path);
     QCOMPARE(file.load(table, [&] { return defaults; }), QString());
-    QCOMPARE(table.RowCount(), 3);
-    QCOMPARE(table.Cells(1, 2), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(m_path), GridFileBytes(table, table.columnWidths()));
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.text(1, 1), QStringLiteral("free shipping"));
+    QCOMPARE(readFile(m_path), GridFileBytes(SavedTableGrid(table), table.columnWidths()));
 }
 
 void TestDataFile::existingFileIsRead()
 {
     SavedTable written;
     written.setRows({{"g", "a"}, {"", "b"}}, {150, 300});
-    WriteGridFile(m_path, written, written.columnWidths());
+    WriteGridFile(m_path, SavedTableGrid(written), written.columnWidths());
     SavedTable table;
     // The default list is costly to make: not asked for when a file is there.
     int asked = 0;
@@ -71,8 +72,8 @@ void TestDataFile::existingFileIsRead()
                                    }),
              QString());
     QCOMPARE(asked, 0);
-    QCOMPARE(table.RowCount(), 3);
-    QCOMPARE(table.Cells(0, 1), QStringLiteral("g"));
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.text(0, 0), QStringLiteral("g"));
     QCOMPARE(table.columnWidths(), (QList<int>{150, 300}));
 }
 
@@ -102,7 +103,7 @@ void TestDataFile::refusedFileIsMovedAside()
     QVERIFY2(problem.startsWith(reason + m_path), qPrintable(problem));
     QVERIFY2(problem.endsWith("was kept as " + aside + "."), qPrintable(problem));
     QVERIFY(table.hasNoPhrases());
-    QCOMPARE(table.RowCount(), 2);
+    QCOMPARE(table.rowCount(), 1);
     if (directory)
         QVERIFY(QFileInfo(aside).isDir());
     else
@@ -110,7 +111,7 @@ void TestDataFile::refusedFileIsMovedAside()
 
     table.append("", "new");
     file.save(table);
-    QCOMPARE(readFile(m_path), GridFileBytes(table, table.columnWidths()));
+    QCOMPARE(readFile(m_path), GridFileBytes(SavedTableGrid(table), table.columnWidths()));
     if (!directory)
         QCOMPARE(readFile(aside), corrupt);
 }

@@ -1,12 +1,14 @@
-#include "app/appglobals.h"
-#include "common/checkgrouppicker.h"
-#include "common/filedialogs.h"
-#include "common/gridview.h"
-#include "fakes.h"
-#include "saved/dataform.h"
+#include "settings/appglobals.h"
+#include "widgets/checkgrouppicker.h"
+#include "widgets/filedialogs.h"
+#include "widgets/gridview.h"
+#include "rows.h"
+#include "saved/ui/dataform.h"
 #include "saved/gridfile.h"
-#include "saved/savedgrid.h"
+#include "saved/savedtablegrid.h"
+#include "saved/ui/savedgrid.h"
 #include "testfiles.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,17 +33,7 @@ QByteArray gridBytes(const QList<SavedSearch>& rows)
 {
     SavedTable table;
     table.setRows(rows, {});
-    return GridFileBytes(table.AllRows(), table.columnWidths());
-}
-
-QList<SavedSearch> phrases(const QStringList& texts)
-{
-    QList<SavedSearch> rows;
-    for (const QString& text : texts) {
-        const qsizetype bar = text.indexOf(u'|');
-        rows.append({bar < 0 ? QString() : text.left(bar), text.mid(bar + 1)});
-    }
-    return rows;
+    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 } // namespace
@@ -95,60 +87,33 @@ private:
     TDataForm* makeForm();
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
-    QString path(const QString& name) const { return m_dir->filePath(name); }
-    QStringList shown() const;
+    QString path(const QString& name) const { return m_env->path(name); }
+    QStringList shown() const { return shownRows(*m_form->table()); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QWidget> m_main;
-    std::unique_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<RecordingFileDialogs> m_dialogs;
-    std::unique_ptr<RecordingClipboard> m_clipboard;
-    std::unique_ptr<RecordingOpener> m_opener;
+    std::unique_ptr<WindowTest> m_env;
     TDataForm* m_form = nullptr;
 };
 
 void TestDataForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    initAppGlobals(m_dir->path(), m_dir->filePath(QStringLiteral("data")));
-    m_messages = std::make_unique<RecordingMessages>();
-    m_dialogs = std::make_unique<RecordingFileDialogs>();
-    m_clipboard = std::make_unique<RecordingClipboard>();
-    m_opener = std::make_unique<RecordingOpener>();
-    m_main = std::make_unique<QWidget>();
-    m_main->setGeometry(100, 80, 900, 700);
-    m_main->show();
+    m_env = std::make_unique<WindowTest>();
 }
 
 void TestDataForm::cleanup()
 {
-    m_main.reset();
     m_form = nullptr;
-    m_opener.reset();
-    m_clipboard.reset();
-    m_dialogs.reset();
-    m_messages.reset();
-    m_dir.reset();
+    m_env.reset();
 }
 
 TDataForm* TestDataForm::makeForm()
 {
-    m_form = new TDataForm(m_main.get());
+    m_form = new TDataForm(&m_env->host);
     return m_form;
 }
 
 QPoint TestDataForm::cellCenter(int col, int row) const
 {
-    return m_form->DataGrid->visualRect(m_form->table()->index(row - 1, col)).center();
-}
-
-QStringList TestDataForm::shown() const
-{
-    QStringList out;
-    const SavedTable& table = *m_form->table();
-    for (int row = 1; row < table.RowCount(); ++row)
-        out << table.Cells(0, row) + u'|' + table.Cells(1, row);
-    return out;
+    return child<TGridView>(m_form, "DataGrid")->visualRect(m_form->table()->index(row - 1, col)).center();
 }
 
 void TestDataForm::controls_data()
@@ -180,7 +145,8 @@ void TestDataForm::controls()
     QFETCH(QString, name);
     QFETCH(QRect, place);
     QFETCH(QString, text);
-    makeForm()->SearchBtn->click();
+    makeForm();
+    child<QPushButton>(m_form, "SearchBtn")->click();
     m_form->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Saved Searches"));
@@ -193,11 +159,11 @@ void TestDataForm::controls()
 
     // Stretching fields widen and right-anchored buttons move with the window.
     m_form->resize(600, 500);
-    QCOMPARE(m_form->WordEdit->width(), 327);
-    QCOMPARE(m_form->SearchEdit->width(), 441);
-    QCOMPARE(m_form->AddWordBtn->x(), 521);
-    QCOMPARE(m_form->CloseBtn->x(), 522);
-    QCOMPARE(m_form->FileBtn->x(), 9);
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->width(), 327);
+    QCOMPARE(child<QLineEdit>(m_form, "SearchEdit")->width(), 441);
+    QCOMPARE(child<QPushButton>(m_form, "AddWordBtn")->x(), 521);
+    QCOMPARE(child<QPushButton>(m_form, "CloseBtn")->x(), 522);
+    QCOMPARE(child<QPushButton>(m_form, "FileBtn")->x(), 9);
 }
 
 void TestDataForm::neverSmallerThan500()
@@ -215,24 +181,31 @@ void TestDataForm::neverSmallerThan500()
 void TestDataForm::firstStartFillsDefaults()
 {
     makeForm();
-    QCOMPARE(m_form->table()->RowCount(), 35);
-    QCOMPARE(m_form->table()->Cells(1, 7), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases(defaultSaved())));
-    QCOMPARE(m_form->TotalSavedLabel->text(), QStringLiteral("Total saved searches: 34"));
-    QCOMPARE(m_form->TotalGroupsLabel->text(), QStringLiteral("Total groups: 4"));
-    QVERIFY(m_form->DataColsCCBX->isChecked(0) && m_form->DataColsCCBX->isChecked(1));
+    QCOMPARE(m_form->table()->rowCount(), 34);
+    QCOMPARE(m_form->table()->text(1, 6), QStringLiteral("free shipping"));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 34"));
+    QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 4"));
+    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) && child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
     QVERIFY(!QFile::exists(SoftIniFile));
-    QVERIFY(m_form->SearchLayout->isHidden());
-    QCOMPARE(whichButton, QString());
+    QVERIFY(child<QWidget>(m_form, "SearchLayout")->isHidden());
     QCOMPARE(m_form->startupProblem(), QString());
-    QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(m_env->messages.shown.isEmpty());
+
+    // Opened for no field yet, Ok hands the phrase to the second field.
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    m_form->open();
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("sale"));
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<PhraseField>(), PhraseField::Site);
 }
 
 void TestDataForm::settingsWithoutKeyGetTicksWritten()
 {
     writeFile(SoftIniFile, "[SETTINGS]\nWorkingDir=/tmp/\n");
     makeForm();
-    QVERIFY(m_form->DataColsCCBX->isChecked(0) && m_form->DataColsCCBX->isChecked(1));
+    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) && child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
     QVERIFY(readFile(SoftIniFile).contains("DataColsCCBX=1,1,"));
 }
 
@@ -241,8 +214,8 @@ void TestDataForm::storedTicksAreNotWritten()
     const QByteArray settings("[SETTINGS]\nDataColsCCBX=0,1,\n");
     writeFile(SoftIniFile, settings);
     makeForm();
-    QVERIFY(!m_form->DataColsCCBX->isChecked(0));
-    QVERIFY(m_form->DataColsCCBX->isChecked(1));
+    QVERIFY(!child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0));
+    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
     QCOMPARE(readFile(SoftIniFile), settings);
 }
 
@@ -250,22 +223,22 @@ void TestDataForm::addAndItsWarnings()
 {
     writeFile(dataFile(), gridBytes({}));
     makeForm()->open();
-    QTest::keyClicks(m_form->GroupEdit, QStringLiteral(" Shoes "));
-    QTest::keyClicks(m_form->WordEdit, QStringLiteral("  sale  "));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(m_form, "GroupEdit"), QStringLiteral(" Shoes "));
+    QTest::keyClicks(child<QLineEdit>(m_form, "WordEdit"), QStringLiteral("  sale  "));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     QCOMPARE(shown(), QStringList{"Shoes|sale"});
-    QCOMPARE(m_form->TotalSavedLabel->text(), QStringLiteral("Total saved searches: 1"));
-    QCOMPARE(m_form->TotalGroupsLabel->text(), QStringLiteral("Total groups: 1"));
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"Shoes|sale"})));
-    QCOMPARE(m_form->WordEdit->text(), QStringLiteral("  sale  "));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 1"));
+    QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 1"));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"Shoes|sale"})));
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("  sale  "));
 
-    m_form->WordEdit->setText(QStringLiteral("sale"));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
-    m_form->WordEdit->setText(QStringLiteral("Sale"));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
-    m_form->WordEdit->setText(QStringLiteral("   "));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(),
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("sale"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("Sale"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("   "));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.texts(),
              (QStringList{"That search phrase has already been saved", "Enter a search phrase"}));
     QCOMPARE(shown(), (QStringList{"Shoes|sale", "Shoes|Sale"}));
     QVERIFY(m_form->isVisible());
@@ -275,11 +248,11 @@ void TestDataForm::enterInEitherFieldAdds()
 {
     writeFile(dataFile(), gridBytes({}));
     makeForm()->open();
-    m_form->WordEdit->setText(QStringLiteral("first"));
-    QTest::keyClick(m_form->GroupEdit, Qt::Key_Return);
-    m_form->WordEdit->setText(QStringLiteral("second"));
-    QTest::keyClick(m_form->WordEdit, Qt::Key_Enter);
-    QTest::keyClick(m_form->WordEdit, Qt::Key_A);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("first"));
+    QTest::keyClick(child<QLineEdit>(m_form, "GroupEdit"), Qt::Key_Return);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("second"));
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Enter);
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_A);
     QCOMPARE(shown(), (QStringList{"|first", "|second"}));
     QVERIFY(m_form->isVisible());
 }
@@ -290,79 +263,79 @@ void TestDataForm::enterFromAnotherWindowDoesNotAdd()
     makeForm()->open();
     // The Enter that closes the "Enter a search phrase" box is released over
     // the phrase field: no second Add, no second box.
-    QTest::keyRelease(m_form->WordEdit, Qt::Key_Return);
-    QVERIFY(m_messages->shown.isEmpty());
-    QTest::keyClick(m_form->WordEdit, Qt::Key_Return);
-    QCOMPARE(m_messages->texts(), QStringList{"Enter a search phrase"});
+    QTest::keyRelease(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Return);
+    QVERIFY(m_env->messages.shown.isEmpty());
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Return);
+    QCOMPARE(m_env->messages.texts(), QStringList{"Enter a search phrase"});
 }
 
 void TestDataForm::deleteAndClear()
 {
-    writeFile(dataFile(), gridBytes(phrases({"a", "b", "c", "d", "e"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b", "c", "d", "e"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       cellCenter(1, 3));
-    m_form->WordDeleteSelectedMI->trigger();
+    child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|d", "|e"}));
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"a", "b", "c", "d", "e"})));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b", "c", "d", "e"})));
 
-    m_messages->answers = {false};
-    m_form->ClearAllMI->trigger();
-    QCOMPARE(m_form->table()->RowCount(), 4);
-    m_messages->answers = {true};
-    m_form->ClearAll2MI->trigger();
+    m_env->messages.answers = {false};
+    child<QAction>(m_form, "ClearAllMI")->trigger();
+    QCOMPARE(m_form->table()->rowCount(), 3);
+    m_env->messages.answers = {true};
+    child<QAction>(m_form, "ClearAll2MI")->trigger();
     QCOMPARE(shown(), QStringList{"|"});
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_env->messages.texts(),
              QStringList(2, "Clear and delete all saved searches, this cannot be undone?"));
-    m_form->ClearAllMI->trigger();
-    QCOMPARE(m_messages->shown.size(), 2);
+    child<QAction>(m_form, "ClearAllMI")->trigger();
+    QCOMPARE(m_env->messages.shown.size(), 2);
 }
 
 void TestDataForm::copy()
 {
-    writeFile(dataFile(), gridBytes(phrases({"g|a", "h|", "b"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"g|a", "h|", "b"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->CopyAllMI->trigger();
-    QCOMPARE(m_clipboard->text, QStringLiteral("a\r\nb"));
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
-    m_form->CopySelectedMI->trigger();
-    QCOMPARE(m_clipboard->writes, 1);
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+    child<QAction>(m_form, "CopyAllMI")->trigger();
+    QCOMPARE(m_env->clipboard.text, QStringLiteral("a\r\nb"));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    child<QAction>(m_form, "CopySelectedMI")->trigger();
+    QCOMPARE(m_env->clipboard.writes, 1);
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       cellCenter(0, 3));
-    m_form->CopySelectedMI->trigger();
-    QCOMPARE(m_clipboard->text, QStringLiteral("b"));
+    child<QAction>(m_form, "CopySelectedMI")->trigger();
+    QCOMPARE(m_env->clipboard.text, QStringLiteral("b"));
 }
 
 void TestDataForm::filterAndCounts()
 {
-    writeFile(dataFile(), gridBytes(phrases({"Shoes|x1", "shoes|x2", "c|x3", "d|y", "e|y1", "f|y2",
+    writeFile(dataFile(), gridBytes(rowsOf({"Shoes|x1", "shoes|x2", "c|x3", "d|y", "e|y1", "f|y2",
                                              "g|y3", "h|y4", "i|y5", "j|sh"})));
     makeForm()->open();
-    QTest::mouseClick(m_form->SearchBtn, Qt::LeftButton);
-    QTest::keyClicks(m_form->SearchEdit, QStringLiteral("X"));
-    QCOMPARE(m_form->TotalSavedLabel->text(), QStringLiteral("Total saved searches: 3"));
-    QCOMPARE(m_form->TotalGroupsLabel->text(), QStringLiteral("Total groups: 2"));
+    QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(m_form, "SearchEdit"), QStringLiteral("X"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 3"));
+    QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 2"));
     const QColor green = QColor::fromRgba(myLightGreen);
     QCOMPARE(m_form->table()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), green);
     QCOMPARE(m_form->table()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
              green);
 
     // Only the group column: "sh" then finds the two shoe groups, not the phrase "sh".
-    m_form->SearchEdit->clear();
-    QTest::keyClicks(m_form->SearchEdit, QStringLiteral("sh"));
+    child<QLineEdit>(m_form, "SearchEdit")->clear();
+    QTest::keyClicks(child<QLineEdit>(m_form, "SearchEdit"), QStringLiteral("sh"));
     QCOMPARE(shown(), (QStringList{"Shoes|x1", "shoes|x2", "j|sh"}));
-    m_form->DataColsCCBX->showPopup();
-    QTest::mouseClick(m_form->DataColsCCBX->box(1), Qt::LeftButton);
+    child<TCheckGroupPicker>(m_form, "DataColsCCBX")->showPopup();
+    QTest::mouseClick(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->box(1), Qt::LeftButton);
     QCOMPARE(shown(), (QStringList{"Shoes|x1", "shoes|x2"}));
     QVERIFY(readFile(SoftIniFile).contains("DataColsCCBX=1,0,"));
     QVERIFY(!m_form->table()->index(0, 1).data(Qt::BackgroundRole).isValid());
 
-    m_form->SearchEdit->selectAll();
-    QTest::keyClick(m_form->SearchEdit, Qt::Key_Backspace);
-    QCOMPARE(m_form->table()->RowCount(), 11);
+    child<QLineEdit>(m_form, "SearchEdit")->selectAll();
+    QTest::keyClick(child<QLineEdit>(m_form, "SearchEdit"), Qt::Key_Backspace);
+    QCOMPARE(m_form->table()->rowCount(), 10);
     QVERIFY(!m_form->table()->index(0, 0).data(Qt::BackgroundRole).isValid());
 }
 
@@ -370,23 +343,23 @@ void TestDataForm::searchButtonTogglesPanel()
 {
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    const int tall = m_form->DataGrid->height();
-    QTest::mouseClick(m_form->SearchBtn, Qt::LeftButton);
-    QVERIFY(m_form->SearchLayout->isVisible());
-    QTRY_COMPARE(m_form->DataGrid->height(), tall - 50);
-    QTest::keyClicks(m_form->SearchEdit, QStringLiteral("amazon"));
-    QTest::mouseClick(m_form->SearchBtn, Qt::LeftButton);
-    QVERIFY(!m_form->SearchLayout->isVisible());
-    QTRY_COMPARE(m_form->DataGrid->height(), tall);
-    QCOMPARE(m_form->table()->RowCount(), 2);
+    const int tall = child<TGridView>(m_form, "DataGrid")->height();
+    QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(m_form, "SearchLayout")->isVisible());
+    QTRY_COMPARE(child<TGridView>(m_form, "DataGrid")->height(), tall - 50);
+    QTest::keyClicks(child<QLineEdit>(m_form, "SearchEdit"), QStringLiteral("amazon"));
+    QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(m_form, "SearchLayout")->isVisible());
+    QTRY_COMPARE(child<TGridView>(m_form, "DataGrid")->height(), tall);
+    QCOMPARE(m_form->table()->rowCount(), 1);
 }
 
 void TestDataForm::headerClicksSort()
 {
-    writeFile(dataFile(), gridBytes(phrases({"b|cherry", "|Banana", "a|apple"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"b|cherry", "|Banana", "a|apple"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QHeaderView* header = m_form->DataGrid->horizontalHeader();
+    QHeaderView* header = child<TGridView>(m_form, "DataGrid")->horizontalHeader();
     const QPoint second(header->sectionViewportPosition(1) + 20, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
     QCOMPARE(shown(), (QStringList{"a|apple", "|Banana", "b|cherry"}));
@@ -399,30 +372,30 @@ void TestDataForm::headerClicksSort()
 
 void TestDataForm::saveToDataFile()
 {
-    writeFile(dataFile(), gridBytes(phrases({"g|red", "blue"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"g|red", "blue"})));
     makeForm()->open();
-    m_dialogs->answers = {path(QStringLiteral("backup.2024.tvns"))};
-    m_form->SaveToDataFileMI->trigger();
-    QCOMPARE(m_dialogs->asked.size(), 1);
-    QCOMPARE(m_dialogs->asked[0].dir, m_dir->path() + u'/');
-    QCOMPARE(m_dialogs->asked[0].fileName, QStringLiteral("saved-searches.tvns"));
-    QVERIFY(m_dialogs->asked[0].filter.contains(QStringLiteral("*.tvns")));
-    QCOMPARE(readFile(path(QStringLiteral("backup.tvns"))), gridBytes(phrases({"g|red", "blue"})));
+    m_env->dialogs.answers = {path(QStringLiteral("backup.2024.tvns"))};
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QCOMPARE(m_env->dialogs.asked.size(), 1);
+    QCOMPARE(m_env->dialogs.asked[0].dir, m_env->dir.path() + u'/');
+    QCOMPARE(m_env->dialogs.asked[0].fileName, QStringLiteral("saved-searches.tvns"));
+    QVERIFY(m_env->dialogs.asked[0].filter.contains(QStringLiteral("*.tvns")));
+    QCOMPARE(readFile(path(QStringLiteral("backup.tvns"))), gridBytes(rowsOf({"g|red", "blue"})));
     QVERIFY(!QFile::exists(path(QStringLiteral("backup.2024.tvns"))));
-    QCOMPARE(WorkingDir, m_dir->path() + u'/');
+    QCOMPARE(WorkingDir, m_env->dir.path() + u'/');
     QVERIFY(readFile(SoftIniFile).contains(QByteArray("WorkingDir=" + WorkingDir.toUtf8())));
 
     // Cancelled: nothing happens.
     QFile::remove(SoftIniFile);
-    m_form->SaveToDataFileMI->trigger();
-    QCOMPARE(m_dialogs->asked.size(), 2);
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QCOMPARE(m_env->dialogs.asked.size(), 2);
     QVERIFY(!QFile::exists(SoftIniFile));
 
     // Under a filter only the shown rows are saved.
-    m_form->SearchEdit->setText(QStringLiteral("blue"));
-    m_dialogs->answers = {path(QStringLiteral("only.tvns"))};
-    m_form->SaveToDataFileMI->trigger();
-    QCOMPARE(readFile(path(QStringLiteral("only.tvns"))), gridBytes(phrases({"blue"})));
+    child<QLineEdit>(m_form, "SearchEdit")->setText(QStringLiteral("blue"));
+    m_env->dialogs.answers = {path(QStringLiteral("only.tvns"))};
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QCOMPARE(readFile(path(QStringLiteral("only.tvns"))), gridBytes(rowsOf({"blue"})));
 }
 
 void TestDataForm::cancelledDialogsChangeNothing_data()
@@ -441,21 +414,21 @@ void TestDataForm::cancelledDialogsChangeNothing()
     QFETCH(QString, item);
     QFETCH(bool, save);
     QFETCH(QString, filter);
-    writeFile(dataFile(), gridBytes(phrases({"a"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"a"})));
     makeForm()->open();
-    WorkingDir = m_dir->filePath(QStringLiteral("work/"));
+    WorkingDir = m_env->path(QStringLiteral("work/"));
     auto* action = m_form->findChild<QAction*>(item);
     QVERIFY(action);
     action->trigger();
-    QCOMPARE(m_dialogs->asked.size(), 1);
-    QCOMPARE(m_dialogs->asked[0].save, save);
-    QCOMPARE(m_dialogs->asked[0].dir, WorkingDir);
-    QVERIFY(m_dialogs->asked[0].filter.contains(filter));
-    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(m_env->dialogs.asked.size(), 1);
+    QCOMPARE(m_env->dialogs.asked[0].save, save);
+    QCOMPARE(m_env->dialogs.asked[0].dir, WorkingDir);
+    QVERIFY(m_env->dialogs.asked[0].filter.contains(filter));
+    QVERIFY(m_env->messages.shown.isEmpty());
     QCOMPARE(shown(), QStringList{"|a"});
-    QCOMPARE(WorkingDir, m_dir->filePath(QStringLiteral("work/")));
+    QCOMPARE(WorkingDir, m_env->path(QStringLiteral("work/")));
     QVERIFY(!QFile::exists(SoftIniFile));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"searchesdata.tvnd"});
+    QCOMPARE(QDir(m_env->dir.path()).entryList(QDir::Files), QStringList{"searchesdata.tvnd"});
 }
 
 void TestDataForm::saveOverwriteGuard_data()
@@ -468,46 +441,46 @@ void TestDataForm::saveOverwriteGuard_data()
 void TestDataForm::saveOverwriteGuard()
 {
     QFETCH(bool, replace);
-    writeFile(dataFile(), gridBytes(phrases({"red"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"red"})));
     writeFile(path(QStringLiteral("backup.tvns")), "old");
     makeForm()->open();
-    m_dialogs->answers = {path(QStringLiteral("backup.2024.tvns"))};
-    m_messages->answers = {replace};
-    m_form->SaveToDataFileMI->trigger();
-    QCOMPARE(m_messages->texts(),
+    m_env->dialogs.answers = {path(QStringLiteral("backup.2024.tvns"))};
+    m_env->messages.answers = {replace};
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QCOMPARE(m_env->messages.texts(),
              QStringList{"backup.tvns already exists. Do you want to replace it?"});
     QCOMPARE(readFile(path(QStringLiteral("backup.tvns"))),
-             replace ? gridBytes(phrases({"red"})) : QByteArray("old"));
+             replace ? gridBytes(rowsOf({"red"})) : QByteArray("old"));
 }
 
 void TestDataForm::saveAndLoadRefusals()
 {
     writeFile(dataFile(), gridBytes({}));
     makeForm()->open();
-    m_form->SaveToDataFileMI->trigger();
-    m_form->SaveToTextFileMI->trigger();
-    QCOMPARE(m_messages->texts(), QStringList(2, "The data table is empty"));
-    QVERIFY(m_dialogs->asked.isEmpty());
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    child<QAction>(m_form, "SaveToTextFileMI")->trigger();
+    QCOMPARE(m_env->messages.texts(), QStringList(2, "The data table is empty"));
+    QVERIFY(m_env->dialogs.asked.isEmpty());
 
-    m_messages->shown.clear();
+    m_env->messages.shown.clear();
     const QString before = WorkingDir;
-    m_dialogs->answers = {QStringLiteral("/elsewhere/notes.csv"),
+    m_env->dialogs.answers = {QStringLiteral("/elsewhere/notes.csv"),
                           QStringLiteral("/x/list.tvns.txt")};
-    m_form->LoadFromTextFileMI->trigger();
-    m_form->LoadFromDataFileMI->trigger();
-    QCOMPARE(m_messages->texts(),
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QCOMPARE(m_env->messages.texts(),
              (QStringList{
                  "Unrecognized file. You must load a file with the following extention: txt",
                  "Unrecognized file. You must load a file with the following extention: tvns"}));
 
-    m_messages->shown.clear();
+    m_env->messages.shown.clear();
     const QString corrupt = path(QStringLiteral("zero.tvns"));
     writeFile(corrupt, gridBytes({}).replace("2\0,\0", "0\0,\0"));
-    m_dialogs->answers = {corrupt};
-    m_form->LoadFromDataFileMI->trigger();
-    QCOMPARE(m_messages->shown.size(), 1);
-    QCOMPARE(m_messages->shown[0].kind, MessageKind::Error);
-    QCOMPARE(m_messages->shown[0].text, "File contains no data or corrupt file " + corrupt + ".");
+    m_env->dialogs.answers = {corrupt};
+    child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
+    QCOMPARE(m_env->messages.shown[0].text, "File contains no data or corrupt file " + corrupt + ".");
     QCOMPARE(shown(), QStringList{"|"});
     QCOMPARE(WorkingDir, before);
 }
@@ -517,12 +490,12 @@ void TestDataForm::loadFromDataFileAppends()
     writeFile(dataFile(), gridBytes({}));
     const QString file = path(QStringLiteral("sub/list.TVNS"));
     QDir().mkpath(path(QStringLiteral("sub")));
-    writeFile(file, gridBytes(phrases({"g|one", "| two "})));
+    writeFile(file, gridBytes(rowsOf({"g|one", "| two "})));
     makeForm()->open();
-    m_dialogs->answers = {file, file};
-    m_form->LoadFromDataFileMI->trigger();
+    m_env->dialogs.answers = {file, file};
+    child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(shown(), (QStringList{"g|one", "| two "}));
-    m_form->LoadFromDataFileMI->trigger();
+    child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(shown(), (QStringList{"g|one", "| two ", "g|one", "| two "}));
     QCOMPARE(WorkingDir, path(QStringLiteral("sub")) + u'/');
     QCOMPARE(readFile(dataFile()), gridBytes({}));
@@ -530,26 +503,26 @@ void TestDataForm::loadFromDataFileAppends()
 
 void TestDataForm::textExportAndImport()
 {
-    writeFile(dataFile(), gridBytes(phrases({"g| x ", "y"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"g| x ", "y"})));
     makeForm()->open();
-    m_dialogs->answers = {path(QStringLiteral("out"))};
-    m_form->SaveToTextFileMI->trigger();
-    QCOMPARE(m_dialogs->asked[0].fileName, QStringLiteral("saved-searches.txt"));
+    m_env->dialogs.answers = {path(QStringLiteral("out"))};
+    child<QAction>(m_form, "SaveToTextFileMI")->trigger();
+    QCOMPARE(m_env->dialogs.asked[0].fileName, QStringLiteral("saved-searches.txt"));
     QCOMPARE(readFile(path(QStringLiteral("out.txt"))), QByteArray("x\r\ny\r\n"));
 
-    m_messages->answers = {true};
-    m_form->ClearAllMI->trigger();
+    m_env->messages.answers = {true};
+    child<QAction>(m_form, "ClearAllMI")->trigger();
     writeFile(path(QStringLiteral("in.txt")), "a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\nshops|sale\r\n");
-    m_dialogs->answers = {path(QStringLiteral("in.txt"))};
-    m_form->LoadFromTextFileMI->trigger();
+    m_env->dialogs.answers = {path(QStringLiteral("in.txt"))};
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|c", "|shops|sale"}));
 
     // A filter that shows no row passes the empty test, writes no file and
     // still remembers the folder.
-    m_form->SearchEdit->setText(QStringLiteral("nothing like it"));
+    child<QLineEdit>(m_form, "SearchEdit")->setText(QStringLiteral("nothing like it"));
     QFile::remove(SoftIniFile);
-    m_dialogs->answers = {path(QStringLiteral("none.txt"))};
-    m_form->SaveToTextFileMI->trigger();
+    m_env->dialogs.answers = {path(QStringLiteral("none.txt"))};
+    child<QAction>(m_form, "SaveToTextFileMI")->trigger();
     QVERIFY(!QFile::exists(path(QStringLiteral("none.txt"))));
     QVERIFY(QFile::exists(SoftIniFile));
 }
@@ -558,9 +531,9 @@ void TestDataForm::loadDefaultsTwice()
 {
     writeFile(dataFile(), gridBytes({}));
     makeForm()->open();
-    m_form->LoadDefaultsMI->trigger();
-    m_form->LoadDefaultsMI->trigger();
-    QCOMPARE(m_form->table()->RowCount(), 35);
+    child<QAction>(m_form, "LoadDefaultsMI")->trigger();
+    child<QAction>(m_form, "LoadDefaultsMI")->trigger();
+    QCOMPARE(m_form->table()->rowCount(), 34);
     QCOMPARE(readFile(dataFile()), gridBytes({}));
 }
 
@@ -568,95 +541,92 @@ void TestDataForm::folderCommands()
 {
     makeForm()->open();
     WorkingDir = QStringLiteral("/some/work/");
-    m_form->OpenInstallMI->trigger();
-    m_form->OpenWorkingMI->trigger();
-    QCOMPARE(m_opener->opened, (QStringList{CurDir, QStringLiteral("/some/work/")}));
+    child<QAction>(m_form, "OpenInstallMI")->trigger();
+    child<QAction>(m_form, "OpenWorkingMI")->trigger();
+    QCOMPARE(m_env->opener.opened, (QStringList{CurDir, QStringLiteral("/some/work/")}));
 }
 
 void TestDataForm::okHandsBack_data()
 {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("first field") << "SEARCH";
-    QTest::newRow("second field") << "SITE";
+    QTest::addColumn<PhraseField>("which");
+    QTest::newRow("first field") << PhraseField::Search;
+    QTest::newRow("second field") << PhraseField::Site;
 }
 
 void TestDataForm::okHandsBack()
 {
-    QFETCH(QString, which);
-    writeFile(dataFile(), gridBytes(phrases({"a", "b"})));
+    QFETCH(PhraseField, which);
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
-    m_form->WordEdit->setText(QStringLiteral("  red shoes "));
-    whichButton = which;
-    m_form->open();
-    m_form->table()->deleteRows(1, 1);
-    QTest::mouseClick(m_form->OkBtn, Qt::LeftButton);
+    m_form->openFor(which, QStringLiteral("  red shoes "));
+    m_form->table()->deleteRows(0, 0);
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(chosen[0][0].toString(), which);
+    QCOMPARE(chosen[0][0].value<PhraseField>(), which);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("red shoes"));
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"b"})));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
 }
 
 void TestDataForm::okWithBlankPhrase()
 {
-    writeFile(dataFile(), gridBytes(phrases({"a", "b"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
-    m_form->WordEdit->setText(QStringLiteral("   "));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("   "));
     m_form->open();
     m_form->table()->deleteRows(1, 1);
-    QTest::mouseClick(m_form->OkBtn, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(),
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.texts(),
              QStringList{"Enter a search phrase, or double-click one in the list"});
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"a", "b"})));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b"})));
 }
 
 void TestDataForm::cancelWritesNothing()
 {
-    writeFile(dataFile(), gridBytes(phrases({"a", "b"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
-    m_form->WordEdit->setText(QStringLiteral("typed"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("typed"));
     m_form->open();
     m_form->table()->deleteRows(1, 1);
-    QTest::mouseClick(m_form->CloseBtn, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"a", "b"})));
-    QCOMPARE(m_form->table()->RowCount(), 2);
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b"})));
+    QCOMPARE(m_form->table()->rowCount(), 1);
 }
 
 void TestDataForm::clickFillsFields()
 {
-    writeFile(dataFile(), gridBytes(phrases({"shops|sale", "boots"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"shops|sale", "boots"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
-    QCOMPARE(m_form->GroupEdit->text(), QStringLiteral("shops"));
-    QCOMPARE(m_form->WordEdit->text(), QStringLiteral("sale"));
-    QTest::mouseClick(m_form->DataGrid->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
-    QCOMPARE(m_form->GroupEdit->text(), QStringLiteral("shops"));
-    QCOMPARE(m_form->WordEdit->text(), QStringLiteral("boots"));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    QCOMPARE(child<QLineEdit>(m_form, "GroupEdit")->text(), QStringLiteral("shops"));
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("sale"));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QCOMPARE(child<QLineEdit>(m_form, "GroupEdit")->text(), QStringLiteral("shops"));
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("boots"));
 }
 
 void TestDataForm::doubleClickHandsBack()
 {
-    writeFile(dataFile(), gridBytes(phrases({"shops|sale", "boots"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"shops|sale", "boots"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
-    whichButton = QStringLiteral("SITE");
-    m_form->open();
+    m_form->openFor(PhraseField::Site, QString());
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QHeaderView* header = m_form->DataGrid->horizontalHeader();
+    QHeaderView* header = child<TGridView>(m_form, "DataGrid")->horizontalHeader();
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(30, header->height() / 2));
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QTest::mouseDClick(m_form->DataGrid->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QTest::mouseDClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(chosen[0][0].toString(), QStringLiteral("SITE"));
+    QCOMPARE(chosen[0][0].value<PhraseField>(), PhraseField::Site);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("boots"));
     QVERIFY(!m_form->isVisible());
 }
@@ -673,36 +643,36 @@ void TestDataForm::fileButtonOpensMenu()
 {
     QFETCH(Qt::MouseButton, button);
     // High enough on the small offscreen screen for the menu to open below the button.
-    m_main->setGeometry(0, -200, 500, 500);
+    m_env->host.setGeometry(0, -200, 500, 500);
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(m_form->FileBtn, button);
-    QVERIFY(m_form->FilePopup->isVisible());
-    QCOMPARE(m_form->FilePopup->pos(),
-             m_form->FileBtn->mapToGlobal(QPoint(0, m_form->FileBtn->height())));
+    QTest::mouseClick(child<QPushButton>(m_form, "FileBtn"), button);
+    QVERIFY(child<QMenu>(m_form, "FilePopup")->isVisible());
+    QCOMPARE(child<QMenu>(m_form, "FilePopup")->pos(),
+             child<QPushButton>(m_form, "FileBtn")->mapToGlobal(QPoint(0, child<QPushButton>(m_form, "FileBtn")->height())));
     QStringList items;
-    for (QAction* action : m_form->FilePopup->actions()) {
+    for (QAction* action : child<QMenu>(m_form, "FilePopup")->actions()) {
         items << action->objectName();
         QVERIFY(action->isSeparator() || !action->icon().isNull());
     }
     QCOMPARE(items, (QStringList{"SaveToDataFileMI", "LoadFromDataFileMI", "", "SaveToTextFileMI",
                                  "LoadFromTextFileMI", "", "LoadDefaultsMI", "", "OpenWorkingMI",
                                  "OpenInstallMI", "", "ClearAll2MI"}));
-    m_form->FilePopup->hide();
+    child<QMenu>(m_form, "FilePopup")->hide();
 }
 
 void TestDataForm::centredAtEveryShow()
 {
     makeForm()->open();
     const auto centred = [this] {
-        const QRect main = m_main->geometry();
+        const QRect main = m_env->host.geometry();
         return QPoint(main.x() + main.width() / 2 - m_form->width() / 2,
                       main.y() + main.height() / 2 - m_form->height() / 2);
     };
     QCOMPARE(m_form->geometry().topLeft(), centred());
     m_form->move(5, 5);
     m_form->reject();
-    m_main->setGeometry(300, 200, 801, 655);
+    m_env->host.setGeometry(300, 200, 801, 655);
     m_form->open();
     QCOMPARE(m_form->geometry().topLeft(), centred());
 }
@@ -713,11 +683,11 @@ void TestDataForm::blockedDataFileAtAdd()
     makeForm()->open();
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
-    m_form->WordEdit->setText(QStringLiteral("kept"));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
-    QCOMPARE(m_messages->shown.size(), 1);
-    QCOMPARE(m_messages->shown[0].kind, MessageKind::Error);
-    const QString text = m_messages->shown[0].text;
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("kept"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
+    const QString text = m_env->messages.shown[0].text;
     QVERIFY2(text.startsWith("Cannot create file \"" + dataFile() + "\". ") && text.endsWith(u'.'),
              qPrintable(text));
     QCOMPARE(shown(), QStringList{"|kept"});
@@ -726,30 +696,30 @@ void TestDataForm::blockedDataFileAtAdd()
 
 void TestDataForm::blockedDataFileAtOk()
 {
-    writeFile(dataFile(), gridBytes(phrases({"a"})));
+    writeFile(dataFile(), gridBytes(rowsOf({"a"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
-    m_form->WordEdit->setText(QStringLiteral("a"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("a"));
     m_form->open();
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
-    QTest::mouseClick(m_form->OkBtn, Qt::LeftButton);
-    QCOMPARE(m_messages->shown.size(), 1);
-    QVERIFY(m_messages->shown[0].text.startsWith("Cannot create file \"" + dataFile()));
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QVERIFY(m_env->messages.shown[0].text.startsWith("Cannot create file \"" + dataFile()));
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
 }
 
 void TestDataForm::refusedDataFileAtStart()
 {
-    const QByteArray corrupt = gridBytes(phrases({"precious"}))
+    const QByteArray corrupt = gridBytes(rowsOf({"precious"}))
                                    .replace("2\0,\0"
                                             "2",
                                             "0\0,\0"
                                             "2");
     writeFile(dataFile(), corrupt);
     makeForm();
-    QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(m_env->messages.shown.isEmpty());
     const QString aside = QFileInfo(dataFile()).dir().filePath("searchesdata (unreadable).tvnd");
     const QString problem = m_form->startupProblem();
     QVERIFY2(problem.startsWith("File contains no data or corrupt file " + dataFile()),
@@ -759,9 +729,9 @@ void TestDataForm::refusedDataFileAtStart()
     QCOMPARE(readFile(aside), corrupt);
 
     m_form->open();
-    m_form->WordEdit->setText(QStringLiteral("new"));
-    QTest::mouseClick(m_form->AddWordBtn, Qt::LeftButton);
-    QCOMPARE(readFile(dataFile()), gridBytes(phrases({"new"})));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("new"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"new"})));
     QCOMPARE(readFile(aside), corrupt);
 }
 

@@ -1,7 +1,9 @@
 #include "common/fileerror.h"
-#include "saved/filetext.h"
+#include "common/atomicfile.h"
+#include "common/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -105,7 +107,7 @@ void TestGridFile::writer()
     QFETCH(QStringList, lines);
     SavedTable table;
     table.appendRows(rows);
-    QCOMPARE(GridFileBytes(table, table.columnWidths()), utf16File(lines));
+    QCOMPARE(GridFileBytes(SavedTableGrid(table), table.columnWidths()), utf16File(lines));
 }
 
 void TestGridFile::writerEscapesLineBreaks()
@@ -115,7 +117,7 @@ void TestGridFile::writerEscapesLineBreaks()
                       {"", QStringLiteral("one\ntwo")},
                       {"", QStringLiteral("tab\tand") + QChar(0)}});
     const QString escaped = QStringLiteral("a\t\bb") + QChar(1) + u'c';
-    QCOMPARE(GridFileBytes(table, {170, 290}),
+    QCOMPARE(GridFileBytes(SavedTableGrid(table), {170, 290}),
              utf16File({"2,4", "cw 0,170", "cw 1,290", "0,1,g\t\bh", "1,1," + escaped,
                         "1,2,one\btwo", QStringLiteral("1,3,tab\tand") + QChar(0)}));
 }
@@ -250,7 +252,7 @@ void TestGridFile::emptyRowsRoundTrip()
     QList<SavedSearch> rows(400);
     rows[170] = {QStringLiteral("g"), QStringLiteral("only one")};
     table.setRows(rows, {});
-    const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+    const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
     const GridFileContent content = ParseGridFile(bytes, QStringLiteral("empty rows.tvns"));
     QCOMPARE(content.rows, rows);
 }
@@ -278,7 +280,7 @@ void TestGridFile::roundTripOfRandomTables()
         }
         SavedTable table;
         table.setRows(rows, {123, 456});
-        const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+        const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
         const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
         QCOMPARE(rowTexts(content.rows), rowTexts(rows));
         QCOMPARE(content.widths, (QList<int>{123, 456}));
@@ -305,7 +307,7 @@ void TestGridFile::directoryInPlaceCannotBeCreated()
     QVERIFY(QDir().mkdir(path));
     SavedTable table;
     try {
-        WriteGridFile(path, table, table.columnWidths());
+        WriteGridFile(path, SavedTableGrid(table), table.columnWidths());
         QFAIL("wrote over a directory");
     } catch (const FileError& error) {
         QVERIFY2(error.message().startsWith("Cannot create file \"" + path + "\". "),
@@ -342,7 +344,7 @@ void TestGridFile::killedWriteKeepsOldFile()
         rows.append({QStringLiteral("group"), QStringLiteral("phrase %1").arg(i)});
     SavedTable table;
     table.setRows(rows, {});
-    const QByteArray bytes = GridFileBytes(table, table.columnWidths());
+    const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
 
     const pid_t child = fork();
     if (child == 0) {
@@ -359,7 +361,7 @@ void TestGridFile::killedWriteKeepsOldFile()
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     QCOMPARE(readFile(path), old);
 
-    WriteGridFile(path, table, table.columnWidths());
+    WriteGridFile(path, SavedTableGrid(table), table.columnWidths());
     QCOMPARE(readFile(path), bytes);
 }
 

@@ -1,37 +1,12 @@
+#include "rows.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-QStringList shown(const SavedTable& table)
-{
-    QStringList out;
-    for (int row = 1; row < table.RowCount(); ++row)
-        out << table.Cells(0, row) + u'|' + table.Cells(1, row);
-    return out;
-}
-
-QStringList all(const SavedTable& table)
-{
-    const Grid& grid = table.AllRows();
-    QStringList out;
-    for (int row = 1; row < grid.RowCount(); ++row)
-        out << grid.Cells(0, row) + u'|' + grid.Cells(1, row);
-    return out;
-}
-
-QList<SavedSearch> rowsOf(const QStringList& texts)
-{
-    QList<SavedSearch> rows;
-    for (const QString& text : texts) {
-        const qsizetype bar = text.indexOf(u'|');
-        rows.append({text.left(bar), text.mid(bar + 1)});
-    }
-    return rows;
-}
 
 using SortKeys = QList<std::pair<int, Qt::SortOrder>>;
 
@@ -65,16 +40,19 @@ private Q_SLOTS:
     void sortKeepsTheFilter();
     void sortMatchesAPlainSort();
     void setRowsTakesWidths();
+    void gridCountsTheHeaderRow();
 };
 
 void TestSavedTable::emptyTable()
 {
     SavedTable table;
-    QCOMPARE(table.RowCount(), 2);
-    QCOMPARE(table.ColumnCount(), 2);
-    QCOMPARE(table.Cells(0, 0), QStringLiteral("Group"));
-    QCOMPARE(table.Cells(1, 0), QStringLiteral("Saved Searches"));
-    QCOMPARE(shown(table), QStringList{"|"});
+    const SavedTableGrid grid(table);
+    QCOMPARE(grid.RowCount(), 2);
+    QCOMPARE(grid.ColumnCount(), 2);
+    QCOMPARE(table.columnCount(), 2);
+    QCOMPARE(grid.Cells(0, 0), QStringLiteral("Group"));
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("Saved Searches"));
+    QCOMPARE(shownRows(table), QStringList{"|"});
     QVERIFY(table.hasNoPhrases());
     QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
     QCOMPARE(table.rowCount(), 1);
@@ -86,15 +64,15 @@ void TestSavedTable::appendFillsOnlyThePlaceholder()
 {
     SavedTable table;
     table.append("Shoes", "sale");
-    QCOMPARE(shown(table), QStringList{"Shoes|sale"});
+    QCOMPARE(shownRows(table), QStringList{"Shoes|sale"});
     table.append("", "boots");
-    QCOMPARE(shown(table), (QStringList{"Shoes|sale", "|boots"}));
+    QCOMPARE(shownRows(table), (QStringList{"Shoes|sale", "|boots"}));
 
     // A first row without phrase, as a foreign file may bring, is kept.
     SavedTable foreign;
     foreign.setRows(rowsOf({"g|", "|b"}), {});
     foreign.append("", "c");
-    QCOMPARE(shown(foreign), (QStringList{"g|", "|b", "|c"}));
+    QCOMPARE(shownRows(foreign), (QStringList{"g|", "|b", "|c"}));
 }
 
 void TestSavedTable::appendIsOneBatch()
@@ -108,7 +86,7 @@ void TestSavedTable::appendIsOneBatch()
         rows.append({"", QString::number(i)});
     table.appendRows(rows);
     QCOMPARE(inserted.size() + reset.size(), 1);
-    QCOMPARE(table.RowCount(), 1002);
+    QCOMPARE(table.rowCount(), 1001);
 }
 
 void TestSavedTable::duplicatesAreFoundInHiddenRows()
@@ -116,10 +94,10 @@ void TestSavedTable::duplicatesAreFoundInHiddenRows()
     SavedTable table;
     table.appendRows(rowsOf({"|sale", "|boots"}));
     table.applyFilter("boo", both);
-    QCOMPARE(shown(table), QStringList{"|boots"});
+    QCOMPARE(shownRows(table), QStringList{"|boots"});
     QVERIFY(table.hasPhrase("sale"));
     QVERIFY(!table.hasPhrase("Sale"));
-    table.deleteRows(1, 1);
+    table.deleteRows(0, 0);
     QVERIFY(!table.hasPhrase("boots"));
     QVERIFY(table.hasPhrase("sale"));
 }
@@ -129,41 +107,44 @@ void TestSavedTable::appendNewPhrasesAndDefaults()
     SavedTable table;
     table.append("", "a");
     QCOMPARE(table.appendNewPhrases({"a", "", "b", "b", "c"}), 2);
-    QCOMPARE(shown(table), (QStringList{"|a", "|b", "|c"}));
+    QCOMPARE(shownRows(table), (QStringList{"|a", "|b", "|c"}));
 
     SavedTable defaults;
     const QStringList entries{"ecommerce sites|amazon.com", " keywords|free shipping ", "no group",
                               "empty|", "x|a|b"};
     defaults.appendDefaults(entries);
-    QCOMPARE(shown(defaults), (QStringList{"ecommerce sites|amazon.com", "keywords|free shipping",
+    QCOMPARE(shownRows(defaults), (QStringList{"ecommerce sites|amazon.com", "keywords|free shipping",
                                            "|no group", "x|a|b"}));
     defaults.appendDefaults(entries);
-    QCOMPARE(defaults.RowCount(), 5);
+    QCOMPARE(defaults.rowCount(), 4);
 }
 
 void TestSavedTable::deleteRows_data()
 {
     QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("single row, no selection") << QStringList{"g|a"} << 0 << 0 << QStringList{"|"};
-    QTest::newRow("rows 2 to 3 of five")
-        << QStringList{"|a", "|b", "|c", "|d", "|e"} << 2 << 3 << QStringList{"|a", "|d", "|e"};
-    QTest::newRow("all rows") << QStringList{"|a", "|b"} << 1 << 2 << QStringList{"|"};
-    QTest::newRow("no selection") << QStringList{"|a", "|b"} << 0 << 0 << QStringList{"|a", "|b"};
+    QTest::newRow("single row, no selection") << QStringList{"g|a"} << -1 << -1 << QStringList{"|"};
+    QTest::newRow("rows 1 to 2 of five")
+        << QStringList{"|a", "|b", "|c", "|d", "|e"} << 1 << 2 << QStringList{"|a", "|d", "|e"};
+    QTest::newRow("all rows") << QStringList{"|a", "|b"} << 0 << 1 << QStringList{"|"};
+    QTest::newRow("no selection") << QStringList{"|a", "|b"} << -1 << -1
+                                  << QStringList{"|a", "|b"};
+    QTest::newRow("past the end") << QStringList{"|a", "|b", "|c"} << 2 << 9
+                                  << QStringList{"|a", "|b"};
 }
 
 void TestSavedTable::deleteRows()
 {
     QFETCH(QStringList, rows);
-    QFETCH(int, top);
-    QFETCH(int, bottom);
+    QFETCH(int, first);
+    QFETCH(int, last);
     QFETCH(QStringList, expected);
     SavedTable table;
     table.appendRows(rowsOf(rows));
-    table.deleteRows(top, bottom);
-    QCOMPARE(shown(table), expected);
+    table.deleteRows(first, last);
+    QCOMPARE(shownRows(table), expected);
     QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
 }
 
@@ -172,19 +153,20 @@ void TestSavedTable::deleteUnderFilterKeepsHiddenRows()
     SavedTable table;
     table.appendRows(rowsOf({"|red", "|blue", "|green"}));
     table.applyFilter("blue", both);
-    QCOMPARE(shown(table), QStringList{"|blue"});
-    table.deleteRows(1, 1);
-    QCOMPARE(table.RowCount(), 1);
-    QCOMPARE(all(table), (QStringList{"|red", "|green"}));
+    QCOMPARE(shownRows(table), QStringList{"|blue"});
+    table.deleteRows(0, 0);
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(allRows(table), (QStringList{"|red", "|green"}));
 }
 
 void TestSavedTable::phraseLines()
 {
     SavedTable table;
     table.setRows(rowsOf({"g|a", "h|", "|b", "|c"}), {});
-    QCOMPARE(table.phraseLines(1, 3), QStringLiteral("a\r\nb\r\n"));
-    QCOMPARE(table.phraseLines(2, 2), QString());
-    QCOMPARE(table.phraseLines(0, 0), QString());
+    QCOMPARE(table.phraseLines(0, 2), QStringLiteral("a\r\nb\r\n"));
+    QCOMPARE(table.phraseLines(1, 1), QString());
+    QCOMPARE(table.phraseLines(-1, -1), QString());
+    QCOMPARE(table.phraseLines(), QStringLiteral("a\r\nb\r\nc\r\n"));
 }
 
 void TestSavedTable::filter_data()
@@ -216,7 +198,7 @@ void TestSavedTable::filter()
     SavedTable table;
     table.appendRows(rowsOf({"Shoes|red boots", "hats|Push ups", "|sh<b>oe</b>s", "other|x"}));
     table.applyFilter(typed, columns);
-    QCOMPARE(shown(table), expected);
+    QCOMPARE(shownRows(table), expected);
     for (int col : {0, 1})
         QCOMPARE(table.isFiltered(col), columns.contains(col));
     QCOMPARE(table.totalRows(), 4);
@@ -227,13 +209,13 @@ void TestSavedTable::filterNonAsciiAndLiterals()
     SavedTable table;
     table.appendRows(rowsOf({QStringLiteral("|ÉTÉ sale"), "|say \"hi\"", "|a<b", "|x!=y"}));
     table.applyFilter(QStringLiteral("été"), both);
-    QCOMPARE(shown(table), QStringList{QStringLiteral("|ÉTÉ sale")});
+    QCOMPARE(shownRows(table), QStringList{QStringLiteral("|ÉTÉ sale")});
     table.applyFilter("\"hi", both);
-    QCOMPARE(shown(table), QStringList{"|say \"hi\""});
+    QCOMPARE(shownRows(table), QStringList{"|say \"hi\""});
     table.applyFilter("a<", both);
-    QCOMPARE(shown(table), QStringList{"|a<b"});
+    QCOMPARE(shownRows(table), QStringList{"|a<b"});
     table.applyFilter("!=", both);
-    QCOMPARE(shown(table), QStringList{"|x!=y"});
+    QCOMPARE(shownRows(table), QStringList{"|x!=y"});
 }
 
 void TestSavedTable::filterShowsAppendedRowsUntilNextFilter()
@@ -242,11 +224,11 @@ void TestSavedTable::filterShowsAppendedRowsUntilNextFilter()
     table.appendRows(rowsOf({"|one", "|two"}));
     table.applyFilter("one", both);
     table.append("", "three");
-    QCOMPARE(shown(table), (QStringList{"|one", "|three"}));
+    QCOMPARE(shownRows(table), (QStringList{"|one", "|three"}));
     table.applyFilter("one", both);
-    QCOMPARE(shown(table), QStringList{"|one"});
+    QCOMPARE(shownRows(table), QStringList{"|one"});
     table.applyFilter("  ", both);
-    QCOMPARE(shown(table), (QStringList{"|one", "|two", "|three"}));
+    QCOMPARE(shownRows(table), (QStringList{"|one", "|two", "|three"}));
     QVERIFY(!table.isFiltered(1));
 }
 
@@ -256,13 +238,13 @@ void TestSavedTable::clearFiltersTidiesUp()
     table.setRows(rowsOf({"g| ", "|a", "h|"}), {100, 200});
     table.applyFilter("a", both);
     table.ClearFilters();
-    QCOMPARE(shown(table), QStringList{"|a"});
+    QCOMPARE(shownRows(table), QStringList{"|a"});
     QVERIFY(!table.isFiltered(0));
 
     SavedTable blank;
     blank.setRows(rowsOf({"g| ", "h|"}), {100, 200});
     blank.ClearFilters();
-    QCOMPARE(shown(blank), QStringList{"|"});
+    QCOMPARE(shownRows(blank), QStringList{"|"});
     QCOMPARE(blank.columnWidths(), (QList<int>{170, 290}));
 }
 
@@ -323,7 +305,7 @@ void TestSavedTable::sort()
     SavedTable table;
     table.setRows(rowsOf({"b|cherry", "a|", "|banana", "b|apple", "a|Apple"}), {});
     table.sortRows(keys);
-    QCOMPARE(shown(table), expected);
+    QCOMPARE(shownRows(table), expected);
 }
 
 void TestSavedTable::sortKeepsTheFilter()
@@ -332,8 +314,8 @@ void TestSavedTable::sortKeepsTheFilter()
     table.appendRows(rowsOf({"|b1", "|c", "|a1", "|d"}));
     table.applyFilter("1", both);
     table.sortRows({{1, Qt::AscendingOrder}});
-    QCOMPARE(shown(table), (QStringList{"|a1", "|b1"}));
-    QCOMPARE(all(table), (QStringList{"|a1", "|b1", "|c", "|d"}));
+    QCOMPARE(shownRows(table), (QStringList{"|a1", "|b1"}));
+    QCOMPARE(allRows(table), (QStringList{"|a1", "|b1", "|c", "|d"}));
 }
 
 // Random tables of short texts that share long beginnings, hold letters of
@@ -381,7 +363,7 @@ void TestSavedTable::sortMatchesAPlainSort()
         QStringList want;
         for (const SavedSearch& row : expected)
             want << row.group + u'|' + row.phrase;
-        QCOMPARE(all(table), want);
+        QCOMPARE(allRows(table), want);
     }
 }
 
@@ -391,9 +373,30 @@ void TestSavedTable::setRowsTakesWidths()
     table.setRows(rowsOf({"|a"}), {120, -1});
     QCOMPARE(table.columnWidths(), (QList<int>{120, 290}));
     table.setRows({}, {});
-    QCOMPARE(shown(table), QStringList{"|"});
+    QCOMPARE(shownRows(table), QStringList{"|"});
     table.SetDataGrid();
     QCOMPARE(table.columnWidths(), (QList<int>{170, 290}));
+}
+
+void TestSavedTable::gridCountsTheHeaderRow()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"g|red", "|blue", "h|green"}));
+    table.applyFilter("re", {SavedTable::PhraseColumn});
+    QCOMPARE(shownRows(table), (QStringList{"g|red", "h|green"}));
+
+    const SavedTableGrid shown(table);
+    QCOMPARE(shown.RowCount(), 3);
+    QCOMPARE(shown.Cells(1, 1), QStringLiteral("red"));
+    QCOMPARE(shown.Cells(0, 2), QStringLiteral("h"));
+    QCOMPARE(shown.Cells(1, 3), QString());
+    QCOMPARE(shown.Cells(-1, 1), QString());
+
+    const SavedTableGrid all(table, SavedTableGrid::Rows::All);
+    QCOMPARE(all.RowCount(), 4);
+    QCOMPARE(all.Cells(1, 0), QStringLiteral("Saved Searches"));
+    QCOMPARE(all.Cells(1, 2), QStringLiteral("blue"));
+    QCOMPARE(SavedTableGrid::tableRow(1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)

@@ -1,4 +1,5 @@
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
 
 #include <QFile>
@@ -47,10 +48,10 @@ void TestTextFiles::importAppendsNewPhrasesOnly()
 {
     SavedTable table;
     table.appendNewPhrases(ImportPieces("a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"));
-    QCOMPARE(table.RowCount(), 4);
-    QCOMPARE(table.Cells(1, 1), QStringLiteral("a"));
-    QCOMPARE(table.Cells(1, 3), QStringLiteral("c"));
-    QCOMPARE(table.Cells(0, 3), QString());
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(table.text(1, 0), QStringLiteral("a"));
+    QCOMPARE(table.text(1, 2), QStringLiteral("c"));
+    QCOMPARE(table.text(0, 2), QString());
 }
 
 void TestTextFiles::readDecodes_data()
@@ -83,7 +84,7 @@ void TestTextFiles::exportTrims()
 {
     SavedTable table;
     table.setRows({{"g", " x "}, {"", ""}, {"", "y"}}, {});
-    QCOMPARE(PhrasesForExport(table), (QStringList{"x", "y"}));
+    QCOMPARE(PhrasesForExport(SavedTableGrid(table)), (QStringList{"x", "y"}));
 }
 
 void TestTextFiles::exportBytes_data()

@@ -1,10 +1,7 @@
-#include "app/appglobals.h"
-#include "app/startup.h"
-#include "common/checkgroup.h"
-#include "fakes.h"
-#include "saved/dataform.h"
-#include "search/mainform.h"
-#include "shell/versioncheck.h"
+#include "widgets/checkgroup.h"
+#include "search/ui/mainform.h"
+#include "settings/appglobals.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -13,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -62,39 +59,30 @@ private Q_SLOTS:
     void toolbar();
     void savedSearchesForEitherField_data();
     void savedSearchesForEitherField();
-    void unreadableDataFileReportedOnceUp();
-    void versionCheckWaitsForThePaintedWindow();
+    void aboutButtonAsksForAbout();
+    void versionCheckDueOnceAfterThePaint();
 
 private:
     void click(QAbstractButton* button);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<RecordingOpener> m_opener;
-    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<WindowTest> m_env;
     TMainForm* m_form = nullptr;
 };
 
 void TestMainForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_messages = std::make_unique<RecordingMessages>();
-    m_opener = std::make_unique<RecordingOpener>();
-    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
-    CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
-    VersionURL.clear(); // the version check then ends at once, without the network
-    m_form = MainForm;
-    ShowMainWindow();
+    m_env = std::make_unique<WindowTest>();
+    m_form = new TMainForm;
+    m_form->show();
+    m_form->FormShow();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TestMainForm::cleanup()
 {
-    DestroyWindows();
+    delete m_form;
     m_form = nullptr;
-    m_clock.reset();
-    m_opener.reset();
-    m_messages.reset();
+    m_env.reset();
 }
 
 void TestMainForm::click(QAbstractButton* button)
@@ -107,18 +95,18 @@ void TestMainForm::startState()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Torvane - v2.0.0.7"));
     QCOMPARE(m_form->size(), QSize(319, 551));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    QVERIFY(m_form->SearchTypeGP->isChecked(0));
+    QVERIFY(child<TCheckGroup>(m_form, "SearchTypeGP")->isChecked(0));
     for (int i = 1; i < 8; ++i)
-        QVERIFY(!m_form->SearchTypeGP->isChecked(i));
-    QVERIFY(!m_form->SelectAllCB->isChecked());
-    QVERIFY(m_form->AnytimeRB->isChecked());
-    QCOMPARE(m_form->StartDateEdit->date(), QDate(2019, 9, 11));
-    QCOMPARE(m_form->EndDateEdit->date(), QDate(2019, 9, 11));
-    QVERIFY(!m_form->StartDateEdit->isEnabled());
-    QCOMPARE(m_form->SearchTypeGP->caption(4), QStringLiteral("Pages"));
-    QCOMPARE(m_form->SearchTypeGP->value(4), QStringLiteral("pages"));
-    QVERIFY(m_messages->shown.isEmpty());
-    QVERIFY(m_opener->opened.isEmpty());
+        QVERIFY(!child<TCheckGroup>(m_form, "SearchTypeGP")->isChecked(i));
+    QVERIFY(!child<QCheckBox>(m_form, "SelectAllCB")->isChecked());
+    QVERIFY(child<QRadioButton>(m_form, "AnytimeRB")->isChecked());
+    QCOMPARE(child<QDateEdit>(m_form, "StartDateEdit")->date(), QDate(2019, 9, 11));
+    QCOMPARE(child<QDateEdit>(m_form, "EndDateEdit")->date(), QDate(2019, 9, 11));
+    QVERIFY(!child<QDateEdit>(m_form, "StartDateEdit")->isEnabled());
+    QCOMPARE(child<TCheckGroup>(m_form, "SearchTypeGP")->caption(4), QStringLiteral("Pages"));
+    QCOMPARE(child<TCheckGroup>(m_form, "SearchTypeGP")->value(4), QStringLiteral("pages"));
+    QVERIFY(m_env->messages.shown.isEmpty());
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
 void TestMainForm::enterSearches_data()
@@ -145,36 +133,36 @@ void TestMainForm::enterSearches()
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("free shipping"));
     QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_opener->opened, QStringList{kTop + QStringLiteral("free+shipping")});
-    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(m_env->opener.opened, QStringList{kTop + QStringLiteral("free+shipping")});
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 void TestMainForm::otherKeysDoNothing()
 {
-    QTest::keyClicks(m_form->Search1Edit, QStringLiteral("x"));
+    QTest::keyClicks(child<QLineEdit>(m_form, "Search1Edit"), QStringLiteral("x"));
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Escape, Qt::Key_F5, Qt::Key_Down})
-        QTest::keyClick(m_form->Search1Edit, key);
-    QVERIFY(m_opener->opened.isEmpty());
-    QVERIFY(m_messages->shown.isEmpty());
+        QTest::keyClick(child<QLineEdit>(m_form, "Search1Edit"), key);
+    QVERIFY(m_env->opener.opened.isEmpty());
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 void TestMainForm::enterFromAnotherWindowDoesNotSearch()
 {
     // The Enter that closes a warning box is released over the phrase field.
-    QTest::keyRelease(m_form->Search1Edit, Qt::Key_Return);
-    QVERIFY(m_messages->shown.isEmpty());
-    QTest::keyClick(m_form->Search1Edit, Qt::Key_Return);
-    QCOMPARE(m_messages->texts(), QStringList{"Enter a search phrase"});
+    QTest::keyRelease(child<QLineEdit>(m_form, "Search1Edit"), Qt::Key_Return);
+    QVERIFY(m_env->messages.shown.isEmpty());
+    QTest::keyClick(child<QLineEdit>(m_form, "Search1Edit"), Qt::Key_Return);
+    QCOMPARE(m_env->messages.texts(), QStringList{"Enter a search phrase"});
 }
 
 void TestMainForm::searchButtonOpensInTableOrder()
 {
-    m_form->Search1Edit->setText(QStringLiteral(" free shipping "));
-    m_form->Search2Edit->setText(QStringLiteral("gift ideas"));
-    click(m_form->SearchTypeGP->box(7));
-    click(m_form->SearchTypeGP->box(1));
-    click(m_form->SearchBtn);
-    QCOMPARE(m_opener->opened,
+    child<QLineEdit>(m_form, "Search1Edit")->setText(QStringLiteral(" free shipping "));
+    child<QLineEdit>(m_form, "Search2Edit")->setText(QStringLiteral("gift ideas"));
+    click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(7));
+    click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(1));
+    click(child<QPushButton>(m_form, "SearchBtn"));
+    QCOMPARE(m_env->opener.opened,
              (QStringList{kTop + "free+shipping+gift+ideas",
                           "https://www.facebook.com/search/posts/?q=free+shipping+gift+ideas",
                           "https://www.facebook.com/search/events/?q=free+shipping+gift+ideas"}));
@@ -195,13 +183,13 @@ void TestMainForm::warnings()
     QFETCH(QString, phrase);
     QFETCH(bool, untickTop);
     QFETCH(QString, warning);
-    m_form->Search1Edit->setText(phrase);
+    child<QLineEdit>(m_form, "Search1Edit")->setText(phrase);
     if (untickTop)
-        click(m_form->SearchTypeGP->box(0));
-    click(m_form->SearchBtn);
-    QCOMPARE(m_messages->texts(), QStringList{warning});
-    QCOMPARE(m_messages->shown[0].kind, MessageKind::Warning);
-    QVERIFY(m_opener->opened.isEmpty());
+        click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(0));
+    click(child<QPushButton>(m_form, "SearchBtn"));
+    QCOMPARE(m_env->messages.texts(), QStringList{warning});
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Warning);
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
 void TestMainForm::selectAll()
@@ -209,17 +197,17 @@ void TestMainForm::selectAll()
     const auto ticked = [this] {
         int n = 0;
         for (int i = 0; i < 8; ++i)
-            n += m_form->SearchTypeGP->isChecked(i);
+            n += child<TCheckGroup>(m_form, "SearchTypeGP")->isChecked(i);
         return n;
     };
-    click(m_form->SelectAllCB);
+    click(child<QCheckBox>(m_form, "SelectAllCB"));
     QCOMPARE(ticked(), 8);
-    click(m_form->SearchTypeGP->box(3)); // the box does not follow the items
-    QVERIFY(m_form->SelectAllCB->isChecked());
+    click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(3)); // the box does not follow the items
+    QVERIFY(child<QCheckBox>(m_form, "SelectAllCB")->isChecked());
     QCOMPARE(ticked(), 7);
-    click(m_form->SelectAllCB);
+    click(child<QCheckBox>(m_form, "SelectAllCB"));
     QCOMPARE(ticked(), 0);
-    QVERIFY(!m_form->SearchTypeGP->isChecked(0));
+    QVERIFY(!child<TCheckGroup>(m_form, "SearchTypeGP")->isChecked(0));
 }
 
 void TestMainForm::periodEnabling_data()
@@ -247,113 +235,101 @@ void TestMainForm::periodEnabling()
     QFETCH(bool, fixedEnabled);
     for (const QString& name : clicks)
         click(m_form->findChild<QRadioButton*>(name));
-    QCOMPARE(m_form->StartDateEdit->isEnabled(), datesEnabled);
-    QCOMPARE(m_form->EndDateEdit->isEnabled(), datesEnabled);
-    for (QRadioButton* b : {m_form->ThisMonthRB, m_form->ThisYearRB, m_form->LastMonthRB,
-                            m_form->LastYearRB})
+    QCOMPARE(child<QDateEdit>(m_form, "StartDateEdit")->isEnabled(), datesEnabled);
+    QCOMPARE(child<QDateEdit>(m_form, "EndDateEdit")->isEnabled(), datesEnabled);
+    for (QRadioButton* b : {child<QRadioButton>(m_form, "ThisMonthRB"), child<QRadioButton>(m_form, "ThisYearRB"), child<QRadioButton>(m_form, "LastMonthRB"),
+                            child<QRadioButton>(m_form, "LastYearRB")})
         QCOMPARE(b->isEnabled(), fixedEnabled);
-    QVERIFY(m_form->AnytimeRB->isEnabled());
-    QVERIFY(m_form->CustomRB->isEnabled());
+    QVERIFY(child<QRadioButton>(m_form, "AnytimeRB")->isEnabled());
+    QVERIFY(child<QRadioButton>(m_form, "CustomRB")->isEnabled());
     if (!clicks.isEmpty() && clicks.last() == u"ThisMonthRB" && !fixedEnabled)
-        QVERIFY(m_form->CustomRB->isChecked());
+        QVERIFY(child<QRadioButton>(m_form, "CustomRB")->isChecked());
 }
 
 void TestMainForm::customSearchUsesDateEdits()
 {
-    click(m_form->CustomRB);
-    m_form->Search1Edit->setText(QStringLiteral("x"));
-    click(m_form->SearchBtn);
-    QCOMPARE(m_opener->opened.size(), 1);
+    click(child<QRadioButton>(m_form, "CustomRB"));
+    child<QLineEdit>(m_form, "Search1Edit")->setText(QStringLiteral("x"));
+    click(child<QPushButton>(m_form, "SearchBtn"));
+    QCOMPARE(m_env->opener.opened.size(), 1);
     const QByteArray filter = QByteArray::fromBase64(
-        m_opener->opened[0].section(QStringLiteral("&filters="), 1).toLatin1());
+        m_env->opener.opened[0].section(QStringLiteral("&filters="), 1).toLatin1());
     QVERIFY(filter.contains(R"(start_day\\\":\\\"2019-9-11\\\")"));
     QVERIFY(filter.contains(R"(end_day\\\":\\\"2019-9-11\\\")"));
 
-    m_opener->opened.clear();
-    m_form->StartDateEdit->setDate(QDate(2024, 5, 20));
-    m_form->EndDateEdit->setDate(QDate(2024, 5, 3));
-    click(m_form->SearchBtn);
+    m_env->opener.opened.clear();
+    child<QDateEdit>(m_form, "StartDateEdit")->setDate(QDate(2024, 5, 20));
+    child<QDateEdit>(m_form, "EndDateEdit")->setDate(QDate(2024, 5, 3));
+    click(child<QPushButton>(m_form, "SearchBtn"));
     const QByteArray reversed = QByteArray::fromBase64(
-        m_opener->opened.at(0).section(QStringLiteral("&filters="), 1).toLatin1());
+        m_env->opener.opened.at(0).section(QStringLiteral("&filters="), 1).toLatin1());
     QVERIFY(reversed.contains(R"(start_day\\\":\\\"2024-5-20\\\")"));
-    QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 void TestMainForm::toolbar()
 {
-    QCOMPARE(m_form->CloseBtn->toolTip(), QStringLiteral("Close the software"));
-    QCOMPARE(m_form->AboutBtn->toolTip(), QStringLiteral("Software information"));
-    QCOMPARE(m_form->HelpBtn->toolTip(), QStringLiteral("Help videos && support"));
-    QVERIFY(m_form->FacebookAuthBtn->toolTip().contains(QStringLiteral(TORVANE_MAKER_HOST)));
-    QTest::mouseClick(m_form->HelpBtn, Qt::LeftButton);
-    QTest::mouseClick(m_form->FacebookAuthBtn, Qt::LeftButton);
-    QCOMPARE(m_opener->opened, (QStringList{HelpURL, NorvaltURL}));
-    QTest::mouseClick(m_form->CloseBtn, Qt::LeftButton);
+    QCOMPARE(child<QToolButton>(m_form, "CloseBtn")->toolTip(), QStringLiteral("Close the software"));
+    QCOMPARE(child<QToolButton>(m_form, "AboutBtn")->toolTip(), QStringLiteral("Software information"));
+    QCOMPARE(child<QToolButton>(m_form, "HelpBtn")->toolTip(), QStringLiteral("Help videos && support"));
+    QVERIFY(child<QToolButton>(m_form, "FacebookAuthBtn")->toolTip().contains(QStringLiteral(TORVANE_MAKER_HOST)));
+    QTest::mouseClick(child<QToolButton>(m_form, "HelpBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_form, "FacebookAuthBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->opener.opened, (QStringList{HelpURL, NorvaltURL}));
+    QTest::mouseClick(child<QToolButton>(m_form, "CloseBtn"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
 }
 
 void TestMainForm::savedSearchesForEitherField_data()
 {
-    QTest::addColumn<bool>("second");
-    QTest::newRow("first field") << false;
-    QTest::newRow("second field") << true;
+    QTest::addColumn<PhraseField>("field");
+    QTest::newRow("first field") << PhraseField::Search;
+    QTest::newRow("second field") << PhraseField::Site;
 }
 
 void TestMainForm::savedSearchesForEitherField()
 {
-    QFETCH(bool, second);
-    QLineEdit* field = second ? m_form->Search2Edit : m_form->Search1Edit;
-    QLineEdit* other = second ? m_form->Search1Edit : m_form->Search2Edit;
-    field->setText(QStringLiteral("  red shoes "));
+    QFETCH(PhraseField, field);
+    const bool second = field == PhraseField::Site;
+    auto* edit = child<QLineEdit>(m_form, second ? "Search2Edit" : "Search1Edit");
+    auto* other = child<QLineEdit>(m_form, second ? "Search1Edit" : "Search2Edit");
+    edit->setText(QStringLiteral("  red shoes "));
     other->setText(QStringLiteral("untouched"));
-    QTest::mouseClick(second ? m_form->TMSFMXButton1 : m_form->WordsBtn1, Qt::LeftButton);
-    QVERIFY(DataForm->isVisible());
-    QVERIFY(DataForm->isModal());
-    QCOMPARE(DataForm->WordEdit->text(), QStringLiteral("red shoes"));
-    QCOMPARE(whichButton, second ? QStringLiteral("SITE") : QStringLiteral("SEARCH"));
+    QSignalSpy requested(m_form, &TMainForm::savedSearchesRequested);
+    QTest::mouseClick(child<QToolButton>(m_form, second ? "TMSFMXButton1" : "WordsBtn1"),
+                      Qt::LeftButton);
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested[0][0].value<PhraseField>(), field);
+    QCOMPARE(requested[0][1].toString(), QStringLiteral("red shoes"));
 
-    Q_EMIT DataForm->phraseChosen(whichButton, QStringLiteral("blue boots"));
-    QCOMPARE(field->text(), QStringLiteral("blue boots"));
+    m_form->setPhrase(field, QStringLiteral("blue boots"));
+    QCOMPARE(edit->text(), QStringLiteral("blue boots"));
     QCOMPARE(other->text(), QStringLiteral("untouched"));
 }
 
-void TestMainForm::unreadableDataFileReportedOnceUp()
+void TestMainForm::aboutButtonAsksForAbout()
 {
-    DestroyWindows();
-    const QString dataFile = m_dir->filePath(QStringLiteral("searchesdata.tvnd"));
-    QFile::remove(dataFile);
-    {
-        QFile f(dataFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("0,5\r\n");
-    }
-    CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
-    VersionURL.clear();
-    m_form = MainForm;
-    QVERIFY(m_messages->shown.isEmpty()); // nothing from inside the windows' creation
-    ShowMainWindow();
-    QTRY_COMPARE(m_messages->shown.size(), 1);
-    QCOMPARE(m_messages->shown[0].kind, MessageKind::Error);
-    QVERIFY2(m_messages->shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
-             qPrintable(m_messages->shown[0].text));
-    QVERIFY(m_messages->shown[0].text.endsWith(u'.'));
+    QSignalSpy requested(m_form, &TMainForm::aboutRequested);
+    QTest::mouseClick(child<QToolButton>(m_form, "AboutBtn"), Qt::LeftButton);
+    QCOMPARE(requested.size(), 1);
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
-void TestMainForm::versionCheckWaitsForThePaintedWindow()
+void TestMainForm::versionCheckDueOnceAfterThePaint()
 {
-    DestroyWindows();
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    CreateWindows(m_dir->path(), m_dir->filePath(QStringLiteral("user")));
-    VersionURL = QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort());
-    m_form = MainForm;
+    delete m_form;
+    m_form = new TMainForm;
     PaintWatcher watcher;
     m_form->installEventFilter(&watcher);
-
-    ShowMainWindow();
-    QVERIFY(!QCoreApplication::instance()->findChild<VersionChecker*>());
-    QTRY_VERIFY(server.hasPendingConnections());
+    QSignalSpy due(m_form, &TMainForm::versionCheckDue);
+    m_form->show();
+    m_form->FormShow();
+    QVERIFY(due.isEmpty());
+    QVERIFY(due.wait());
     QVERIFY(watcher.painted);
+    m_form->update();
+    QTest::qWait(50);
+    QCOMPARE(due.size(), 1);
     m_form->removeEventFilter(&watcher);
 }
 

@@ -1,6 +1,5 @@
-#include "app/appglobals.h"
-#include "fakes.h"
-#include "shell/aboutform.h"
+#include "shell/ui/aboutform.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +24,6 @@ class TestAboutForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void firstAndLaterShowings();
@@ -38,109 +36,98 @@ private Q_SLOTS:
     void closeHides();
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWidget> m_main;
-    std::unique_ptr<RecordingOpener> m_opener;
+    std::unique_ptr<WindowTest> m_env;
+    TAboutForm* m_form = nullptr;
 };
-
-void TestAboutForm::initTestCase()
-{
-    initAppGlobals(m_folder.path(), m_folder.path());
-    m_opener = std::make_unique<RecordingOpener>();
-    m_main = std::make_unique<QWidget>();
-    m_main->setGeometry(200, 150, 641, 483);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    AboutForm = new TAboutForm(m_main.get());
-}
 
 void TestAboutForm::init()
 {
-    m_opener->opened.clear();
+    m_env = std::make_unique<WindowTest>(QRect(200, 150, 641, 483));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_env->host));
+    m_form = new TAboutForm(&m_env->host);
 }
 
 void TestAboutForm::cleanup()
 {
-    AboutForm->hide();
+    m_form = nullptr;
+    m_env.reset();
 }
 
 void TestAboutForm::firstAndLaterShowings()
 {
-    // The window's first showing in the run: it still has its designed state.
-    QCOMPARE(AboutForm->size(), QSize(338, 524));
-    QCOMPARE(AboutForm->VersionLabel->text(), QStringLiteral("Version: 1.0.0.0"));
-    AboutForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
-    QCOMPARE(AboutForm->VersionLabel->text(), QStringLiteral("Version: 2.0.0.7"));
-    QVERIFY(!AboutForm->Image1->pixmap().isNull());
+    // The window's first showing: it still has its designed state.
+    QCOMPARE(m_form->size(), QSize(338, 524));
+    QCOMPARE(child<QLabel>(m_form, "VersionLabel")->text(), QStringLiteral("Version: 1.0.0.0"));
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(child<QLabel>(m_form, "VersionLabel")->text(), QStringLiteral("Version: 2.0.0.7"));
+    QVERIFY(!child<QLabel>(m_form, "Image1")->pixmap().isNull());
     // 200 + 641 div 2 - 338 div 2, 150 + 483 div 2 - 524 div 2.
-    QCOMPARE(AboutForm->pos(), QPoint(200 + 320 - 169, 150 + 241 - 262));
-    QCOMPARE(AboutForm->size(), QSize(340, 521));
-    AboutForm->close();
+    QCOMPARE(m_form->pos(), QPoint(200 + 320 - 169, 150 + 241 - 262));
+    QCOMPARE(m_form->size(), QSize(340, 521));
+    m_form->close();
 
-    AboutForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
-    QCOMPARE(AboutForm->pos(), QPoint(200 + 320 - 170, 150 + 241 - 260));
-    QCOMPARE(AboutForm->size(), QSize(340, 521));
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->pos(), QPoint(200 + 320 - 170, 150 + 241 - 260));
+    QCOMPARE(m_form->size(), QSize(340, 521));
 }
 
 void TestAboutForm::versionLabel()
 {
-    AboutForm->open();
-    QCOMPARE(AboutForm->VersionLabel->text(), QStringLiteral("Version: 2.0.0.7"));
-    QVERIFY(AboutForm->isModal());
-    QVERIFY(AboutForm->windowFlags().testFlag(Qt::FramelessWindowHint));
+    m_form->open();
+    QCOMPARE(child<QLabel>(m_form, "VersionLabel")->text(), QStringLiteral("Version: 2.0.0.7"));
+    QVERIFY(m_form->isModal());
+    QVERIFY(m_form->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 void TestAboutForm::texts()
 {
-    QCOMPARE(AboutForm->Label1->text(), QStringLiteral("Software Title: Torvane"));
-    QCOMPARE(AboutForm->TMSFMXHTMLText1->text(),
+    QCOMPARE(child<QLabel>(m_form, "Label1")->text(), QStringLiteral("Software Title: Torvane"));
+    QCOMPARE(child<QLabel>(m_form, "TMSFMXHTMLText1")->text(),
              QStringLiteral("Desgined and Developed by Norvalt Software"));
-    QCOMPARE(AboutForm->TMSFMXHTMLText6->text(),
+    QCOMPARE(child<QLabel>(m_form, "TMSFMXHTMLText6")->text(),
              QStringLiteral("Icons licensed for comercial-use free at:"));
-    QCOMPARE(AboutForm->Button1->text(), QStringLiteral("Resources"));
-    QCOMPARE(AboutForm->Button2->text(), QStringLiteral("Close"));
+    QCOMPARE(child<QPushButton>(m_form, "Button1")->text(), QStringLiteral("Resources"));
+    QCOMPARE(child<QPushButton>(m_form, "Button2")->text(), QStringLiteral("Close"));
 }
 
 void TestAboutForm::clicksOpenOnePage_data()
 {
-    QTest::addColumn<QWidget*>("target");
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("page");
-    QTest::newRow("Resources") << static_cast<QWidget*>(AboutForm->Button1) << ResourcesURL;
-    QTest::newRow("first product") << static_cast<QWidget*>(AboutForm->TMSFMXHTMLText2)
-                                   << NorvaltURL + QStringLiteral("apps/quillfen/");
-    QTest::newRow("second product") << static_cast<QWidget*>(AboutForm->TMSFMXHTMLText3)
-                                    << NorvaltURL + QStringLiteral("apps/tessivo/");
-    QTest::newRow("third product") << static_cast<QWidget*>(AboutForm->TMSFMXHTMLText4)
-                                   << NorvaltURL + QStringLiteral("apps/marrowline/");
-    QTest::newRow("maker's home page")
-        << static_cast<QWidget*>(AboutForm->TMSFMXHTMLText5) << NorvaltURL;
-    QTest::newRow("icon set") << static_cast<QWidget*>(AboutForm->TMSFMXHTMLText7)
+    const QString site = QStringLiteral("https://" TORVANE_MAKER_HOST "/");
+    QTest::newRow("Resources") << "Button1" << site + "resources.php";
+    QTest::newRow("first product") << "TMSFMXHTMLText2" << site + "apps/quillfen/";
+    QTest::newRow("second product") << "TMSFMXHTMLText3" << site + "apps/tessivo/";
+    QTest::newRow("third product") << "TMSFMXHTMLText4" << site + "apps/marrowline/";
+    QTest::newRow("maker's home page") << "TMSFMXHTMLText5" << site;
+    QTest::newRow("icon set") << "TMSFMXHTMLText7"
                               << "https://gitlab.gnome.org/GNOME/adwaita-icon-theme";
 }
 
 void TestAboutForm::clicksOpenOnePage()
 {
-    QFETCH(QWidget*, target);
+    QFETCH(QString, target);
     QFETCH(QString, page);
-    AboutForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
-    const auto* label = qobject_cast<QLabel*>(target);
-    QTest::mouseClick(target, Qt::LeftButton, {}, label ? onText(label) : target->rect().center());
-    QCOMPARE(m_opener->opened, QStringList{page});
-    QVERIFY(AboutForm->isVisible());
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* widget = child<QWidget>(m_form, qPrintable(target));
+    const auto* label = qobject_cast<QLabel*>(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, label ? onText(label) : widget->rect().center());
+    QCOMPARE(m_env->opener.opened, QStringList{page});
+    QVERIFY(m_form->isVisible());
 }
 
 void TestAboutForm::clickBesideLinkOpensNothing()
 {
-    AboutForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
-    for (QLabel* link : {AboutForm->TMSFMXHTMLText2, AboutForm->TMSFMXHTMLText5}) {
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    for (QLabel* link : {child<QLabel>(m_form, "TMSFMXHTMLText2"), child<QLabel>(m_form, "TMSFMXHTMLText5")}) {
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, link->height() / 2));
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, link->height() - 2));
     }
-    QVERIFY(m_opener->opened.isEmpty());
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
 void TestAboutForm::closeHides_data()
@@ -154,16 +141,16 @@ void TestAboutForm::closeHides()
 {
     QFETCH(bool, byKey);
     // Whatever had the focus when the window was last closed.
-    AboutForm->Button1->setFocus();
-    AboutForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(AboutForm));
+    child<QPushButton>(m_form, "Button1")->setFocus();
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
     if (byKey)
-        QTest::keyClick(AboutForm->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(m_form->focusWidget(), Qt::Key_Return);
     else
-        QTest::mouseClick(AboutForm->Button2, Qt::LeftButton);
-    QVERIFY(!AboutForm->isVisible());
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_opener->opened.isEmpty());
+        QTest::mouseClick(child<QPushButton>(m_form, "Button2"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_env->host.isVisible());
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
 QTEST_MAIN(TestAboutForm)

@@ -1,9 +1,9 @@
-#include "app/appglobals.h"
+#include "settings/appglobals.h"
 #include "compression.h"
-#include "fakes.h"
+#include "windowtest.h"
 #include "localhttpsserver.h"
 #include "shell/versioncheck.h"
-#include "shell/versionform.h"
+#include "shell/ui/versionform.h"
 #include "shell/versionreply.h"
 
 #include <QLabel>
@@ -73,6 +73,8 @@ private:
     QLineEdit* m_edit = nullptr;
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<RecordingMessages> m_messages;
+    // The notice, opened by a newer version as the program's start-up wires it.
+    TVersionForm* m_notice = nullptr;
 };
 
 void TestVersionCheck::initTestCase()
@@ -93,7 +95,7 @@ void TestVersionCheck::initTestCase()
     (new QVBoxLayout(m_main.get()))->addWidget(m_edit);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    VersionForm = new TVersionForm(m_main.get());
+    m_notice = new TVersionForm(m_main.get());
 }
 
 void TestVersionCheck::init()
@@ -103,7 +105,7 @@ void TestVersionCheck::init()
 
 void TestVersionCheck::cleanup()
 {
-    VersionForm->hide();
+    m_notice->hide();
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -116,6 +118,7 @@ bool TestVersionCheck::check(LocalHttpsServer& server, std::chrono::milliseconds
     if (trustTestAuthority)
         trusted = m_certificates->authority.toPem();
     VersionChecker checker(endpoint, timeout, trusted);
+    connect(&checker, &VersionChecker::newerVersionFound, m_notice, &TVersionForm::open);
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
     return finished.wait(int((timeout + 10s) / 1ms));
@@ -138,7 +141,7 @@ void TestVersionCheck::request()
     QCOMPARE(header(head, "User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
     QCOMPARE(header(head, "Accept-Encoding"), QByteArray("deflate, gzip, identity"));
     QCOMPARE(SOFTCHECKEDVERSION, QStringLiteral("2.0.0.7"));
-    QVERIFY(!VersionForm->isVisible());
+    QVERIFY(!m_notice->isVisible());
 }
 
 void TestVersionCheck::reply_data()
@@ -206,10 +209,10 @@ void TestVersionCheck::reply()
 
     QVERIFY(check(server));
     QCOMPARE(SOFTCHECKEDVERSION, checked);
-    QCOMPARE(VersionForm->isVisible(), notice);
+    QCOMPARE(m_notice->isVisible(), notice);
     if (notice) {
-        QCOMPARE(VersionForm->InstalledLabel->text(), QStringLiteral("Installed Version: 2.0.0.7"));
-        QCOMPARE(VersionForm->AvailableLabel->text(), "Available Version: " + checked);
+        QCOMPARE(child<QLabel>(m_notice, "InstalledLabel")->text(), QStringLiteral("Installed Version: 2.0.0.7"));
+        QCOMPARE(child<QLabel>(m_notice, "AvailableLabel")->text(), "Available Version: " + checked);
     }
     QCOMPARE(server.requests.size(), 1);
 }
@@ -236,7 +239,7 @@ void TestVersionCheck::untrustedServer()
 
     QVERIFY(check(server, 10s, host, trustTestAuthority));
     QCOMPARE(SOFTCHECKEDVERSION, kUnset);
-    QVERIFY(!VersionForm->isVisible());
+    QVERIFY(!m_notice->isVisible());
 }
 
 void TestVersionCheck::silentServerEndsByTimeOut()
@@ -248,7 +251,7 @@ void TestVersionCheck::silentServerEndsByTimeOut()
     // The wait allows far less than any default time-out of the network stack.
     QVERIFY(check(server, 300ms));
     QCOMPARE(SOFTCHECKEDVERSION, kUnset);
-    QVERIFY(!VersionForm->isVisible());
+    QVERIFY(!m_notice->isVisible());
 }
 
 void TestVersionCheck::windowTakesInputDuringSlowReply()
@@ -260,6 +263,8 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
 
     m_edit->clear();
     VersionChecker checker(server.address(kPath), 10s, m_certificates->authority.toPem());
+    QSignalSpy found(&checker, &VersionChecker::newerVersionFound);
+    connect(&checker, &VersionChecker::newerVersionFound, m_notice, &TVersionForm::open);
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
     QTRY_COMPARE(server.requests.size(), 1);
@@ -271,7 +276,9 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
     QVERIFY(finished.isEmpty());
 
     QVERIFY(finished.wait(20000));
-    QVERIFY(VersionForm->isVisible());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0][0].toString(), QStringLiteral("2.0.0.8"));
+    QVERIFY(m_notice->isVisible());
     QCOMPARE(SOFTCHECKEDVERSION, QStringLiteral("2.0.0.8"));
 }
 

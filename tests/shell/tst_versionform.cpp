@@ -1,6 +1,6 @@
-#include "app/appglobals.h"
-#include "fakes.h"
-#include "shell/versionform.h"
+#include "settings/appglobals.h"
+#include "shell/ui/versionform.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +17,6 @@ class TestVersionForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void showFillsLabelsAndCentres();
@@ -32,33 +31,24 @@ private:
     // returns the loop's exit code, or -1 when nothing ends it in time.
     int runEventLoop(const std::function<void()>& action);
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWidget> m_main;
-    std::unique_ptr<RecordingOpener> m_opener;
+    std::unique_ptr<WindowTest> m_env;
+    TVersionForm* m_form = nullptr;
 };
-
-void TestVersionForm::initTestCase()
-{
-    initAppGlobals(m_folder.path(), m_folder.path());
-    m_opener = std::make_unique<RecordingOpener>();
-    m_main = std::make_unique<QWidget>();
-    m_main->setGeometry(120, 90, 701, 503);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    VersionForm = new TVersionForm(m_main.get());
-}
 
 void TestVersionForm::init()
 {
+    m_env = std::make_unique<WindowTest>(QRect(120, 90, 701, 503));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_env->host));
+    m_form = new TVersionForm(&m_env->host);
     SOFTCHECKEDVERSION = QStringLiteral("2.0.0.8");
-    m_opener->opened.clear();
-    VersionForm->open();
-    QVERIFY(QTest::qWaitForWindowExposed(VersionForm));
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TestVersionForm::cleanup()
 {
-    VersionForm->hide();
+    m_form = nullptr;
+    m_env.reset();
 }
 
 int TestVersionForm::runEventLoop(const std::function<void()>& action)
@@ -73,23 +63,23 @@ int TestVersionForm::runEventLoop(const std::function<void()>& action)
 
 void TestVersionForm::showFillsLabelsAndCentres()
 {
-    QCOMPARE(VersionForm->windowTitle(), QStringLiteral("Software Version"));
-    QCOMPARE(VersionForm->InstalledLabel->text(), QStringLiteral("Installed Version: 2.0.0.7"));
-    QCOMPARE(VersionForm->AvailableLabel->text(), QStringLiteral("Available Version: 2.0.0.8"));
-    QCOMPARE(VersionForm->size(), QSize(443, 290));
-    QVERIFY(VersionForm->isModal());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Software Version"));
+    QCOMPARE(child<QLabel>(m_form, "InstalledLabel")->text(), QStringLiteral("Installed Version: 2.0.0.7"));
+    QCOMPARE(child<QLabel>(m_form, "AvailableLabel")->text(), QStringLiteral("Available Version: 2.0.0.8"));
+    QCOMPARE(m_form->size(), QSize(443, 290));
+    QVERIFY(m_form->isModal());
     // 120 + 701 div 2 - 443 div 2 and 90 + 503 div 2 - 290 div 2.
-    QCOMPARE(VersionForm->pos(), QPoint(120 + 350 - 221, 90 + 251 - 145));
+    QCOMPARE(m_form->pos(), QPoint(120 + 350 - 221, 90 + 251 - 145));
 }
 
 void TestVersionForm::layout()
 {
-    QCOMPARE(VersionForm->TMSFMXHTMLText1->text(),
+    QCOMPARE(child<QLabel>(m_form, "TMSFMXHTMLText1")->text(),
              QStringLiteral("New Software Version Available"));
-    QCOMPARE(VersionForm->Button1->text(), QStringLiteral("Close"));
-    QCOMPARE(VersionForm->Button1->mapTo(VersionForm, QPoint(0, 0)), QPoint(173, 250));
-    QCOMPARE(VersionForm->LinkLabel->mapTo(VersionForm, QPoint(0, 0)), QPoint(32, 158));
-    QVERIFY(VersionForm->LinkLabel->text().contains(
+    QCOMPARE(child<QPushButton>(m_form, "Button1")->text(), QStringLiteral("Close"));
+    QCOMPARE(child<QPushButton>(m_form, "Button1")->mapTo(m_form, QPoint(0, 0)), QPoint(173, 250));
+    QCOMPARE(child<QLabel>(m_form, "LinkLabel")->mapTo(m_form, QPoint(0, 0)), QPoint(32, 158));
+    QVERIFY(child<QLabel>(m_form, "LinkLabel")->text().contains(
         QStringLiteral(">Click Here to Close Software and go to the Download Page</a>")));
 }
 
@@ -97,8 +87,8 @@ void TestVersionForm::linkOpensDownloadPageAndEndsProgram_data()
 {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("key");
-    QLabel* link = VersionForm->LinkLabel;
-    QTest::newRow("click on the text") << link->rect().center() << 0;
+    // The middle of the 377 x 50 label.
+    QTest::newRow("click on the text") << QPoint(188, 24) << 0;
     QTest::newRow("click beside the text") << QPoint(2, 2) << 0;
     QTest::newRow("space key") << QPoint() << int(Qt::Key_Space);
 }
@@ -108,7 +98,7 @@ void TestVersionForm::linkOpensDownloadPageAndEndsProgram()
     QFETCH(QPoint, at);
     QFETCH(int, key);
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-    QLabel* link = VersionForm->LinkLabel;
+    QLabel* link = child<QLabel>(m_form, "LinkLabel");
     const int code = runEventLoop([&] {
         if (key) {
             link->setFocus();
@@ -119,9 +109,9 @@ void TestVersionForm::linkOpensDownloadPageAndEndsProgram()
     });
     QCOMPARE(code, 0);
     QCOMPARE(quitting.size(), 1);
-    QCOMPARE(m_opener->opened, QStringList{DownloadURL + QStringLiteral("?s=pelmora&ver=2.0.0.7")});
+    QCOMPARE(m_env->opener.opened, QStringList{DownloadURL + QStringLiteral("?s=pelmora&ver=2.0.0.7")});
     QVERIFY(
-        m_opener->opened.first().endsWith(QStringLiteral("download.php?s=pelmora&ver=2.0.0.7")));
+        m_env->opener.opened.first().endsWith(QStringLiteral("download.php?s=pelmora&ver=2.0.0.7")));
 }
 
 void TestVersionForm::closeLeavesProgramRunning_data()
@@ -135,20 +125,20 @@ void TestVersionForm::closeLeavesProgramRunning()
 {
     QFETCH(bool, byKey);
     // Whatever had the focus when the notice was last closed.
-    VersionForm->hide();
-    VersionForm->LinkLabel->setFocus();
-    VersionForm->open();
-    const int code = runEventLoop([byKey] {
+    m_form->hide();
+    child<QLabel>(m_form, "LinkLabel")->setFocus();
+    m_form->open();
+    const int code = runEventLoop([this, byKey] {
         if (byKey)
-            QTest::keyClick(VersionForm->focusWidget(), Qt::Key_Return);
+            QTest::keyClick(m_form->focusWidget(), Qt::Key_Return);
         else
-            QTest::mouseClick(VersionForm->Button1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(m_form, "Button1"), Qt::LeftButton);
         QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(7); });
     });
     QCOMPARE(code, 7);
-    QVERIFY(!VersionForm->isVisible());
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_opener->opened.isEmpty());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_env->host.isVisible());
+    QVERIFY(m_env->opener.opened.isEmpty());
 }
 
 QTEST_MAIN(TestVersionForm)

@@ -2,7 +2,6 @@
 
 #include "common/clipboard.h"
 #include "common/clock.h"
-#include "common/filedialogs.h"
 #include "common/messages.h"
 #include "common/shellopen.h"
 
@@ -75,35 +74,4 @@ public:
     ~FixedClock() override { installClock(nullptr); }
     QDateTime now() const override { return at; }
     QDateTime at;
-};
-
-struct RecordedFileDialog
-{
-    bool save; // a save dialog; otherwise an open dialog
-    QString dir;
-    QString fileName; // the proposed name, for save dialogs
-    QString filter;
-};
-
-// Needs torvane_ui, where the dialogs' seam lives.
-class RecordingFileDialogs final : public FileDialogs
-{
-public:
-    RecordingFileDialogs() { installFileDialogs(this); }
-    ~RecordingFileDialogs() override { installFileDialogs(nullptr); }
-
-    QString getSaveFileName(QWidget*, const QString& dir, const QString& fileName,
-                            const QString& filter) override
-    {
-        asked.append({true, dir, fileName, filter});
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QString getOpenFileName(QWidget*, const QString& dir, const QString& filter) override
-    {
-        asked.append({false, dir, QString(), filter});
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-
-    QList<RecordedFileDialog> asked;
-    QStringList answers; // the paths the next dialogs return, in order; cancelled when empty
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// The one way the program saves a file: every save of the settings file, the
+// data file and the user's files goes through here.
+
+// Writes the bytes that write() produces to path so that the file is either
+// the old one or the whole new one, whatever happens meanwhile (the new file
+// is written beside the old one and renamed over it). Throws FileError
+// "Cannot create file" when the file cannot be written; write() may throw too,
+// and the old file then stays as it was.
+void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+
+// The same for bytes already in memory.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);

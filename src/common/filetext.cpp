@@ -1,0 +1,66 @@
+#include "common/filetext.h"
+
+#include "common/codepage.h"
+#include "common/fileerror.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+QString describe(const char* what, const QString& path, const QString& reason)
+{
+    return QLatin1String(what) + QStringLiteral(" \"") + path + QStringLiteral("\". ") + reason;
+}
+
+QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* ok)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    *ok = !decoder.hasError();
+    return text;
+}
+
+} // namespace
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(describe("Cannot open file", path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(describe("Cannot open file", path, file.errorString()));
+    return bytes;
+}
+
+QString DecodeFileText(const QByteArray& bytes, bool* ok)
+{
+    bool fine = true;
+    QString text;
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE")) {
+        const QByteArrayView body = view.sliced(2);
+        fine = body.size() % 2 == 0;
+        // Qt stores text as UTF-16 in the machine's byte order; on a
+        // little-endian machine this is one copy.
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+            text = QString(reinterpret_cast<const QChar*>(body.data()), body.size() / 2);
+        else
+            text = decodeWith(QStringConverter::Utf16LE, body, &fine);
+    } else if (view.startsWith("\xFE\xFF")) {
+        const QByteArrayView body = view.sliced(2);
+        text = decodeWith(QStringConverter::Utf16BE, body, &fine);
+        fine = fine && body.size() % 2 == 0;
+    } else if (view.startsWith("\xEF\xBB\xBF")) {
+        text = decodeWith(QStringConverter::Utf8, view.sliced(3), &fine);
+    } else {
+        bool utf8 = false;
+        text = decodeWith(QStringConverter::Utf8, view, &utf8);
+        if (!utf8)
+            text = fromAnsi(bytes);
+    }
+    if (ok)
+        *ok = fine;
+    return text;
+}

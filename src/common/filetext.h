@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// Reading text files: the whole file in one read, decoded as its byte-order
+// mark says, split into lines the way every reader of ours does.
+
+// The file's bytes. Throws FileError "Cannot open file" when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+
+// Text of a file: UTF-8, UTF-16LE or UTF-16BE after their byte-order marks;
+// without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),
+// otherwise the 8-bit code page. ok becomes false when the bytes cannot be
+// decoded as the mark says (a UTF-16 file cut in the middle of a character).
+QString DecodeFileText(const QByteArray& bytes, bool* ok = nullptr);
+
+// Calls f(QStringView line) for every line of text. Lines end at CR LF, at a
+// lone CR and at a lone LF; a last line without a line end counts, and a final
+// line end does not start an empty line.
+template <typename F> void ForEachLine(QStringView text, F&& f)
+{
+    // Lines nearly always end in CR LF: find each LF with Qt's vectorised
+    // search, then look for a lone CR only within the line before it.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype lf = -1;
+    while (start < n) {
+        if (lf < start) {
+            lf = text.indexOf(u'\n', start);
+            if (lf < 0)
+                lf = n;
+        }
+        qsizetype end = lf;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        const qsizetype cr = text.sliced(start, end - start).indexOf(u'\r');
+        if (cr >= 0) {
+            // A lone CR ends a line of its own.
+            f(text.sliced(start, cr));
+            start += cr + 1;
+            continue;
+        }
+        f(text.sliced(start, end - start));
+        start = lf + 1;
+    }
+}

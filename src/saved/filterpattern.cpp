@@ -1,0 +1,77 @@
+#include "saved/filterpattern.h"
+
+#include "common/text.h"
+#include "saved/casefold.h"
+
+#include <QList>
+
+namespace {
+
+qsizetype find(QStringView text, const std::u16string& piece, qsizetype from)
+{
+    const char16_t* h = text.utf16();
+    const qsizetype n = text.size();
+    const qsizetype m = qsizetype(piece.size());
+    const char16_t first = piece[0];
+    for (qsizetype at = from; at + m <= n; ++at) {
+        if (first != u'?' && foldUnit(h[at]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < m && (piece[size_t(k)] == u'?' || foldUnit(h[at + k]) == piece[size_t(k)]))
+            ++k;
+        if (k == m)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+FilterPattern::FilterPattern(const QString& typed)
+{
+    for (QStringView piece : QStringView(typed).split(u'*', Qt::SkipEmptyParts)) {
+        std::u16string folded;
+        for (QChar c : piece)
+            folded += c == u'?' ? u'?' : foldUnit(c.unicode());
+        m_pieces.push_back(std::move(folded));
+    }
+}
+
+bool FilterPattern::matches(QStringView text) const
+{
+    qsizetype from = 0;
+    for (const std::u16string& piece : m_pieces) {
+        const qsizetype at = find(text, piece, from);
+        if (at < 0)
+            return false;
+        from = at + qsizetype(piece.size());
+    }
+    return true;
+}
+
+bool FilterPattern::matchesCell(QStringView text, bool tagged) const
+{
+    if (!tagged)
+        return matches(TrimView(text));
+    const QString plain = stripTags(text);
+    return matches(TrimView(plain));
+}
+
+QString stripTags(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        if (s[i] == u'<') {
+            const qsizetype close = s.indexOf(u'>', i + 1);
+            if (close >= 0) {
+                i = close + 1;
+                continue;
+            }
+        }
+        out += s[i];
+        ++i;
+    }
+    return out;
+}

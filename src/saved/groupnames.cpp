@@ -1,0 +1,68 @@
+#include "saved/groupnames.h"
+
+#include "common/text.h"
+
+#include <algorithm>
+#include <utility>
+
+GroupNames::GroupNames()
+{
+    clear();
+}
+
+void GroupNames::clear()
+{
+    m_texts.clear();
+    m_countingKeys.clear();
+    m_ids.clear();
+    m_keyIds.clear();
+    m_idByData.clear();
+    m_texts.append(QString());
+    m_countingKeys.append(-1);
+}
+
+int GroupNames::idOf(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    // Rows read from one file share their group's text, so most look-ups end here.
+    if (const auto same = m_idByData.constFind(text.constData()); same != m_idByData.cend())
+        return *same;
+    const std::u16string_view key(QStringView(text).utf16(), size_t(text.size()));
+    if (const auto found = m_ids.find(key); found != m_ids.end())
+        return found->second;
+    const int id = int(m_texts.size());
+    m_texts.append(text);
+    const QString& stored = m_texts.back();
+    m_ids.emplace(std::u16string_view(QStringView(stored).utf16(), size_t(stored.size())), id);
+    m_idByData.insert(stored.constData(), id);
+
+    const QString countingText = Trim(text).toLower();
+    int keyId = -1;
+    if (!countingText.isEmpty()) {
+        keyId = m_keyIds.value(countingText, -1);
+        if (keyId < 0) {
+            keyId = int(m_keyIds.size());
+            m_keyIds.insert(countingText, keyId);
+        }
+    }
+    m_countingKeys.append(keyId);
+    return id;
+}
+
+std::vector<int> GroupNames::ranks() const
+{
+    std::vector<std::pair<QString, int>> groups;
+    groups.reserve(size_t(m_texts.size()));
+    for (qsizetype g = 0; g < m_texts.size(); ++g)
+        groups.emplace_back(m_texts[g].toCaseFolded(), int(g));
+    std::sort(groups.begin(), groups.end());
+    std::vector<int> rank(groups.size());
+    int place = 0;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (k > 0 && groups[k].first != groups[k - 1].first)
+            ++place;
+        rank[size_t(groups[k].second)] = place;
+    }
+    return rank;
+}

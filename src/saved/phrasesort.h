@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+// The pieces of the table's sort. Rows are sorted as small items side by side
+// in memory: first by a number that orders them by the first key's leading
+// part, with a radix sort, which takes the same few passes whatever the
+// table's size; then runs of equal numbers by every key, reading the rows
+// themselves; then the rows are moved into the new order in place.
+
+// One row to sort: its number and its place in the table.
+struct SortItem
+{
+    quint64 key;
+    quint32 index;
+};
+
+// The text's first eight units, case-folded, a byte each, in one number that
+// orders texts as their folded units do wherever two numbers differ. A unit
+// beyond a byte counts as 255 and ends the number (the rest is 0), so a
+// difference is never read past it; texts with equal numbers need a full
+// comparison.
+quint64 leadOf(QStringView text);
+
+// Sorts by key, keeping the order of equal keys.
+void radixSort(std::vector<SortItem>& items);
+
+// Sorts each run of items with equal keys by less, keeping the order of
+// items that less finds equal. The items must be sorted by key.
+template <typename Less> void settleTies(std::vector<SortItem>& items, Less less)
+{
+    for (size_t begin = 0; begin < items.size();) {
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].key == items[begin].key)
+            ++end;
+        if (end - begin > 1)
+            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
+                             less);
+        begin = end;
+    }
+}
+
+// Moves rows so that place k holds the row that was at items[k].index, along
+// the cycles of the new order: no second list. The items' indexes are used up.
+template <typename Row> void moveIntoOrder(QList<Row>& rows, std::vector<SortItem>& items)
+{
+    constexpr quint32 kPlaced = std::numeric_limits<quint32>::max();
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (items[start].index == kPlaced || items[start].index == start)
+            continue;
+        Row held = std::move(rows[qsizetype(start)]);
+        size_t to = start;
+        while (items[to].index != start) {
+            const size_t from = items[to].index;
+            rows[qsizetype(to)] = std::move(rows[qsizetype(from)]);
+            items[to].index = kPlaced;
+            to = from;
+        }
+        rows[qsizetype(to)] = std::move(held);
+        items[to].index = kPlaced;
+    }
+}

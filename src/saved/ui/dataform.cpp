@@ -1,0 +1,590 @@
+#include "saved/ui/dataform.h"
+
+#include "settings/appglobals.h"
+#include "common/inifile.h"
+#include "widgets/bandlayout.h"
+#include "widgets/checkgrouppicker.h"
+#include "widgets/checkmarks.h"
+#include "common/clipboard.h"
+#include "widgets/filedialogs.h"
+#include "common/fileerror.h"
+#include "widgets/fonts.h"
+#include "common/gridhelpers.h"
+#include "widgets/gridview.h"
+#include "widgets/icons.h"
+#include "common/messages.h"
+#include "common/shellopen.h"
+#include "common/text.h"
+#include "saved/datafile.h"
+#include "saved/gridfile.h"
+#include "saved/savedtablegrid.h"
+#include "saved/ui/savedgrid.h"
+#include "saved/textfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientSize = 500;
+
+const QString kDataFileFilter =
+    QStringLiteral("Torvane Saved Searches File (*.tvns *.TVNS);;All Files (*)");
+const QString kTextFileFilter = QStringLiteral("Text Files (*.txt *.TXT);;All Files (*)");
+
+QLabel* makeLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setFont(designFont(11));
+    return label;
+}
+
+QPushButton* makeButton(const QString& text, bool verdana)
+{
+    auto* button = new QPushButton(text);
+    if (verdana)
+        button->setFont(designFont(11));
+    // Enter in a field adds the phrase; it must not press a button as well.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLineEdit* makeEdit()
+{
+    auto* edit = new QLineEdit;
+    edit->setClearButtonEnabled(false);
+    return edit;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& text, AppIcon icon)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setData(int(icon));
+    return action;
+}
+
+// The menus' icons are read when a menu first opens: most runs open none.
+void giveIconsOnFirstShowing(QMenu* menu)
+{
+    QObject::connect(
+        menu, &QMenu::aboutToShow, menu,
+        [menu] {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    action->setIcon(appIcon(AppIcon(action->data().toInt())));
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
+
+TDataForm::TDataForm(QWidget* parent) : TConstrainedForm(parent), m_table(new TSavedGrid(this))
+{
+    setWindowTitle(QStringLiteral("Saved Searches"));
+    buildControls();
+    buildMenus();
+    FormCreate();
+}
+
+TDataForm::~TDataForm() = default;
+
+void TDataForm::buildControls()
+{
+    using Anchor = Band::Anchor;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new Band("Layout1", 51, kClientSize, this);
+    Layout1 = top;
+    Label1 =
+        top->add(makeLabel(QStringLiteral("Group name (optional):")), "Label1", {14, 1, 145, 17});
+    GroupEdit = top->add(makeEdit(), "GroupEdit", {8, 19, 177, 25});
+    Label2 = top->add(makeLabel(QStringLiteral("Search phrase:")), "Label2", {200, 1, 145, 17});
+    WordEdit = top->add(makeEdit(), "WordEdit", {189, 19, 227, 25}, Anchor::Stretch);
+    AddWordBtn = top->add(makeButton(QStringLiteral("Add"), true), "AddWordBtn", {421, 20, 70, 22},
+                          Anchor::Right);
+
+    Layout2 = new QWidget(this);
+    Layout2->setObjectName(QStringLiteral("Layout2"));
+    auto* gridBox = new QHBoxLayout(Layout2);
+    gridBox->setContentsMargins(8, 0, 8, 0);
+    DataGrid = new TGridView(Layout2);
+    DataGrid->setObjectName(QStringLiteral("DataGrid"));
+    DataGrid->setModel(m_table);
+    DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    DataGrid->verticalHeader()->setDefaultSectionSize(22);
+    gridBox->addWidget(DataGrid);
+
+    auto* search = new Band("SearchLayout", 50, kClientSize, this);
+    SearchLayout = search;
+    Label30 = search->add(makeLabel(QStringLiteral("Columns:")), "Label30", {8, 3, 145, 17});
+    DataColsCCBX = search->add(new TCheckGroupPicker, "DataColsCCBX", {8, 21, 137, 22});
+    DataColsCCBX->setItems({QStringLiteral("Group"), QStringLiteral("Saved Searches")});
+    DataColsCCBX->setDropDownSize({175, 60});
+    Label3 =
+        search->add(makeLabel(QStringLiteral("Search in results:")), "Label3", {157, 2, 145, 17});
+    SearchEdit = search->add(makeEdit(), "SearchEdit", {152, 19, 341, 25}, Anchor::Stretch);
+
+    auto* buttons = new Band("Layout3", 38, kClientSize, this);
+    Layout3 = buttons;
+    FileBtn = buttons->add(makeButton(QStringLiteral("File"), true), "FileBtn", {9, 11, 70, 22});
+    SearchBtn =
+        buttons->add(makeButton(QStringLiteral("Search"), true), "SearchBtn", {82, 11, 70, 22});
+    OkBtn = buttons->add(makeButton(QStringLiteral("Ok"), false), "OkBtn", {349, 11, 70, 22},
+                         Anchor::Right);
+    CloseBtn = buttons->add(makeButton(QStringLiteral("Cancel"), false), "CloseBtn",
+                            {422, 11, 70, 22}, Anchor::Right);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(22);
+    StatusBar1->setSizeGripEnabled(true);
+    // White counts need a dark bar under them.
+    QPalette dark = StatusBar1->palette();
+    dark.setColor(QPalette::Window, QColor(0x3c, 0x46, 0x50));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    StatusBar1->setPalette(dark);
+    StatusBar1->setAutoFillBackground(true);
+    auto* counts = new QWidget;
+    TotalGroupsLabel = new QLabel(QStringLiteral("Total groups: 0"), counts);
+    TotalGroupsLabel->setObjectName(QStringLiteral("TotalGroupsLabel"));
+    TotalGroupsLabel->setFont(designFont(11));
+    TotalGroupsLabel->setGeometry(12, 3, 131, 17);
+    TotalSavedLabel = new QLabel(QStringLiteral("Total saved searches: 0"), counts);
+    TotalSavedLabel->setObjectName(QStringLiteral("TotalSavedLabel"));
+    TotalSavedLabel->setFont(designFont(11));
+    TotalSavedLabel->setGeometry(157, 3, 179, 17);
+    counts->setMinimumSize(336, 20);
+    StatusBar1->addWidget(counts, 1);
+
+    column->addWidget(Layout1);
+    column->addWidget(Layout2, 1);
+    column->addWidget(SearchLayout);
+    column->addWidget(Layout3);
+    column->addWidget(StatusBar1);
+
+    for (QLineEdit* edit : {GroupEdit, WordEdit})
+        edit->installEventFilter(this);
+    FileBtn->installEventFilter(this);
+    DataGrid->viewport()->installEventFilter(this);
+
+    connect(AddWordBtn, &QPushButton::clicked, this, &TDataForm::AddWordBtnClick);
+    connect(SearchBtn, &QPushButton::clicked, this, &TDataForm::SearchBtnClick);
+    connect(OkBtn, &QPushButton::clicked, this, &TDataForm::OkBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TDataForm::CloseBtnClick);
+    connect(DataGrid, &TGridView::cellClicked, this, &TDataForm::DataGridCellClick);
+    connect(DataGrid, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pos) { DataGridPopup->popup(DataGrid->viewport()->mapToGlobal(pos)); });
+    connect(SearchEdit, &QLineEdit::textChanged, this, &TDataForm::SearchEditChangeTracking);
+    connect(DataColsCCBX, &TCheckGroupPicker::checkGroupSelected, this,
+            &TDataForm::DataColsCCBXCheckGroupSelected);
+    connect(DataGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { m_table->setColumnWidth(section, size); });
+    connect(m_table, &QAbstractItemModel::modelReset, this, &TDataForm::updateCounts);
+    connect(m_table, &QAbstractItemModel::rowsInserted, this, &TDataForm::updateCounts);
+    connect(m_table, &QAbstractItemModel::rowsRemoved, this, &TDataForm::updateCounts);
+    connect(m_table, &QAbstractItemModel::modelReset, this, &TDataForm::applyColumnWidths);
+}
+
+void TDataForm::buildMenus()
+{
+    DataGridPopup = new QMenu(this);
+    DataGridPopup->setObjectName(QStringLiteral("DataGridPopup"));
+    CopySelectedMI =
+        addItem(DataGridPopup, "CopySelectedMI", QStringLiteral("Copy selected"), AppIcon::Copy);
+    CopyAllMI = addItem(DataGridPopup, "CopyAllMI", QStringLiteral("Copy all"), AppIcon::Copy);
+    DataGridPopup->addSeparator();
+    WordDeleteSelectedMI = addItem(DataGridPopup, "WordDeleteSelectedMI",
+                                   QStringLiteral("Delete selected row(s)"), AppIcon::Delete);
+    ClearAllMI = addItem(DataGridPopup, "ClearAllMI", QStringLiteral("Clear all"), AppIcon::Clear);
+
+    FilePopup = new QMenu(this);
+    FilePopup->setObjectName(QStringLiteral("FilePopup"));
+    SaveToDataFileMI =
+        addItem(FilePopup, "SaveToDataFileMI", QStringLiteral("Save to data file"), AppIcon::Save);
+    LoadFromDataFileMI = addItem(FilePopup, "LoadFromDataFileMI",
+                                 QStringLiteral("Load from data file"), AppIcon::Open);
+    FilePopup->addSeparator();
+    SaveToTextFileMI =
+        addItem(FilePopup, "SaveToTextFileMI", QStringLiteral("Save to txt file"), AppIcon::Save);
+    LoadFromTextFileMI = addItem(FilePopup, "LoadFromTextFileMI",
+                                 QStringLiteral("Import from txt file"), AppIcon::Open);
+    FilePopup->addSeparator();
+    LoadDefaultsMI =
+        addItem(FilePopup, "LoadDefaultsMI", QStringLiteral("Load defaults"), AppIcon::Defaults);
+    FilePopup->addSeparator();
+    OpenWorkingMI = addItem(FilePopup, "OpenWorkingMI", QStringLiteral("Open last working folder"),
+                            AppIcon::Folder);
+    OpenInstallMI =
+        addItem(FilePopup, "OpenInstallMI", QStringLiteral("Open install folder"), AppIcon::Folder);
+    FilePopup->addSeparator();
+    ClearAll2MI = addItem(FilePopup, "ClearAll2MI", QStringLiteral("Clear all"), AppIcon::Clear);
+
+    giveIconsOnFirstShowing(DataGridPopup);
+    giveIconsOnFirstShowing(FilePopup);
+
+    connect(CopySelectedMI, &QAction::triggered, this, &TDataForm::CopySelectedMIClick);
+    connect(CopyAllMI, &QAction::triggered, this, &TDataForm::CopyAllMIClick);
+    connect(WordDeleteSelectedMI, &QAction::triggered, this, &TDataForm::WordDeleteSelectedMIClick);
+    connect(ClearAllMI, &QAction::triggered, this, &TDataForm::ClearAllMIClick);
+    connect(SaveToDataFileMI, &QAction::triggered, this, &TDataForm::SaveToDataFileMIClick);
+    connect(LoadFromDataFileMI, &QAction::triggered, this, &TDataForm::LoadFromDataFileMIClick);
+    connect(SaveToTextFileMI, &QAction::triggered, this, &TDataForm::SaveToTextFileMIClick);
+    connect(LoadFromTextFileMI, &QAction::triggered, this, &TDataForm::LoadFromTextFileMIClick);
+    connect(LoadDefaultsMI, &QAction::triggered, this, &TDataForm::LoadDefaultsMIClick);
+    connect(OpenWorkingMI, &QAction::triggered, this, &TDataForm::OpenWorkingMIClick);
+    connect(OpenInstallMI, &QAction::triggered, this, &TDataForm::OpenInstallMIClick);
+    connect(ClearAll2MI, &QAction::triggered, this, &TDataForm::ClearAllMIClick);
+}
+
+void TDataForm::FormCreate()
+{
+    Constraints().MinWidth = kClientSize;
+    Constraints().MinHeight = kClientSize;
+    resize(kClientSize, kClientSize);
+    SetDataGrid();
+    SearchLayout->hide();
+    TotalGroupsLabel->clear();
+    TotalSavedLabel->clear();
+    readColumnTicks();
+    m_dataFile = std::make_unique<DataFile>(SearchesDataFile);
+    // The default list is costly to sort: only made when there is no data file.
+    const QString problem = m_dataFile->load(*m_table, [] { return defaultSaved(); });
+    if (!problem.isEmpty())
+        m_startupProblem +=
+            (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
+}
+
+void TDataForm::readColumnTicks()
+{
+    // Without a settings file both columns are searched, and nothing is
+    // written until the user changes a tick.
+    if (!QFile::exists(SoftIniFile)) {
+        for (int i = 0; i < DataColsCCBX->count(); ++i)
+            DataColsCCBX->setChecked(i, true);
+        return;
+    }
+    const QString ticks = IniFile(SoftIniFile)
+                              .ReadString(QStringView(kSettingsSection).toString(),
+                                          QStringLiteral("DataColsCCBX"), QString());
+    if (!ticks.isEmpty()) {
+        SetCheckmarksFromString(DataColsCCBX, ticks);
+        return;
+    }
+    for (int i = 0; i < DataColsCCBX->count(); ++i)
+        DataColsCCBX->setChecked(i, true);
+    try {
+        SaveCheckmarksToINI(DataColsCCBX, IniFile(SoftIniFile));
+    } catch (const FileError& error) {
+        m_startupProblem = error.message() + u'.';
+    }
+}
+
+template <typename Command> bool TDataForm::reportFileErrors(Command&& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const FileError& error) {
+        ShowErrorMessage(error.message() + u'.');
+        return false;
+    }
+}
+
+void TDataForm::SetDataGrid()
+{
+    m_table->SetDataGrid();
+}
+
+void TDataForm::applyColumnWidths()
+{
+    for (int col = 0; col < 2; ++col)
+        DataGrid->setColumnWidth(col, m_table->columnWidth(col));
+}
+
+void TDataForm::updateCounts()
+{
+    TotalSavedLabel->setText(QStringLiteral("Total saved searches: ") +
+                             QString::number(m_table->savedCount()));
+    TotalGroupsLabel->setText(QStringLiteral("Total groups: ") +
+                              QString::number(m_table->groupCount()));
+}
+
+void TDataForm::showEvent(QShowEvent* event)
+{
+    TConstrainedForm::showEvent(event);
+    FormShow();
+}
+
+void TDataForm::FormShow()
+{
+    const QWidget* main = parentWidget();
+    if (!main)
+        return;
+    const QRect over = main->geometry();
+    SetBounds(over.x() + over.width() / 2 - width() / 2,
+              over.y() + over.height() / 2 - height() / 2, width(), height());
+}
+
+bool TDataForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == WordEdit || watched == GroupEdit) {
+        if (m_enter.completes(watched, event))
+            AddWordBtnClick();
+    } else if (watched == FileBtn && event->type() == QEvent::MouseButtonRelease) {
+        FileBtnMouseUp();
+    } else if (watched == DataGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        DataGridDblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
+    return TConstrainedForm::eventFilter(watched, event);
+}
+
+void TDataForm::AddWordBtnClick()
+{
+    const QString kw = Trim(WordEdit->text());
+    if (kw.isEmpty()) {
+        ShowWarningMessage(QStringLiteral("Enter a search phrase"));
+        return;
+    }
+    const QString group = Trim(GroupEdit->text());
+    if (m_table->hasPhrase(kw)) {
+        ShowWarningMessage(QStringLiteral("That search phrase has already been saved"));
+        return;
+    }
+    m_table->append(group, kw);
+    reportFileErrors([this] { m_dataFile->save(*m_table); });
+}
+
+void TDataForm::OkBtnClick()
+{
+    const QString kw = Trim(WordEdit->text());
+    if (kw.isEmpty()) {
+        ShowWarningMessage(
+            QStringLiteral("Enter a search phrase, or double-click one in the list"));
+        return;
+    }
+    if (!reportFileErrors([this] { m_dataFile->save(*m_table); }))
+        return;
+    Q_EMIT phraseChosen(whichButton, kw);
+    accept();
+}
+
+void TDataForm::openFor(PhraseField field, const QString& phrase)
+{
+    WordEdit->setText(phrase);
+    whichButton = field;
+    open();
+}
+
+void TDataForm::CloseBtnClick()
+{
+    reject();
+}
+
+void TDataForm::DataGridCellClick(int ACol, int ARow)
+{
+    Q_UNUSED(ACol);
+    const SavedTableGrid grid(*m_table);
+    const QString group = Trim(grid.Cells(SavedTable::GroupColumn, ARow));
+    const QString phrase = Trim(grid.Cells(SavedTable::PhraseColumn, ARow));
+    if (!group.isEmpty())
+        GroupEdit->setText(group);
+    if (!phrase.isEmpty())
+        WordEdit->setText(phrase);
+}
+
+void TDataForm::DataGridDblClick(QPoint viewportPos)
+{
+    const QPoint cell = DataGrid->cellAt(viewportPos);
+    if (cell.y() < 1)
+        return;
+    WordEdit->setText(SavedTableGrid(*m_table).Cells(SavedTable::PhraseColumn, cell.y()));
+    OkBtnClick();
+}
+
+void TDataForm::FileBtnMouseUp()
+{
+    FilePopup->popup(FileBtn->mapToGlobal(QPoint(0, FileBtn->height())));
+}
+
+void TDataForm::SearchBtnClick()
+{
+    SearchLayout->setVisible(!SearchLayout->isVisible());
+}
+
+void TDataForm::WordDeleteSelectedMIClick()
+{
+    const auto [top, bottom] = DataGrid->selectedRowRange();
+    m_table->deleteRows(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom));
+}
+
+void TDataForm::ClearAllMIClick()
+{
+    if (m_table->hasNoPhrases())
+        return;
+    if (ConfirmMessage(
+            QStringLiteral("Clear and delete all saved searches, this cannot be undone?")))
+        SetDataGrid();
+}
+
+void TDataForm::CopySelectedMIClick()
+{
+    const auto [top, bottom] = DataGrid->selectedRowRange();
+    const QString text =
+        m_table->phraseLines(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom));
+    if (!text.isEmpty())
+        CopyToClip(text);
+}
+
+void TDataForm::CopyAllMIClick()
+{
+    const QString text = m_table->phraseLines();
+    if (!text.isEmpty())
+        CopyToClip(text);
+}
+
+void TDataForm::SearchEditChangeTracking()
+{
+    if (Trim(SearchEdit->text()).isEmpty()) {
+        ClearFilters();
+        return;
+    }
+    QList<int> columns;
+    for (int i = 0; i < DataColsCCBX->count(); ++i) {
+        if (DataColsCCBX->isChecked(i))
+            columns.append(GetColIndex(SavedTableGrid(*m_table), DataColsCCBX->caption(i)));
+    }
+    m_table->applyFilter(SearchEdit->text(), columns);
+}
+
+void TDataForm::ClearFilters()
+{
+    m_table->ClearFilters();
+    const QSignalBlocker quiet(SearchEdit);
+    SearchEdit->clear();
+}
+
+void TDataForm::DataColsCCBXCheckGroupSelected(int Index)
+{
+    Q_UNUSED(Index);
+    if (!reportFileErrors([this] { SaveCheckmarksToINI(DataColsCCBX, IniFile(SoftIniFile)); }))
+        return;
+    if (!Trim(SearchEdit->text()).isEmpty())
+        SearchEditChangeTracking();
+}
+
+QString TDataForm::askSaveName(const QString& fileName, const QString& filter, const QString& ext)
+{
+    const QString chosen = fileDialogs().getSaveFileName(this, WorkingDir, fileName, filter);
+    if (chosen.isEmpty())
+        return {};
+    const QString forced = ForceExtension(chosen, ext);
+    // The dialog asked about the name the user typed, not the one written.
+    if (forced != chosen && QFileInfo::exists(forced) &&
+        !ConfirmMessage(QFileInfo(forced).fileName() +
+                        QStringLiteral(" already exists. Do you want to replace it?")))
+        return {};
+    return forced;
+}
+
+void TDataForm::setWorkingDirFrom(const QString& fileName)
+{
+    WorkingDir = QFileInfo(fileName).absolutePath() + u'/';
+    SaveWorkingDir();
+}
+
+bool TDataForm::warnIfTableEmpty() const
+{
+    if (!m_table->showsNoPhrase())
+        return false;
+    ShowWarningMessage(QStringLiteral("The data table is empty"));
+    return true;
+}
+
+void TDataForm::SaveToDataFileMIClick()
+{
+    if (warnIfTableEmpty())
+        return;
+    const QString fname =
+        askSaveName(QStringLiteral("saved-searches.tvns"), kDataFileFilter, QStringLiteral("tvns"));
+    if (fname.isEmpty())
+        return;
+    reportFileErrors([&] {
+        WriteGridFile(fname, SavedTableGrid(*m_table), m_table->columnWidths());
+        setWorkingDirFrom(fname);
+    });
+}
+
+void TDataForm::LoadFromDataFileMIClick()
+{
+    const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kDataFileFilter);
+    if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("tvns")))
+        return;
+    reportFileErrors([&] {
+        const GridFileContent content = ReadGridFile(fname);
+        m_table->appendRows(content.rows);
+        setWorkingDirFrom(fname);
+    });
+}
+
+void TDataForm::SaveToTextFileMIClick()
+{
+    if (warnIfTableEmpty())
+        return;
+    const QString fname =
+        askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
+    if (fname.isEmpty())
+        return;
+    reportFileErrors([&] {
+        const QStringList phrases = PhrasesForExport(SavedTableGrid(*m_table));
+        if (!phrases.isEmpty())
+            WritePhraseFile(fname, phrases);
+        setWorkingDirFrom(fname);
+    });
+}
+
+void TDataForm::LoadFromTextFileMIClick()
+{
+    const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kTextFileFilter);
+    if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("txt")))
+        return;
+    reportFileErrors([&] {
+        m_table->appendNewPhrases(ReadPhraseFile(fname));
+        setWorkingDirFrom(fname);
+    });
+}
+
+void TDataForm::LoadDefaultsMIClick()
+{
+    LoadDefaults();
+}
+
+void TDataForm::LoadDefaults()
+{
+    m_table->appendDefaults(defaultSaved());
+}
+
+void TDataForm::OpenWorkingMIClick()
+{
+    OpenWorkingDir();
+}
+
+void TDataForm::OpenInstallMIClick()
+{
+    ShellOpen(CurDir);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "widgets/constrainedform.h"
+#include "common/phrasefield.h"
+#include "widgets/enterkey.h"
+
+#include <memory>
+
+class DataFile;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TCheckGroupPicker;
+class TGridView;
+class TSavedGrid;
+
+// The saved searches: a table of phrases with optional groups, kept in the
+// automatic data file, from which the user picks a phrase for one of the main
+// window's fields. Created once at start, after the application values are
+// set, with the main window as parent; shown with openFor() and centred on the
+// main window at every showing.
+class TDataForm : public TConstrainedForm
+{
+    Q_OBJECT
+
+public:
+    explicit TDataForm(QWidget* parent = nullptr);
+    ~TDataForm() override;
+
+    // The error box text for a data file that could not be read or written at
+    // start, complete with its final "."; empty when there was no problem.
+    // The main window shows it once it is up.
+    QString startupProblem() const { return m_startupProblem; }
+
+    TSavedGrid* table() const { return m_table; }
+
+    // Shows the window for a phrase for field, with phrase in the phrase field.
+    void openFor(PhraseField field, const QString& phrase);
+
+    void SetDataGrid();
+    void LoadDefaults();
+    void ClearFilters();
+
+Q_SIGNALS:
+    // Ok hands the phrase back for the field the window was opened for.
+    void phraseChosen(PhraseField field, const QString& phrase);
+
+public Q_SLOTS:
+    void AddWordBtnClick();
+    void OkBtnClick();
+    void CloseBtnClick();
+    void DataGridCellClick(int ACol, int ARow);
+    void DataGridDblClick(QPoint viewportPos);
+    void FileBtnMouseUp();
+    void SearchBtnClick();
+    void WordDeleteSelectedMIClick();
+    void ClearAllMIClick();
+    void CopySelectedMIClick();
+    void CopyAllMIClick();
+    void SearchEditChangeTracking();
+    void DataColsCCBXCheckGroupSelected(int Index);
+    void SaveToDataFileMIClick();
+    void LoadFromDataFileMIClick();
+    void SaveToTextFileMIClick();
+    void LoadFromTextFileMIClick();
+    void LoadDefaultsMIClick();
+    void OpenWorkingMIClick();
+    void OpenInstallMIClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void buildControls();
+    void buildMenus();
+    void readColumnTicks();
+    void updateCounts();
+    void applyColumnWidths();
+    // Asks for a file name to save under; empty when the user cancels or
+    // declines to replace a file the forced extension names.
+    QString askSaveName(const QString& fileName, const QString& filter, const QString& ext);
+    void setWorkingDirFrom(const QString& fileName);
+    // Before a save: warns and answers true when there is nothing to save.
+    bool warnIfTableEmpty() const;
+    // Runs a command; a FileError it raises ends it and is shown here, the
+    // window's one place for reporting them. Returns false after an error.
+    template <typename Command> bool reportFileErrors(Command&& command);
+
+    QWidget* Layout1;        // the band with the group and phrase fields and Add
+    QLabel* Label1;          // "Group name (optional):"
+    QLineEdit* GroupEdit;
+    QLabel* Label2;          // "Search phrase:"
+    QLineEdit* WordEdit;
+    QPushButton* AddWordBtn;
+    QWidget* Layout2;        // around the grid
+    TGridView* DataGrid;
+    QWidget* SearchLayout;   // the filter panel, shown by Search
+    QLabel* Label30;         // "Columns:"
+    TCheckGroupPicker* DataColsCCBX;
+    QLabel* Label3;          // "Search in results:"
+    QLineEdit* SearchEdit;
+    QWidget* Layout3;        // the band with File, Search, Ok and Cancel
+    QPushButton* FileBtn;
+    QPushButton* SearchBtn;
+    QPushButton* OkBtn;
+    QPushButton* CloseBtn;   // "Cancel"
+    QStatusBar* StatusBar1;
+    QLabel* TotalGroupsLabel;
+    QLabel* TotalSavedLabel;
+
+    QMenu* DataGridPopup;
+    QAction* CopySelectedMI;
+    QAction* CopyAllMI;
+    QAction* WordDeleteSelectedMI;
+    QAction* ClearAllMI;
+
+    QMenu* FilePopup;
+    QAction* SaveToDataFileMI;
+    QAction* LoadFromDataFileMI;
+    QAction* SaveToTextFileMI;
+    QAction* LoadFromTextFileMI;
+    QAction* LoadDefaultsMI;
+    QAction* OpenWorkingMI;
+    QAction* OpenInstallMI;
+    QAction* ClearAll2MI;    // the File menu's "Clear all"
+
+    // The main-window field the window was opened for: set by openFor(), read
+    // by Ok. Until the window is opened for a field, Ok hands to the second.
+    PhraseField whichButton = PhraseField::Site;
+    TSavedGrid* m_table;
+    std::unique_ptr<DataFile> m_dataFile;
+    EnterRelease m_enter;
+    QString m_startupProblem;
+};

@@ -1,0 +1,327 @@
+#include "search/ui/mainform.h"
+
+#include "settings/appglobals.h"
+#include "widgets/checkgroup.h"
+#include "common/clock.h"
+#include "widgets/fonts.h"
+#include "widgets/icons.h"
+#include "widgets/rectangle.h"
+#include "common/shellopen.h"
+#include "common/text.h"
+#include "search/searchrunner.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <utility>
+
+namespace {
+
+constexpr int kToolbarHeight = 50;
+const QDate kInitialDate(2019, 9, 11);
+
+// The user's short date format, always with the full year.
+QString dateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
+{
+    auto* l = place(new QLabel(text, parent), name, x, y, w, h);
+    l->setFont(designFont(11));
+    return l;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Torvane - v") + SOFTVERSION);
+    setFixedSize(319, 551);
+    setFont(designFont(11));
+
+    buildToolbar();
+    auto* area = place(new QWidget(this), "Layout2", 0, kToolbarHeight, 319, 501);
+    buildWorkArea(area);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMainForm::buildToolbar()
+{
+    auto* bar = place(new QWidget(this), "Layout1", 0, 0, 319, kToolbarHeight);
+    Rectangle1 = place(new QFrame(bar), "Rectangle1", 0, 0, 319, kToolbarHeight);
+    QPalette fill = Rectangle1->palette();
+    fill.setColor(QPalette::Window, QColor(0xD0, 0xCE, 0xC8));
+    Rectangle1->setPalette(fill);
+    Rectangle1->setAutoFillBackground(true);
+
+    const auto tool = [bar](const char* name, int index, const QIcon& icon, const QString& hint) {
+        auto* b = place(new QToolButton(bar), name, index * 50, 0, 50, 50);
+        b->setIcon(icon);
+        b->setIconSize(QSize(32, 32));
+        b->setAutoRaise(true);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    CloseBtn = tool("CloseBtn", 0, appIcon(AppIcon::Close), QStringLiteral("Close the software"));
+    AboutBtn = tool("AboutBtn", 1, appIcon(AppIcon::About), QStringLiteral("Software information"));
+    HelpBtn = tool("HelpBtn", 2, appIcon(AppIcon::Help), QStringLiteral("Help videos && support"));
+    FacebookAuthBtn =
+        tool("FacebookAuthBtn", 3, makerLogo(),
+             QStringLiteral("Visit Norvalt, the maker of Torvane, at " TORVANE_MAKER_HOST));
+    FacebookAuthBtn->setIconSize(QSize(30, 30));
+
+    connect(CloseBtn, &QToolButton::clicked, this, &TMainForm::CloseBtnClick);
+    connect(AboutBtn, &QToolButton::clicked, this, &TMainForm::AboutBtnClick);
+    connect(HelpBtn, &QToolButton::clicked, this, &TMainForm::HelpBtnClick);
+    connect(FacebookAuthBtn, &QToolButton::clicked, this, &TMainForm::FacebookAuthBtnClick);
+}
+
+void TMainForm::buildWorkArea(QWidget* area)
+{
+    Label4 = label(area, "Label4", QStringLiteral("Search phrase:"), 18, 8, 169, 17);
+    Search1Edit = place(new QLineEdit(area), "Search1Edit", 18, 26, 247, 30);
+    WordsBtn1 = place(new QToolButton(area), "WordsBtn1", 269, 26, 30, 30);
+    Label3 = label(area, "Label3", QStringLiteral("Website or another search phrase: (optional)"),
+                   18, 64, 263, 17);
+    Search2Edit = place(new QLineEdit(area), "Search2Edit", 18, 83, 247, 30);
+    TMSFMXButton1 = place(new QToolButton(area), "TMSFMXButton1", 269, 83, 30, 30);
+    for (QToolButton* b : {WordsBtn1, TMSFMXButton1}) {
+        b->setIcon(greenCheckIcon());
+        b->setIconSize(QSize(16, 16));
+        b->setToolTip(QStringLiteral("Saved searches"));
+    }
+    for (QLineEdit* edit : {Search1Edit, Search2Edit}) {
+        // The clear button shows only over text, so the look-up of its icon in
+        // the desktop's theme waits until there is text to clear.
+        connect(
+            edit, &QLineEdit::textChanged, edit, [edit] { edit->setClearButtonEnabled(true); },
+            Qt::SingleShotConnection);
+        edit->installEventFilter(this);
+    }
+
+    Label1 = label(area, "Label1", QStringLiteral("Post type:"), 18, 128, 81, 17);
+    SelectAllCB =
+        place(new QCheckBox(QStringLiteral("select all"), area), "SelectAllCB", 82, 127, 97, 19);
+    SearchTypeGP = place(new TCheckGroup(area), "SearchTypeGP", 26, 139, 263, 124);
+    QList<TCheckGroup::Item> items;
+    for (const PostType& type : postTypes())
+        items.append({type.caption, type.value});
+    SearchTypeGP->setColumns(2);
+    SearchTypeGP->setItems(items);
+
+    Label2 = label(area, "Label2", QStringLiteral("Period:"), 18, 275, 81, 17);
+    Rectangle2 = place(new TRectangle(QColor(0xDF, 0xDE, 0xD9), QColor(0x97, 0x97, 0x97), 1, area),
+                       "Rectangle2", 16, 294, 284, 131);
+    Rectangle2->setCornerRadius(5);
+    buildPeriodPanel();
+
+    SearchBtn =
+        place(new QPushButton(QStringLiteral("Search"), area), "SearchBtn", 16, 438, 284, 41);
+
+    connect(WordsBtn1, &QToolButton::clicked, this, &TMainForm::WordsBtn1Click);
+    connect(TMSFMXButton1, &QToolButton::clicked, this, &TMainForm::TMSFMXButton1Click);
+    connect(SelectAllCB, &QCheckBox::toggled, this, &TMainForm::SelectAllCBChange);
+    connect(SearchBtn, &QPushButton::clicked, this, &TMainForm::SearchBtnClick);
+}
+
+void TMainForm::buildPeriodPanel()
+{
+    auto* group = new QButtonGroup(this);
+    const auto radio = [this, group](const char* name, const QString& text, int x, int y, int w) {
+        auto* b = place(new QRadioButton(text, Rectangle2), name, x, y, w, 19);
+        group->addButton(b);
+        return b;
+    };
+    AnytimeRB = radio("AnytimeRB", QStringLiteral("Anytime"), 13, 14, 81);
+    ThisMonthRB = radio("ThisMonthRB", QStringLiteral("This month"), 85, 14, 97);
+    ThisYearRB = radio("ThisYearRB", QStringLiteral("This year"), 191, 14, 97);
+    LastMonthRB = radio("LastMonthRB", QStringLiteral("Last month"), 86, 40, 97);
+    LastYearRB = radio("LastYearRB", QStringLiteral("Last year"), 191, 40, 97);
+    CustomRB = radio("CustomRB", QStringLiteral("Custom time frame:"), 13, 70, 241);
+    AnytimeRB->setChecked(true);
+
+    StartDateEdit = place(new QDateEdit(kInitialDate, Rectangle2), "StartDateEdit", 35, 93, 95, 22);
+    Label10 = label(Rectangle2, "Label10", QStringLiteral("to"), 142, 95, 25, 17);
+    EndDateEdit = place(new QDateEdit(kInitialDate, Rectangle2), "EndDateEdit", 167, 93, 95, 22);
+    for (QDateEdit* edit : {StartDateEdit, EndDateEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(dateFormat());
+        edit->setEnabled(false);
+    }
+
+    // Connected after the initial tick, so that only the user's changes run the rules.
+    connect(AnytimeRB, &QRadioButton::toggled, this, &TMainForm::AnytimeRBChange);
+    for (QRadioButton* b : {ThisMonthRB, ThisYearRB, LastMonthRB, LastYearRB})
+        connect(b, &QRadioButton::toggled, this, [this, b] { RBChange(b); });
+    connect(CustomRB, &QRadioButton::toggled, this, &TMainForm::CustomRBChange);
+}
+
+void TMainForm::FormShow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    SearchTypeGP->setChecked(0, true);
+    // The version check waits for the window's first paint, so nothing here
+    // has to pump events to let the window appear first.
+    m_versionCheckDue = true;
+    update();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_versionCheckDue, false))
+        return;
+    // The check loads the network stack and TLS, which the window must not
+    // wait for: it starts once the loop has handled what the first paint left
+    // pending and come round again.
+    QTimer::singleShot(0, this,
+                       [this] { QTimer::singleShot(0, this, &TMainForm::versionCheckDue); });
+}
+
+SearchRequest TMainForm::searchRequest() const
+{
+    SearchRequest request;
+    request.firstPhrase = Search1Edit->text();
+    request.secondPhrase = Search2Edit->text();
+    for (int i = 0; i < kPostTypeCount; ++i)
+        request.ticked[i] = SearchTypeGP->isChecked(i);
+    if (ThisMonthRB->isChecked())
+        request.period = PeriodChoice::ThisMonth;
+    else if (ThisYearRB->isChecked())
+        request.period = PeriodChoice::ThisYear;
+    else if (LastMonthRB->isChecked())
+        request.period = PeriodChoice::LastMonth;
+    else if (LastYearRB->isChecked())
+        request.period = PeriodChoice::LastYear;
+    else if (CustomRB->isChecked())
+        request.period = PeriodChoice::Custom;
+    request.dtStart = StartDateEdit->date();
+    request.dtEnd = EndDateEdit->date();
+    return request;
+}
+
+void TMainForm::SearchBtnClick()
+{
+    RunSearch(searchRequest(), currentClock().today());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == Search1Edit || watched == Search2Edit) && m_enter.completes(watched, event))
+        SearchBtnClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::WordsBtn1Click()
+{
+    Q_EMIT savedSearchesRequested(PhraseField::Search, Trim(Search1Edit->text()));
+}
+
+void TMainForm::TMSFMXButton1Click()
+{
+    Q_EMIT savedSearchesRequested(PhraseField::Site, Trim(Search2Edit->text()));
+}
+
+void TMainForm::setPhrase(PhraseField field, const QString& phrase)
+{
+    (field == PhraseField::Search ? Search1Edit : Search2Edit)->setText(phrase);
+}
+
+void TMainForm::SelectAllCBChange()
+{
+    // The box does not follow the items: it ticks or unticks them all.
+    if (SelectAllCB->isChecked())
+        SearchTypeGP->checkAll();
+    else
+        SearchTypeGP->uncheckAll();
+}
+
+void TMainForm::AnytimeRBChange()
+{
+    const bool on = AnytimeRB->isChecked();
+    StartDateEdit->setEnabled(!on);
+    EndDateEdit->setEnabled(!on);
+}
+
+void TMainForm::RBChange(QRadioButton* sender)
+{
+    if (!sender->isChecked())
+        return;
+    StartDateEdit->setEnabled(false);
+    EndDateEdit->setEnabled(false);
+}
+
+void TMainForm::CustomRBChange()
+{
+    const bool on = CustomRB->isChecked();
+    for (QRadioButton* b : {ThisMonthRB, ThisYearRB, LastMonthRB, LastYearRB})
+        b->setEnabled(!on);
+    // Coming straight from a fixed period the dates would stay locked.
+    if (on) {
+        StartDateEdit->setEnabled(true);
+        EndDateEdit->setEnabled(true);
+    }
+}
+
+void TMainForm::HelpBtnClick()
+{
+    ShowWebpage(HelpURL);
+}
+
+void TMainForm::FacebookAuthBtnClick()
+{
+    ShowWebpage(NorvaltURL);
+}
+
+void TMainForm::CloseBtnClick()
+{
+    close();
+}
+
+void TMainForm::AboutBtnClick()
+{
+    Q_EMIT aboutRequested();
+}
+
+void TMainForm::OpenWorkingDir()
+{
+    ::OpenWorkingDir();
+}
+
+void TMainForm::SaveWorkingDir()
+{
+    ::SaveWorkingDir();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/phrasefield.h"
+#include "widgets/enterkey.h"
+#include "search/searchrequest.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TCheckGroup;
+class TRectangle;
+
+// The main window: two phrase fields, the post types, the period and the
+// Search button, under a toolbar with Close, About, Help and the maker's site.
+// It runs searches itself; what it needs of other windows it asks for through
+// its signals.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+
+    // Runs once when the window is first shown: ticks "Top". The version
+    // check is due once the window has been painted.
+    void FormShow();
+
+    // What a search would use, read from the window.
+    SearchRequest searchRequest() const;
+
+    // Puts a phrase chosen elsewhere into one of the two phrase fields.
+    void setPhrase(PhraseField field, const QString& phrase);
+
+    // Kept for the settings commands' names; the saved-searches window calls
+    // the routines themselves.
+    static void OpenWorkingDir();
+    static void SaveWorkingDir();
+
+Q_SIGNALS:
+    // A green-check button asks for a saved phrase for its field; phrase is
+    // the field's text, trimmed.
+    void savedSearchesRequested(PhraseField field, const QString& phrase);
+    void aboutRequested();
+    // The window has been painted and the loop has come round again: the
+    // version check may start without holding up the window.
+    void versionCheckDue();
+
+public Q_SLOTS:
+    void SearchBtnClick();
+    void WordsBtn1Click();
+    void TMSFMXButton1Click();
+    void SelectAllCBChange();
+    void AnytimeRBChange();
+    void RBChange(QRadioButton* sender);
+    void CustomRBChange();
+    void HelpBtnClick();
+    void FacebookAuthBtnClick();
+    void CloseBtnClick();
+    void AboutBtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildWorkArea(QWidget* area);
+    void buildPeriodPanel();
+
+    QFrame* Rectangle1;            // the toolbar's grey background
+    QToolButton* CloseBtn;
+    QToolButton* AboutBtn;
+    QToolButton* HelpBtn;
+    QToolButton* FacebookAuthBtn;  // the maker's logo, opening the maker's site
+    QLabel* Label4;                // "Search phrase:"
+    QLineEdit* Search1Edit;
+    QToolButton* WordsBtn1;        // saved searches for the first field
+    QLabel* Label3;                // "Website or another search phrase: (optional)"
+    QLineEdit* Search2Edit;
+    QToolButton* TMSFMXButton1;    // saved searches for the second field
+    QLabel* Label1;                // "Post type:"
+    QCheckBox* SelectAllCB;
+    TCheckGroup* SearchTypeGP;
+    QLabel* Label2;                // "Period:"
+    TRectangle* Rectangle2;        // the rounded panel around the period
+    QRadioButton* AnytimeRB;
+    QRadioButton* ThisMonthRB;
+    QRadioButton* ThisYearRB;
+    QRadioButton* LastMonthRB;
+    QRadioButton* LastYearRB;
+    QRadioButton* CustomRB;
+    QDateEdit* StartDateEdit;
+    QLabel* Label10;               // "to", between the dates
+    QDateEdit* EndDateEdit;
+    QPushButton* SearchBtn;
+
+    EnterRelease m_enter;
+    bool m_shown = false;
+    bool m_versionCheckDue = false;
+};

@@ -1,0 +1,76 @@
+#include "widgets/desktopservices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+QMessageBox* createMessageBox(MessageKind kind, const QString& text, QWidget* parent)
+{
+    auto* box = new QMessageBox(parent);
+    box->setText(text);
+    switch (kind) {
+    case MessageKind::Warning:
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowTitle(QStringLiteral("Warning"));
+        break;
+    case MessageKind::Error:
+        box->setIcon(QMessageBox::Critical);
+        box->setWindowTitle(QStringLiteral("Error"));
+        break;
+    case MessageKind::Information:
+        box->setIcon(QMessageBox::Information);
+        box->setWindowTitle(QStringLiteral("Information"));
+        break;
+    case MessageKind::Confirmation:
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle(QStringLiteral("Confirm"));
+        break;
+    }
+    if (kind == MessageKind::Confirmation) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
+
+namespace {
+QWidget* boxParent()
+{
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void QtMessageBoxes::show(MessageKind kind, const QString& text)
+{
+    QMessageBox* box = createMessageBox(kind, text, boxParent());
+    box->exec();
+    delete box;
+}
+
+bool QtMessageBoxes::confirm(const QString& text)
+{
+    QMessageBox* box = createMessageBox(MessageKind::Confirmation, text, boxParent());
+    const int answer = box->exec();
+    delete box;
+    return answer == QMessageBox::Yes;
+}
+
+void QtOpener::open(const QString& target)
+{
+    // A folder or file on disk goes to the file manager; anything else is an address.
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
+                                               : QUrl(target, QUrl::TolerantMode);
+    QDesktopServices::openUrl(url);
+}
+
+void QtClipboard::setText(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}

@@ -1,0 +1,34 @@
+#include "widgets/rectangle.h"
+
+#include <QPainter>
+
+TRectangle::TRectangle(const QColor& fill, const QColor& outline, int outlineWidth, QWidget* parent)
+    : QWidget(parent), m_fill(fill), m_outline(outline), m_outlineWidth(outlineWidth)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TRectangle::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    // The rounded corners let the parent show through.
+    setAttribute(Qt::WA_OpaquePaintEvent, radius <= 0);
+    update();
+}
+
+void TRectangle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_cornerRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_outline, m_outlineWidth));
+        painter.setBrush(m_fill);
+        const qreal inset = m_outlineWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                m_cornerRadius, m_cornerRadius);
+        return;
+    }
+    painter.fillRect(rect(), m_outline);
+    painter.fillRect(
+        rect().adjusted(m_outlineWidth, m_outlineWidth, -m_outlineWidth, -m_outlineWidth), m_fill);
+}

@@ -1,0 +1,186 @@
+#include "app/startup.h"
+#include "saved/ui/dataform.h"
+#include "search/ui/mainform.h"
+#include "settings/appglobals.h"
+#include "shell/ui/aboutform.h"
+#include "shell/ui/versionform.h"
+#include "shell/versioncheck.h"
+#include "windowtest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Notes whether a widget has been painted.
+class PaintWatcher : public QObject
+{
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// The program's windows as start-up makes and wires them.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void windowsMadeInOrder();
+    void savedSearchesForEitherField_data();
+    void savedSearchesForEitherField();
+    void aboutButtonOpensAbout();
+    void unreadableDataFileReportedOnceUp();
+    void versionCheckWaitsForThePaintedWindow();
+    void newerVersionOpensTheNotice();
+
+private:
+    // Makes the windows in the test's folder, with the version check kept on
+    // this machine, and shows the main window.
+    void start(const QString& versionAddress = QString());
+
+    std::unique_ptr<WindowTest> m_env;
+};
+
+void TestStartup::init()
+{
+    m_env = std::make_unique<WindowTest>();
+}
+
+void TestStartup::cleanup()
+{
+    DestroyWindows();
+    m_env.reset();
+}
+
+void TestStartup::start(const QString& versionAddress)
+{
+    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    // Without an address the version check ends at once, without the network.
+    VersionURL = versionAddress;
+    ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+}
+
+void TestStartup::windowsMadeInOrder()
+{
+    start();
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Torvane - v2.0.0.7"));
+    QCOMPARE(SoftIniFile, m_env->path(QStringLiteral("torvane.ini")));
+    const QList<QWidget*> children = MainForm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const qsizetype version = children.indexOf(VersionForm);
+    const qsizetype about = children.indexOf(AboutForm);
+    const qsizetype data = children.indexOf(DataForm);
+    QVERIFY(version >= 0 && version < about && about < data);
+    QVERIFY(!VersionForm->isVisible() && !AboutForm->isVisible() && !DataForm->isVisible());
+    QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestStartup::savedSearchesForEitherField_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first field") << false;
+    QTest::newRow("second field") << true;
+}
+
+void TestStartup::savedSearchesForEitherField()
+{
+    QFETCH(bool, second);
+    start();
+    auto* field = child<QLineEdit>(MainForm, second ? "Search2Edit" : "Search1Edit");
+    auto* other = child<QLineEdit>(MainForm, second ? "Search1Edit" : "Search2Edit");
+    field->setText(QStringLiteral("  red shoes "));
+    other->setText(QStringLiteral("untouched"));
+    QTest::mouseClick(child<QToolButton>(MainForm, second ? "TMSFMXButton1" : "WordsBtn1"),
+                      Qt::LeftButton);
+    QVERIFY(DataForm->isVisible());
+    QVERIFY(DataForm->isModal());
+    auto* phrase = child<QLineEdit>(DataForm, "WordEdit");
+    QCOMPARE(phrase->text(), QStringLiteral("red shoes"));
+
+    phrase->setText(QStringLiteral("blue boots"));
+    QTest::mouseClick(child<QPushButton>(DataForm, "OkBtn"), Qt::LeftButton);
+    QVERIFY(!DataForm->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("blue boots"));
+    QCOMPARE(other->text(), QStringLiteral("untouched"));
+}
+
+void TestStartup::aboutButtonOpensAbout()
+{
+    start();
+    QTest::mouseClick(child<QToolButton>(MainForm, "AboutBtn"), Qt::LeftButton);
+    QVERIFY(AboutForm->isVisible());
+    QVERIFY(AboutForm->isModal());
+}
+
+void TestStartup::unreadableDataFileReportedOnceUp()
+{
+    const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
+    {
+        QFile f(dataFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0,5\r\n");
+    }
+    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    VersionURL.clear();
+    QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
+    ShowMainWindow();
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
+    QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
+             qPrintable(m_env->messages.shown[0].text));
+    QVERIFY(m_env->messages.shown[0].text.endsWith(u'.'));
+}
+
+void TestStartup::versionCheckWaitsForThePaintedWindow()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    VersionURL = QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort());
+    PaintWatcher watcher;
+    MainForm->installEventFilter(&watcher);
+
+    ShowMainWindow();
+    QVERIFY(!QCoreApplication::instance()->findChild<VersionChecker*>());
+    QTRY_VERIFY(server.hasPendingConnections());
+    QVERIFY(watcher.painted);
+    MainForm->removeEventFilter(&watcher);
+}
+
+void TestStartup::newerVersionOpensTheNotice()
+{
+    // A server that takes the request and never answers keeps the check under way.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    start(QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort()));
+    VersionChecker* checker = nullptr;
+    QTRY_VERIFY((checker = QCoreApplication::instance()->findChild<VersionChecker*>()));
+    QVERIFY(!VersionForm->isVisible());
+    SOFTCHECKEDVERSION = QStringLiteral("2.0.0.8");
+    Q_EMIT checker->newerVersionFound(SOFTCHECKEDVERSION);
+    QVERIFY(VersionForm->isVisible());
+    QCOMPARE(child<QLabel>(VersionForm, "AvailableLabel")->text(),
+             QStringLiteral("Available Version: 2.0.0.8"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
