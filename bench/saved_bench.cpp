@@ -3,9 +3,9 @@
 // F2 writes them to a new file (F2s as every save of ours does: synced and
 // renamed over the old file), F3 scans every cell text for a substring.
 
-#include "saved/datafile.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
+#include "saved/datafile.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
@@ -61,7 +61,8 @@ struct Work
         dataFile = dir.filePath(QStringLiteral("searchesdata.tvnd"));
         SavedTable table;
         table.setRows(rows, {});
-        WriteGridFile(dataFile, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+        WriteGridFile(dataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
+                      table.columnWidths());
         QFile file(dataFile);
         file.open(QIODevice::ReadOnly);
         bytes = file.readAll();

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SavedTable table;
     table.setRows(first.rows, {});
-    const GridFileContent second = ParseGridFile(GridFileBytes(SavedTableGrid(table), table.columnWidths()),
-                                                 QStringLiteral("again.tvns"));
+    const GridFileContent second = ParseGridFile(
+        GridFileBytes(SavedTableGrid(table), table.columnWidths()), QStringLiteral("again.tvns"));
     if (second.rows != first.rows && !first.rows.isEmpty()) {
         // setRows may stand one empty placeholder row in for no rows at all;
         // any other difference is a fault.

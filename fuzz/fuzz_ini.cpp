@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)readIniValue(content, section, key, QStringLiteral("default"));
     const QByteArray written = writeIniValue(content, section, key, value);
 
-    if (clean(section, true) && clean(key, true) && clean(value, false) &&
-        content.isValidUtf8()) {
+    if (clean(section, true) && clean(key, true) && clean(value, false) && content.isValidUtf8()) {
         if (readIniValue(written, section, key, QStringLiteral("default")) != value)
             std::abort();
         // Writing the same value again changes nothing.

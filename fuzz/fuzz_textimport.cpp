@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList pieces = ImportPieces(text);
     for (const QString& piece : pieces) {
         // A piece of nothing but quotes is collected empty; adding skips it.
-        if (piece.contains(u'"') || piece.contains(u',') ||
-            piece.contains(u'\r') || piece.contains(u'\n'))
+        if (piece.contains(u'"') || piece.contains(u',') || piece.contains(u'\r') ||
+            piece.contains(u'\n'))
             std::abort();
     }
     // Exported and imported again, the phrases can only merge, never multiply.

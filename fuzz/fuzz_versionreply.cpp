@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    static const char* const encodings[] = {"", "gzip", "deflate", "identity", "gzip, deflate",
-                                            "x-gzip", "br"};
+    static const char* const encodings[] = {
+        "", "gzip", "deflate", "identity", "gzip, deflate", "x-gzip", "br"};
     const QByteArray encoding =
         encodings[input.ConsumeIntegralInRange<size_t>(0, std::size(encodings) - 1)];
     const QByteArray type = QByteArray::fromStdString(input.ConsumeRandomLengthString(40));

@@ -8,10 +8,10 @@
 // and --until-version-check once the version check, which starts after that
 // paint, has failed, so that its peak memory includes the network stack and TLS.
 
-#include "settings/appglobals.h"
 #include "app/application.h"
 #include "app/startup.h"
 #include "search/ui/mainform.h"
+#include "settings/appglobals.h"
 #include "shell/versioncheck.h"
 
 #include <QCoreApplication>

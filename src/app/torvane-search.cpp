@@ -2,8 +2,8 @@
 // searches can be scripted and addresses pasted.
 
 #include "common/clock.h"
-#include "widgets/desktopservices.h"
 #include "search/searchcommand.h"
+#include "widgets/desktopservices.h"
 
 #include <QGuiApplication>
 

@@ -19,7 +19,8 @@ QByteArray toAnsi(const QString& text)
     qsizetype b = 0;
     for (qsizetype i = 0; i < text.size() && b < bytes.size(); ++i, ++b) {
         char32_t cp = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }

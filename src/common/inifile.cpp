@@ -17,9 +17,14 @@ constexpr qsizetype kMaxValueLength = 2047;
 struct Line
 {
     QByteArray raw; // without its line end
-    enum Kind { Other, Section, Key } kind = Other;
-    QString name;   // section or key name, trimmed
-    QString value;  // raw value text after "=", for keys
+    enum Kind
+    {
+        Other,
+        Section,
+        Key
+    } kind = Other;
+    QString name;  // section or key name, trimmed
+    QString value; // raw value text after "=", for keys
 };
 
 Line parse(const QByteArray& raw)
@@ -129,8 +134,8 @@ QByteArray writeIniValue(const QByteArray& content, const QString& section, cons
     const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
 
     QList<Line> lines = parseAll(content);
-    qsizetype sectionAt = -1;  // header of the first matching section
-    qsizetype insertAt = -1;   // after the last non-blank line of that section
+    qsizetype sectionAt = -1; // header of the first matching section
+    qsizetype insertAt = -1;  // after the last non-blank line of that section
     qsizetype keyAt = -1;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size() && keyAt < 0; ++i) {

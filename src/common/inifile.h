@@ -32,7 +32,6 @@ private:
     QString m_path;
 };
 
-
 // The same rules on the bytes of a settings file already in memory.
 QString readIniValue(const QByteArray& content, const QString& section, const QString& key,
                      const QString& defaultValue);

@@ -6,7 +6,13 @@
 // which implementation shows them is set once at start (the desktop program
 // installs modal Qt boxes, tests install a recorder).
 
-enum class MessageKind { Warning, Error, Information, Confirmation };
+enum class MessageKind
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation
+};
 
 class MessageBoxes
 {

@@ -2,8 +2,8 @@
 
 #include "common/fileerror.h"
 #include "saved/gridfile.h"
-#include "saved/savedtablegrid.h"
 #include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "saved/gridfile.h"
 
-#include "common/fileerror.h"
-#include "common/grid.h"
 #include "common/atomicfile.h"
+#include "common/fileerror.h"
 #include "common/filetext.h"
+#include "common/grid.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -125,8 +125,8 @@ private:
     struct Row
     {
         QString phrase;
-        quint64 lead = 0; // the phrase's first letters for sorting, letter case ignored
-        int group = 0;    // in m_groups
+        quint64 lead = 0;    // the phrase's first letters for sorting, letter case ignored
+        int group = 0;       // in m_groups
         bool tagged = false; // the phrase holds "<", so HTML may need stripping
     };
 

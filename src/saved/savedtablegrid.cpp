@@ -2,8 +2,7 @@
 
 #include "saved/savedtable.h"
 
-SavedTableGrid::SavedTableGrid(const SavedTable& table, Rows rows) : m_table(table), m_rows(rows)
-{}
+SavedTableGrid::SavedTableGrid(const SavedTable& table, Rows rows) : m_table(table), m_rows(rows) {}
 
 int SavedTableGrid::RowCount() const
 {

@@ -1,9 +1,9 @@
 #include "saved/textfiles.h"
 
-#include "common/grid.h"
-#include "common/text.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
+#include "common/grid.h"
+#include "common/text.h"
 #include "saved/phraseset.h"
 
 #include <QStringEncoder>

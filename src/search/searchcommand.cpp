@@ -12,9 +12,9 @@ namespace {
 constexpr int kUsageError = 2;
 
 const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
-    {u"anytime", PeriodChoice::Anytime},       {u"this-month", PeriodChoice::ThisMonth},
-    {u"last-month", PeriodChoice::LastMonth},  {u"this-year", PeriodChoice::ThisYear},
-    {u"last-year", PeriodChoice::LastYear},    {u"custom", PeriodChoice::Custom},
+    {u"anytime", PeriodChoice::Anytime},      {u"this-month", PeriodChoice::ThisMonth},
+    {u"last-month", PeriodChoice::LastMonth}, {u"this-year", PeriodChoice::ThisYear},
+    {u"last-year", PeriodChoice::LastYear},   {u"custom", PeriodChoice::Custom},
 };
 
 SearchCommandResult failure(const QString& message)

@@ -67,14 +67,14 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
                         const QString& endDay)
 {
     const QString q = QStringLiteral(R"(\\\")"); // an innermost quote
-    return QStringLiteral(R"({"rp_creation_time":"{\"name\":\"creation_time\",\"args\":\"{\\\"start_year\\\":)") +
-           q + startYear +
-           QStringLiteral(R"(\\\",\\\"start_month\\\":\\\")") + startYear + u'-' + startMonth +
-           QStringLiteral(R"(\\\",\\\"end_year\\\":\\\")") + endYear +
+    return QStringLiteral(
+               R"({"rp_creation_time":"{\"name\":\"creation_time\",\"args\":\"{\\\"start_year\\\":)") +
+           q + startYear + QStringLiteral(R"(\\\",\\\"start_month\\\":\\\")") + startYear + u'-' +
+           startMonth + QStringLiteral(R"(\\\",\\\"end_year\\\":\\\")") + endYear +
            QStringLiteral(R"(\\\",\\\"end_month\\\":)") + q + endYear + u'-' + endMonth +
-           QStringLiteral(R"(\\\",\\\"start_day\\\":\\\")") + startYear + u'-' + startMonth +
-           u'-' + startDay + QStringLiteral(R"(\\\",\\\"end_day\\\":\\\")") + endYear + u'-' +
-           endMonth + u'-' + endDay + QStringLiteral(R"(\\\"}\"}"})");
+           QStringLiteral(R"(\\\",\\\"start_day\\\":\\\")") + startYear + u'-' + startMonth + u'-' +
+           startDay + QStringLiteral(R"(\\\",\\\"end_day\\\":\\\")") + endYear + u'-' + endMonth +
+           u'-' + endDay + QStringLiteral(R"(\\\"}\"}"})");
 }
 
 QString EncodeQueryPhrase(const QString& phrase)
@@ -108,8 +108,7 @@ SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today
     const QString kw = EncodeQueryPhrase(Trim(kw1 + u' ' + kw2));
 
     QString ft;
-    if (const auto period =
-            ResolvePeriod(request.period, today, request.dtStart, request.dtEnd)) {
+    if (const auto period = ResolvePeriod(request.period, today, request.dtStart, request.dtEnd)) {
         const QString dateFilter =
             BuildDateFilter(period->startYear, period->startMonth, period->startDay,
                             period->endYear, period->endMonth, period->endDay);
@@ -120,8 +119,8 @@ SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today
         ft = QStringLiteral("&epa=FILTERS&filters=") + s;
     }
 
-    const QString prefix = QStringLiteral("https://") + QStringView(kFacebookHost) +
-                           QStringLiteral("/search/");
+    const QString prefix =
+        QStringLiteral("https://") + QStringView(kFacebookHost) + QStringLiteral("/search/");
     for (int i = 0; i < kPostTypeCount; ++i) {
         if (request.ticked[i])
             result.addresses << prefix + postTypes()[i].value + QStringLiteral("/?q=") + kw + ft;

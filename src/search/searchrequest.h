@@ -11,7 +11,15 @@
 // Composes Facebook web-search addresses from the inputs of one search. Pure:
 // reads no window, clock or desktop.
 
-enum class PeriodChoice { Anytime, ThisMonth, ThisYear, LastMonth, LastYear, Custom };
+enum class PeriodChoice
+{
+    Anytime,
+    ThisMonth,
+    ThisYear,
+    LastMonth,
+    LastYear,
+    Custom
+};
 
 struct PostType
 {

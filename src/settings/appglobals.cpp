@@ -94,8 +94,9 @@ void initAppGlobals(const QString& programDir, const QString& dataDir)
     NorvaltURL = site + QStringLiteral("/");
 
     if (QFile::exists(SoftIniFile)) {
-        WorkingDir = IniFile(SoftIniFile).ReadString(QStringView(kSettingsSection).toString(),
-                                                     QStringLiteral("WorkingDir"), CurDir);
+        WorkingDir = IniFile(SoftIniFile)
+                         .ReadString(QStringView(kSettingsSection).toString(),
+                                     QStringLiteral("WorkingDir"), CurDir);
     }
     myLightGreen = 0xFFC1EE75; // alpha 255, red 193, green 238, blue 117
 }
@@ -108,15 +109,16 @@ const QStringList& defaultSaved()
 
 void SaveWorkingDir()
 {
-    IniFile(SoftIniFile).WriteString(QStringView(kSettingsSection).toString(),
-                                     QStringLiteral("WorkingDir"), WorkingDir);
+    IniFile(SoftIniFile)
+        .WriteString(QStringView(kSettingsSection).toString(), QStringLiteral("WorkingDir"),
+                     WorkingDir);
 }
 
 void OpenWorkingDir()
 {
-    QString folder = IniFile(SoftIniFile).ReadString(QStringView(kSettingsSection).toString(),
-                                                     QStringLiteral("WorkingDir"),
-                                                     QStringLiteral("NONE"));
+    QString folder = IniFile(SoftIniFile)
+                         .ReadString(QStringView(kSettingsSection).toString(),
+                                     QStringLiteral("WorkingDir"), QStringLiteral("NONE"));
     if (folder == u"NONE")
         folder = WorkingDir;
     ShellOpen(folder);

@@ -8,12 +8,12 @@
 // is created. Only WorkingDir (the saved-search file commands) and
 // SOFTCHECKEDVERSION (the version check) change afterwards.
 
-extern QString SOFTVERSION;        // "2.0.0.7"
-extern QString CurDir;             // the program's folder, ending in "/"
-extern QString SoftwareName;       // "torvane"
-extern QString SoftIniFile;        // the settings file, torvane.ini
-extern QString SearchesDataFile;   // the automatic data file, searchesdata.tvnd
-extern QString WorkingDir;         // last folder of a saved-search file, ending in "/"
+extern QString SOFTVERSION;      // "2.0.0.7"
+extern QString CurDir;           // the program's folder, ending in "/"
+extern QString SoftwareName;     // "torvane"
+extern QString SoftIniFile;      // the settings file, torvane.ini
+extern QString SearchesDataFile; // the automatic data file, searchesdata.tvnd
+extern QString WorkingDir;       // last folder of a saved-search file, ending in "/"
 extern QString ResourcesURL;
 extern QString HelpURL;
 extern QString DownloadURL;

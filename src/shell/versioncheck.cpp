@@ -1,7 +1,7 @@
 #include "shell/versioncheck.h"
 
-#include "settings/appglobals.h"
 #include "common/clock.h"
+#include "settings/appglobals.h"
 #include "shell/versionfetch.h"
 #include "shell/versionreply.h"
 #include "shell/versionstamp.h"

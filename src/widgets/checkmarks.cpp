@@ -1,9 +1,9 @@
 #include "widgets/checkmarks.h"
 
 #include "common/settingsstore.h"
+#include "common/text.h"
 #include "widgets/checkgroup.h"
 #include "widgets/checkgrouppicker.h"
-#include "common/text.h"
 
 namespace {
 

@@ -64,8 +64,8 @@ bool QtMessageBoxes::confirm(const QString& text)
 void QtOpener::open(const QString& target)
 {
     // A folder or file on disk goes to the file manager; anything else is an address.
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
-                                               : QUrl(target, QUrl::TolerantMode);
+    const QUrl url =
+        QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target, QUrl::TolerantMode);
     QDesktopServices::openUrl(url);
 }
 

@@ -15,20 +15,34 @@ namespace {
 const char* baseName(AppIcon id)
 {
     switch (id) {
-    case AppIcon::Close: return "close";
-    case AppIcon::About: return "about";
-    case AppIcon::Help: return "help";
-    case AppIcon::Check: return "check";
-    case AppIcon::Copy: return "copy";
-    case AppIcon::Delete: return "delete";
-    case AppIcon::Clear: return "clear";
-    case AppIcon::Save: return "save";
-    case AppIcon::Open: return "open";
-    case AppIcon::Folder: return "folder";
-    case AppIcon::Defaults: return "defaults";
-    case AppIcon::Search: return "search";
-    case AppIcon::Home: return "home";
-    case AppIcon::Program: return "program";
+    case AppIcon::Close:
+        return "close";
+    case AppIcon::About:
+        return "about";
+    case AppIcon::Help:
+        return "help";
+    case AppIcon::Check:
+        return "check";
+    case AppIcon::Copy:
+        return "copy";
+    case AppIcon::Delete:
+        return "delete";
+    case AppIcon::Clear:
+        return "clear";
+    case AppIcon::Save:
+        return "save";
+    case AppIcon::Open:
+        return "open";
+    case AppIcon::Folder:
+        return "folder";
+    case AppIcon::Defaults:
+        return "defaults";
+    case AppIcon::Search:
+        return "search";
+    case AppIcon::Home:
+        return "home";
+    case AppIcon::Program:
+        return "program";
     }
     return "about";
 }
@@ -85,7 +99,8 @@ QIcon greenCheckIcon()
     ensureResources();
     QIcon icon;
     for (int size : {16, 32, 64})
-        icon.addPixmap(tinted(QStringLiteral(":/icons/check-%1.png").arg(size), QColor(0x2e, 0x9e, 0x3e)));
+        icon.addPixmap(
+            tinted(QStringLiteral(":/icons/check-%1.png").arg(size), QColor(0x2e, 0x9e, 0x3e)));
     return icon;
 }
 

@@ -4,7 +4,23 @@
 
 // The program's icons: Adwaita symbolic icons shipped in the resources, and the
 // maker's logo, drawn here.
-enum class AppIcon { Close, About, Help, Check, Copy, Delete, Clear, Save, Open, Folder, Defaults, Search, Home, Program };
+enum class AppIcon
+{
+    Close,
+    About,
+    Help,
+    Check,
+    Copy,
+    Delete,
+    Clear,
+    Save,
+    Open,
+    Folder,
+    Defaults,
+    Search,
+    Home,
+    Program
+};
 
 QIcon appIcon(AppIcon id);
 

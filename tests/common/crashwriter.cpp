@@ -2,8 +2,8 @@
 // test: "ini PATH" alternates the settings key between two long values,
 // "data PATH" alternates the data file between two lists of 100,000 phrases.
 
-#include "common/inifile.h"
 #include "bigtable.h"
+#include "common/inifile.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"

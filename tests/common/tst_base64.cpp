@@ -53,10 +53,15 @@ void TestBase64::ansi_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ASCII") << "free shipping" << QByteArray("free shipping");
-    QTest::newRow("Western letters") << QStringLiteral("café €5") << QByteArray("caf\xe9 \x80" "5");
+    QTest::newRow("Western letters") << QStringLiteral("café €5")
+                                     << QByteArray("caf\xe9 \x80"
+                                                   "5");
     QTest::newRow("not in the code page") << QStringLiteral("a\u4e00b") << QByteArray("a?b");
-    QTest::newRow("outside the BMP is one ?") << QStringLiteral("x\U0001F600y") << QByteArray("x?y");
-    QTest::newRow("SUB itself kept") << QStringLiteral("a\u001ab\u4e00") << QByteArray("a\x1a" "b?");
+    QTest::newRow("outside the BMP is one ?")
+        << QStringLiteral("x\U0001F600y") << QByteArray("x?y");
+    QTest::newRow("SUB itself kept") << QStringLiteral("a\u001ab\u4e00")
+                                     << QByteArray("a\x1a"
+                                                   "b?");
 }
 
 void TestBase64::ansi()

@@ -1,5 +1,5 @@
-#include "common/inifile.h"
 #include "bigtable.h"
+#include "common/inifile.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"

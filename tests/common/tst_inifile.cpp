@@ -1,5 +1,5 @@
-#include "common/inifile.h"
 #include "common/fileerror.h"
+#include "common/inifile.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -42,24 +42,32 @@ void TestIniFile::read_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
     const QByteArray dir = "[SETTINGS]\r\nWorkingDir=D:\\Data\\\r\n";
-    QTest::newRow("plain") << dir << "WorkingDir" << "D:\\Data\\";
+    QTest::newRow("plain") << dir << "WorkingDir"
+                           << "D:\\Data\\";
     QTest::newRow("section case") << QByteArray("[settings]\nWorkingDir=/x/\n") << "WorkingDir"
                                   << "/x/";
-    QTest::newRow("key case") << dir << "workingdir" << "D:\\Data\\";
+    QTest::newRow("key case") << dir << "workingdir"
+                              << "D:\\Data\\";
     QTest::newRow("other section ignored")
         << QByteArray("[OTHER]\nWorkingDir=/other/\n[SETTINGS]\nDataColsCCBX=1,0,\n")
-        << "WorkingDir" << "DEFAULT";
-    QTest::newRow("empty value is not the default") << QByteArray("[SETTINGS]\nWorkingDir=\n")
-                                                    << "WorkingDir" << "";
-    QTest::newRow("missing key") << dir << "DataColsCCBX" << "DEFAULT";
-    QTest::newRow("blanks around") << QByteArray("[SETTINGS]\n  WorkingDir  =   /a b/  \n")
-                                   << "WorkingDir" << "/a b/";
-    QTest::newRow("double quotes") << QByteArray("[SETTINGS]\nWorkingDir= \" /q/ \" \n")
-                                   << "WorkingDir" << " /q/ ";
+        << "WorkingDir"
+        << "DEFAULT";
+    QTest::newRow("empty value is not the default")
+        << QByteArray("[SETTINGS]\nWorkingDir=\n") << "WorkingDir"
+        << "";
+    QTest::newRow("missing key") << dir << "DataColsCCBX"
+                                 << "DEFAULT";
+    QTest::newRow("blanks around")
+        << QByteArray("[SETTINGS]\n  WorkingDir  =   /a b/  \n") << "WorkingDir"
+        << "/a b/";
+    QTest::newRow("double quotes")
+        << QByteArray("[SETTINGS]\nWorkingDir= \" /q/ \" \n") << "WorkingDir"
+        << " /q/ ";
     QTest::newRow("single quotes") << QByteArray("[SETTINGS]\nWorkingDir='x'\n") << "WorkingDir"
                                    << "x";
-    QTest::newRow("unbalanced quote kept") << QByteArray("[SETTINGS]\nWorkingDir=\"x\n")
-                                           << "WorkingDir" << "\"x";
+    QTest::newRow("unbalanced quote kept")
+        << QByteArray("[SETTINGS]\nWorkingDir=\"x\n") << "WorkingDir"
+        << "\"x";
     QTest::newRow("commas") << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n") << "DataColsCCBX"
                             << "1,1,";
     QTest::newRow("NONE") << QByteArray("[SETTINGS]\nWorkingDir=NONE\n") << "WorkingDir"
@@ -69,10 +77,12 @@ void TestIniFile::read_data()
     QTest::newRow("byte-order mark and UTF-8")
         << QByteArray("\xEF\xBB\xBF[SETTINGS]\nWorkingDir=/home/z\xC3\xA9/\n") << "WorkingDir"
         << QStringLiteral("/home/zé/");
-    QTest::newRow("comment line ignored") << QByteArray("[SETTINGS]\n;WorkingDir=/c/\n")
-                                          << "WorkingDir" << "DEFAULT";
-    QTest::newRow("no line end at the end") << QByteArray("[SETTINGS]\nWorkingDir=/e/")
-                                            << "WorkingDir" << "/e/";
+    QTest::newRow("comment line ignored")
+        << QByteArray("[SETTINGS]\n;WorkingDir=/c/\n") << "WorkingDir"
+        << "DEFAULT";
+    QTest::newRow("no line end at the end")
+        << QByteArray("[SETTINGS]\nWorkingDir=/e/") << "WorkingDir"
+        << "/e/";
 }
 
 void TestIniFile::read()

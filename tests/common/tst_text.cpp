@@ -26,11 +26,16 @@ void TestText::trim_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("blanks") << "  a b  " << "a b";
-    QTest::newRow("control characters") << "\t\r\n\x01x\x1f\r\n" << "x";
-    QTest::newRow("inner kept") << "a\t\tb" << "a\t\tb";
-    QTest::newRow("all blank") << " \t \r\n" << "";
-    QTest::newRow("no-break space kept") << QStringLiteral("\u00a0a\u00a0") << QStringLiteral("\u00a0a\u00a0");
+    QTest::newRow("blanks") << "  a b  "
+                            << "a b";
+    QTest::newRow("control characters") << "\t\r\n\x01x\x1f\r\n"
+                                        << "x";
+    QTest::newRow("inner kept") << "a\t\tb"
+                                << "a\t\tb";
+    QTest::newRow("all blank") << " \t \r\n"
+                               << "";
+    QTest::newRow("no-break space kept")
+        << QStringLiteral("\u00a0a\u00a0") << QStringLiteral("\u00a0a\u00a0");
 }
 
 void TestText::trim()
@@ -46,14 +51,36 @@ void TestText::myReplace_data()
     QTest::addColumn<QString>("oldPattern");
     QTest::addColumn<QString>("newPattern");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty text") << "" << "a" << "b" << "";
-    QTest::newRow("empty pattern") << "abc" << "" << "x" << "abc";
-    QTest::newRow("commas") << "a,,b" << "," << "%2C" << "a%2C%2Cb";
-    QTest::newRow("either case") << "Cat cAT cat" << "cat" << "dog" << "dog dog dog";
-    QTest::newRow("non-ASCII case") << QStringLiteral("ÉTÉ été") << QStringLiteral("été") << "x" << "x x";
-    QTest::newRow("no overlap") << "aaa" << "aa" << "b" << "ba";
-    QTest::newRow("replacement not rescanned") << "ab" << "a" << "aa" << "aab";
-    QTest::newRow("spaces") << "free   shipping" << " " << "+" << "free+++shipping";
+    QTest::newRow("empty text") << ""
+                                << "a"
+                                << "b"
+                                << "";
+    QTest::newRow("empty pattern") << "abc"
+                                   << ""
+                                   << "x"
+                                   << "abc";
+    QTest::newRow("commas") << "a,,b"
+                            << ","
+                            << "%2C"
+                            << "a%2C%2Cb";
+    QTest::newRow("either case") << "Cat cAT cat"
+                                 << "cat"
+                                 << "dog"
+                                 << "dog dog dog";
+    QTest::newRow("non-ASCII case") << QStringLiteral("ÉTÉ été") << QStringLiteral("été") << "x"
+                                    << "x x";
+    QTest::newRow("no overlap") << "aaa"
+                                << "aa"
+                                << "b"
+                                << "ba";
+    QTest::newRow("replacement not rescanned") << "ab"
+                                               << "a"
+                                               << "aa"
+                                               << "aab";
+    QTest::newRow("spaces") << "free   shipping"
+                            << " "
+                            << "+"
+                            << "free+++shipping";
 }
 
 void TestText::myReplace()
@@ -70,14 +97,22 @@ void TestText::lastPos_data()
     QTest::addColumn<QString>("sub");
     QTest::addColumn<QString>("s");
     QTest::addColumn<int>("expected");
-    QTest::newRow("last dot") << "." << "list.backup.txt" << 12;
-    QTest::newRow("none") << "." << "list" << 0;
-    QTest::newRow("empty text") << "." << "" << 0;
-    QTest::newRow("empty sought") << "" << "abc" << 3;
-    QTest::newRow("case counts") << "TXT" << "list.txt" << 0;
-    QTest::newRow("longer than text") << "abcd" << "abc" << 0;
-    QTest::newRow("whole text") << "abc" << "abc" << 1;
-    QTest::newRow("overlapping") << "aa" << "aaa" << 2;
+    QTest::newRow("last dot") << "."
+                              << "list.backup.txt" << 12;
+    QTest::newRow("none") << "."
+                          << "list" << 0;
+    QTest::newRow("empty text") << "."
+                                << "" << 0;
+    QTest::newRow("empty sought") << ""
+                                  << "abc" << 3;
+    QTest::newRow("case counts") << "TXT"
+                                 << "list.txt" << 0;
+    QTest::newRow("longer than text") << "abcd"
+                                      << "abc" << 0;
+    QTest::newRow("whole text") << "abc"
+                                << "abc" << 1;
+    QTest::newRow("overlapping") << "aa"
+                                 << "aaa" << 2;
 }
 
 void TestText::lastPos()
@@ -93,12 +128,23 @@ void TestText::deletesub_data()
     QTest::addColumn<QString>("sub");
     QTest::addColumn<QString>("s");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("single letter") << "x" << "axbxc" << "abc";
-    QTest::newRow("case ignored, rest keeps case") << "AB" << "xabyAbz" << "xyz";
-    QTest::newRow("closing up") << "ab" << "aabb" << "";
-    QTest::newRow("empty sub") << "" << "abc" << "abc";
-    QTest::newRow("quotes") << "\"" << "\"a\"" << "a";
-    QTest::newRow("non-ASCII case counts") << QStringLiteral("é") << QStringLiteral("ÉéÉ") << QStringLiteral("ÉÉ");
+    QTest::newRow("single letter") << "x"
+                                   << "axbxc"
+                                   << "abc";
+    QTest::newRow("case ignored, rest keeps case") << "AB"
+                                                   << "xabyAbz"
+                                                   << "xyz";
+    QTest::newRow("closing up") << "ab"
+                                << "aabb"
+                                << "";
+    QTest::newRow("empty sub") << ""
+                               << "abc"
+                               << "abc";
+    QTest::newRow("quotes") << "\""
+                            << "\"a\""
+                            << "a";
+    QTest::newRow("non-ASCII case counts")
+        << QStringLiteral("é") << QStringLiteral("ÉéÉ") << QStringLiteral("ÉÉ");
 }
 
 void TestText::deletesub()
@@ -113,16 +159,24 @@ void TestText::forceExtension_data()
 {
     QTest::addColumn<QString>("fullname");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension") << "C:\\work\\list" << "C:\\work\\list.txt";
-    QTest::newRow("other case") << "C:\\work\\list.TXT" << "C:\\work\\list.txt";
-    QTest::newRow("first dot of name") << "C:\\work\\my.list.csv" << "C:\\work\\my.txt";
-    QTest::newRow("dot in folder") << "C:\\my.work\\list" << "C:\\my.work\\list.txt";
-    QTest::newRow("trailing dot") << "C:\\work\\list." << "C:\\work\\list.txt";
-    QTest::newRow("empty") << "" << ".txt";
-    QTest::newRow("drive only") << "C:list" << "C:list.txt";
+    QTest::newRow("no extension") << "C:\\work\\list"
+                                  << "C:\\work\\list.txt";
+    QTest::newRow("other case") << "C:\\work\\list.TXT"
+                                << "C:\\work\\list.txt";
+    QTest::newRow("first dot of name") << "C:\\work\\my.list.csv"
+                                       << "C:\\work\\my.txt";
+    QTest::newRow("dot in folder") << "C:\\my.work\\list"
+                                   << "C:\\my.work\\list.txt";
+    QTest::newRow("trailing dot") << "C:\\work\\list."
+                                  << "C:\\work\\list.txt";
+    QTest::newRow("empty") << ""
+                           << ".txt";
+    QTest::newRow("drive only") << "C:list"
+                                << "C:list.txt";
     QTest::newRow("slash folder with dot") << "/home/user/my.lists/saved"
                                            << "/home/user/my.lists/saved.txt";
-    QTest::newRow("slash path") << "/tmp/backup.2024.txt" << "/tmp/backup.txt";
+    QTest::newRow("slash path") << "/tmp/backup.2024.txt"
+                                << "/tmp/backup.txt";
 }
 
 void TestText::forceExtension()

@@ -1,10 +1,10 @@
 // Shows the saved-searches window with 40 rows and the search panel open, for
 // a look at it on a real display (xvfb-run + import). Not a test.
 
-#include "settings/appglobals.h"
-#include "widgets/desktopservices.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
+#include "settings/appglobals.h"
+#include "widgets/desktopservices.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
+#include "rows.h"
+#include "saved/gridfile.h"
+#include "saved/savedtablegrid.h"
+#include "saved/ui/dataform.h"
+#include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"
+#include "testfiles.h"
 #include "widgets/checkgrouppicker.h"
 #include "widgets/filedialogs.h"
 #include "widgets/gridview.h"
-#include "rows.h"
-#include "saved/ui/dataform.h"
-#include "saved/gridfile.h"
-#include "saved/savedtablegrid.h"
-#include "saved/ui/savedgrid.h"
-#include "testfiles.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -113,7 +113,9 @@ TDataForm* TestDataForm::makeForm()
 
 QPoint TestDataForm::cellCenter(int col, int row) const
 {
-    return child<TGridView>(m_form, "DataGrid")->visualRect(m_form->table()->index(row - 1, col)).center();
+    return child<TGridView>(m_form, "DataGrid")
+        ->visualRect(m_form->table()->index(row - 1, col))
+        .center();
 }
 
 void TestDataForm::controls_data()
@@ -184,9 +186,11 @@ void TestDataForm::firstStartFillsDefaults()
     QCOMPARE(m_form->table()->rowCount(), 34);
     QCOMPARE(m_form->table()->text(1, 6), QStringLiteral("free shipping"));
     QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
-    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 34"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
+             QStringLiteral("Total saved searches: 34"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 4"));
-    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) && child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
+    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) &&
+            child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
     QVERIFY(!QFile::exists(SoftIniFile));
     QVERIFY(child<QWidget>(m_form, "SearchLayout")->isHidden());
     QCOMPARE(m_form->startupProblem(), QString());
@@ -205,7 +209,8 @@ void TestDataForm::settingsWithoutKeyGetTicksWritten()
 {
     writeFile(SoftIniFile, "[SETTINGS]\nWorkingDir=/tmp/\n");
     makeForm();
-    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) && child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
+    QVERIFY(child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(0) &&
+            child<TCheckGroupPicker>(m_form, "DataColsCCBX")->isChecked(1));
     QVERIFY(readFile(SoftIniFile).contains("DataColsCCBX=1,1,"));
 }
 
@@ -227,7 +232,8 @@ void TestDataForm::addAndItsWarnings()
     QTest::keyClicks(child<QLineEdit>(m_form, "WordEdit"), QStringLiteral("  sale  "));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     QCOMPARE(shown(), QStringList{"Shoes|sale"});
-    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 1"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
+             QStringLiteral("Total saved searches: 1"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 1"));
     QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"Shoes|sale"})));
     QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("  sale  "));
@@ -274,9 +280,10 @@ void TestDataForm::deleteAndClear()
     writeFile(dataFile(), gridBytes(rowsOf({"a", "b", "c", "d", "e"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      cellCenter(1, 3));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(0, 2));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton,
+                      Qt::ShiftModifier, cellCenter(1, 3));
     child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|d", "|e"}));
     QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b", "c", "d", "e"})));
@@ -300,11 +307,12 @@ void TestDataForm::copy()
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     child<QAction>(m_form, "CopyAllMI")->trigger();
     QCOMPARE(m_env->clipboard.text, QStringLiteral("a\r\nb"));
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(0, 2));
     child<QAction>(m_form, "CopySelectedMI")->trigger();
     QCOMPARE(m_env->clipboard.writes, 1);
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      cellCenter(0, 3));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton,
+                      Qt::ShiftModifier, cellCenter(0, 3));
     child<QAction>(m_form, "CopySelectedMI")->trigger();
     QCOMPARE(m_env->clipboard.text, QStringLiteral("b"));
 }
@@ -312,11 +320,12 @@ void TestDataForm::copy()
 void TestDataForm::filterAndCounts()
 {
     writeFile(dataFile(), gridBytes(rowsOf({"Shoes|x1", "shoes|x2", "c|x3", "d|y", "e|y1", "f|y2",
-                                             "g|y3", "h|y4", "i|y5", "j|sh"})));
+                                            "g|y3", "h|y4", "i|y5", "j|sh"})));
     makeForm()->open();
     QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
     QTest::keyClicks(child<QLineEdit>(m_form, "SearchEdit"), QStringLiteral("X"));
-    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(), QStringLiteral("Total saved searches: 3"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
+             QStringLiteral("Total saved searches: 3"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 2"));
     const QColor green = QColor::fromRgba(myLightGreen);
     QCOMPARE(m_form->table()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), green);
@@ -465,7 +474,7 @@ void TestDataForm::saveAndLoadRefusals()
     m_env->messages.shown.clear();
     const QString before = WorkingDir;
     m_env->dialogs.answers = {QStringLiteral("/elsewhere/notes.csv"),
-                          QStringLiteral("/x/list.tvns.txt")};
+                              QStringLiteral("/x/list.tvns.txt")};
     child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(m_env->messages.texts(),
@@ -480,7 +489,8 @@ void TestDataForm::saveAndLoadRefusals()
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
-    QCOMPARE(m_env->messages.shown[0].text, "File contains no data or corrupt file " + corrupt + ".");
+    QCOMPARE(m_env->messages.shown[0].text,
+             "File contains no data or corrupt file " + corrupt + ".");
     QCOMPARE(shown(), QStringList{"|"});
     QCOMPARE(WorkingDir, before);
 }
@@ -605,10 +615,12 @@ void TestDataForm::clickFillsFields()
     writeFile(dataFile(), gridBytes(rowsOf({"shops|sale", "boots"})));
     makeForm()->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(1, 1));
     QCOMPARE(child<QLineEdit>(m_form, "GroupEdit")->text(), QStringLiteral("shops"));
     QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("sale"));
-    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(0, 2));
     QCOMPARE(child<QLineEdit>(m_form, "GroupEdit")->text(), QStringLiteral("shops"));
     QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("boots"));
 }
@@ -624,7 +636,8 @@ void TestDataForm::doubleClickHandsBack()
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(30, header->height() / 2));
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QTest::mouseDClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {}, cellCenter(0, 2));
+    QTest::mouseDClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                       cellCenter(0, 2));
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0][0].value<PhraseField>(), PhraseField::Site);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("boots"));
@@ -649,7 +662,8 @@ void TestDataForm::fileButtonOpensMenu()
     QTest::mouseClick(child<QPushButton>(m_form, "FileBtn"), button);
     QVERIFY(child<QMenu>(m_form, "FilePopup")->isVisible());
     QCOMPARE(child<QMenu>(m_form, "FilePopup")->pos(),
-             child<QPushButton>(m_form, "FileBtn")->mapToGlobal(QPoint(0, child<QPushButton>(m_form, "FileBtn")->height())));
+             child<QPushButton>(m_form, "FileBtn")
+                 ->mapToGlobal(QPoint(0, child<QPushButton>(m_form, "FileBtn")->height())));
     QStringList items;
     for (QAction* action : child<QMenu>(m_form, "FilePopup")->actions()) {
         items << action->objectName();

@@ -1,5 +1,5 @@
-#include "common/fileerror.h"
 #include "common/atomicfile.h"
+#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
@@ -238,8 +238,7 @@ void TestGridFile::hostileCountsAllocateNothing()
     QCOMPARE(ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 98);
     QVERIFY_THROWS_EXCEPTION(FileError,
                              ParseGridFile("2,200002\r\n1,8,last\r\n", QStringLiteral("f")));
-    QVERIFY_THROWS_EXCEPTION(FileError,
-                             ParseGridFile("2,2147483647\r\n", QStringLiteral("f")));
+    QVERIFY_THROWS_EXCEPTION(FileError, ParseGridFile("2,2147483647\r\n", QStringLiteral("f")));
     QVERIFY_THROWS_EXCEPTION(FileError,
                              ParseGridFile("999999,2\r\n1,1,x\r\n", QStringLiteral("f")));
 }

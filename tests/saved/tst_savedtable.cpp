@@ -113,8 +113,8 @@ void TestSavedTable::appendNewPhrasesAndDefaults()
     const QStringList entries{"ecommerce sites|amazon.com", " keywords|free shipping ", "no group",
                               "empty|", "x|a|b"};
     defaults.appendDefaults(entries);
-    QCOMPARE(shownRows(defaults), (QStringList{"ecommerce sites|amazon.com", "keywords|free shipping",
-                                           "|no group", "x|a|b"}));
+    QCOMPARE(shownRows(defaults), (QStringList{"ecommerce sites|amazon.com",
+                                               "keywords|free shipping", "|no group", "x|a|b"}));
     defaults.appendDefaults(entries);
     QCOMPARE(defaults.rowCount(), 4);
 }
@@ -129,8 +129,7 @@ void TestSavedTable::deleteRows_data()
     QTest::newRow("rows 1 to 2 of five")
         << QStringList{"|a", "|b", "|c", "|d", "|e"} << 1 << 2 << QStringList{"|a", "|d", "|e"};
     QTest::newRow("all rows") << QStringList{"|a", "|b"} << 0 << 1 << QStringList{"|"};
-    QTest::newRow("no selection") << QStringList{"|a", "|b"} << -1 << -1
-                                  << QStringList{"|a", "|b"};
+    QTest::newRow("no selection") << QStringList{"|a", "|b"} << -1 << -1 << QStringList{"|a", "|b"};
     QTest::newRow("past the end") << QStringList{"|a", "|b", "|c"} << 2 << 9
                                   << QStringList{"|a", "|b"};
 }

@@ -102,8 +102,7 @@ void TestTextFiles::exportBytes_data()
     QTest::newRow("code page that reads as UTF-8 gives UTF-8")
         << QStringList{QStringLiteral("Ã©t")} << QByteArray("\xEF\xBB\xBF\xC3\x83\xC2\xA9t\r\n");
     QTest::newRow("code page that starts like a mark gives UTF-8")
-        << QStringList{QStringLiteral("þÿ x")}
-        << QByteArray("\xEF\xBB\xBF\xC3\xBE\xC3\xBF x\r\n");
+        << QStringList{QStringLiteral("þÿ x")} << QByteArray("\xEF\xBB\xBF\xC3\xBE\xC3\xBF x\r\n");
     QTest::newRow("nothing") << QStringList{} << QByteArray();
 }
 

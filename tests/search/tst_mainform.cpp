@@ -1,6 +1,6 @@
-#include "widgets/checkgroup.h"
 #include "search/ui/mainform.h"
 #include "settings/appglobals.h"
+#include "widgets/checkgroup.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
@@ -115,10 +115,8 @@ void TestMainForm::enterSearches_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::newRow("Return in the first field") << "Search1Edit" << int(Qt::Key_Return) << 0;
-    QTest::newRow("Shift+Return") << "Search1Edit" << int(Qt::Key_Return)
-                                  << int(Qt::ShiftModifier);
-    QTest::newRow("keypad Enter") << "Search1Edit" << int(Qt::Key_Enter)
-                                  << int(Qt::KeypadModifier);
+    QTest::newRow("Shift+Return") << "Search1Edit" << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("keypad Enter") << "Search1Edit" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
     QTest::newRow("Ctrl+Alt+Return in the second field")
         << "Search2Edit" << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::AltModifier);
 }
@@ -218,12 +216,12 @@ void TestMainForm::periodEnabling_data()
     QTest::newRow("start") << QStringList{} << false << true;
     QTest::newRow("anytime to a fixed period") << QStringList{"ThisMonthRB"} << false << true;
     QTest::newRow("anytime to custom") << QStringList{"CustomRB"} << true << false;
-    QTest::newRow("custom back to anytime") << QStringList{"CustomRB", "AnytimeRB"} << false
-                                            << true;
+    QTest::newRow("custom back to anytime")
+        << QStringList{"CustomRB", "AnytimeRB"} << false << true;
     QTest::newRow("fixed to fixed") << QStringList{"ThisYearRB", "LastYearRB"} << false << true;
     QTest::newRow("fixed to anytime") << QStringList{"LastMonthRB", "AnytimeRB"} << false << true;
-    QTest::newRow("fixed straight to custom") << QStringList{"LastMonthRB", "CustomRB"} << true
-                                              << false;
+    QTest::newRow("fixed straight to custom")
+        << QStringList{"LastMonthRB", "CustomRB"} << true << false;
     QTest::newRow("fixed buttons locked while custom is on")
         << QStringList{"CustomRB", "ThisMonthRB"} << true << false;
 }
@@ -237,8 +235,9 @@ void TestMainForm::periodEnabling()
         click(m_form->findChild<QRadioButton*>(name));
     QCOMPARE(child<QDateEdit>(m_form, "StartDateEdit")->isEnabled(), datesEnabled);
     QCOMPARE(child<QDateEdit>(m_form, "EndDateEdit")->isEnabled(), datesEnabled);
-    for (QRadioButton* b : {child<QRadioButton>(m_form, "ThisMonthRB"), child<QRadioButton>(m_form, "ThisYearRB"), child<QRadioButton>(m_form, "LastMonthRB"),
-                            child<QRadioButton>(m_form, "LastYearRB")})
+    for (QRadioButton* b :
+         {child<QRadioButton>(m_form, "ThisMonthRB"), child<QRadioButton>(m_form, "ThisYearRB"),
+          child<QRadioButton>(m_form, "LastMonthRB"), child<QRadioButton>(m_form, "LastYearRB")})
         QCOMPARE(b->isEnabled(), fixedEnabled);
     QVERIFY(child<QRadioButton>(m_form, "AnytimeRB")->isEnabled());
     QVERIFY(child<QRadioButton>(m_form, "CustomRB")->isEnabled());
@@ -269,10 +268,15 @@ void TestMainForm::customSearchUsesDateEdits()
 
 void TestMainForm::toolbar()
 {
-    QCOMPARE(child<QToolButton>(m_form, "CloseBtn")->toolTip(), QStringLiteral("Close the software"));
-    QCOMPARE(child<QToolButton>(m_form, "AboutBtn")->toolTip(), QStringLiteral("Software information"));
-    QCOMPARE(child<QToolButton>(m_form, "HelpBtn")->toolTip(), QStringLiteral("Help videos && support"));
-    QVERIFY(child<QToolButton>(m_form, "FacebookAuthBtn")->toolTip().contains(QStringLiteral(TORVANE_MAKER_HOST)));
+    QCOMPARE(child<QToolButton>(m_form, "CloseBtn")->toolTip(),
+             QStringLiteral("Close the software"));
+    QCOMPARE(child<QToolButton>(m_form, "AboutBtn")->toolTip(),
+             QStringLiteral("Software information"));
+    QCOMPARE(child<QToolButton>(m_form, "HelpBtn")->toolTip(),
+             QStringLiteral("Help videos && support"));
+    QVERIFY(child<QToolButton>(m_form, "FacebookAuthBtn")
+                ->toolTip()
+                .contains(QStringLiteral(TORVANE_MAKER_HOST)));
     QTest::mouseClick(child<QToolButton>(m_form, "HelpBtn"), Qt::LeftButton);
     QTest::mouseClick(child<QToolButton>(m_form, "FacebookAuthBtn"), Qt::LeftButton);
     QCOMPARE(m_env->opener.opened, (QStringList{HelpURL, NorvaltURL}));

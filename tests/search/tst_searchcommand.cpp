@@ -47,16 +47,15 @@ void TestSearchCommand::addresses_data()
         << QStringList{"--type", "events,top", "x"}
         << QStringList{"https://www.facebook.com/search/top/?q=x",
                        "https://www.facebook.com/search/events/?q=x"};
-    QTest::newRow("all types")
-        << QStringList{"--type", "all", "x"}
-        << QStringList{"https://www.facebook.com/search/top/?q=x",
-                       "https://www.facebook.com/search/posts/?q=x",
-                       "https://www.facebook.com/search/people/?q=x",
-                       "https://www.facebook.com/search/photos/?q=x",
-                       "https://www.facebook.com/search/pages/?q=x",
-                       "https://www.facebook.com/search/places/?q=x",
-                       "https://www.facebook.com/search/videos/?q=x",
-                       "https://www.facebook.com/search/events/?q=x"};
+    QTest::newRow("all types") << QStringList{"--type", "all", "x"}
+                               << QStringList{"https://www.facebook.com/search/top/?q=x",
+                                              "https://www.facebook.com/search/posts/?q=x",
+                                              "https://www.facebook.com/search/people/?q=x",
+                                              "https://www.facebook.com/search/photos/?q=x",
+                                              "https://www.facebook.com/search/pages/?q=x",
+                                              "https://www.facebook.com/search/places/?q=x",
+                                              "https://www.facebook.com/search/videos/?q=x",
+                                              "https://www.facebook.com/search/events/?q=x"};
     QTest::newRow("phrase after --")
         << QStringList{"--", "--open"}
         << QStringList{"https://www.facebook.com/search/top/?q=--open"};
@@ -91,16 +90,16 @@ void TestSearchCommand::refusals_data()
     QTest::newRow("impossible date")
         << QStringList{"--period", "custom", "--from", "2024-03-01", "--to", "2023-02-29", "x"}
         << "torvane-search: invalid date '2023-02-29' for --to";
-    QTest::newRow("custom without dates") << QStringList{"--period", "custom", "--from",
-                                                         "2024-03-01", "x"}
-                                          << "torvane-search: --period custom needs --from and --to";
+    QTest::newRow("custom without dates")
+        << QStringList{"--period", "custom", "--from", "2024-03-01", "x"}
+        << "torvane-search: --period custom needs --from and --to";
     QTest::newRow("dates without custom")
         << QStringList{"--from", "2024-03-01", "x"}
         << "torvane-search: --from is only used with --period custom";
     QTest::newRow("bad today") << QStringList{"--today", "15.03.2024", "x"}
                                << "torvane-search: invalid date '15.03.2024' for --today";
-    QTest::newRow("unknown option") << QStringList{"--colour", "x"}
-                                    << "torvane-search: Unknown option 'colour'.";
+    QTest::newRow("unknown option")
+        << QStringList{"--colour", "x"} << "torvane-search: Unknown option 'colour'.";
 }
 
 void TestSearchCommand::refusals()

@@ -12,7 +12,10 @@ const QString kMarch2024Filter = QStringLiteral(
 
 const QString kMarch2024TopAddress = QStringLiteral(
     "https://www.facebook.com/search/top/?q=free+shipping&epa=FILTERS&filters="
-    "eyJycF9jcmVhdGlvbl90aW1lIjoie1wibmFtZVwiOlwiY3JlYXRpb25fdGltZVwiLFwiYXJnc1wiOlwie1xcXCJzdGFydF95ZWFyXFxcIjpcXFwiMjAyNFxcXCIsXFxcInN0YXJ0X21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIixcXFwiZW5kX3llYXJcXFwiOlxcXCIyMDI0XFxcIixcXFwiZW5kX21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIixcXFwic3RhcnRfZGF5XFxcIjpcXFwiMjAyNC0zLTFcXFwiLFxcXCJlbmRfZGF5XFxcIjpcXFwiMjAyNC0zLTMxXFxcIn1cIn0ifQ");
+    "eyJycF9jcmVhdGlvbl90aW1lIjoie1wibmFtZVwiOlwiY3JlYXRpb25fdGltZVwiLFwiYXJnc1wiOlwie1xcXCJzdGFydF"
+    "95ZWFyXFxcIjpcXFwiMjAyNFxcXCIsXFxcInN0YXJ0X21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIixcXFwiZW5kX3llYXJc"
+    "XFwiOlxcXCIyMDI0XFxcIixcXFwiZW5kX21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIixcXFwic3RhcnRfZGF5XFxcIjpcXF"
+    "wiMjAyNC0zLTFcXFwiLFxcXCJlbmRfZGF5XFxcIjpcXFwiMjAyNC0zLTMxXFxcIn1cIn0ifQ");
 
 SearchRequest request(const QString& first, const QString& second = {},
                       PeriodChoice period = PeriodChoice::Anytime)
@@ -58,9 +61,8 @@ void TestSearchRequest::workedExample()
     const auto period = ResolvePeriod(PeriodChoice::ThisMonth, QDate(2024, 3, 15), {}, {});
     QVERIFY(period);
     QCOMPARE(*period, (PeriodTexts{"2024", "3", "1", "2024", "3", "31"}));
-    const QString filter = BuildDateFilter(period->startYear, period->startMonth,
-                                           period->startDay, period->endYear, period->endMonth,
-                                           period->endDay);
+    const QString filter = BuildDateFilter(period->startYear, period->startMonth, period->startDay,
+                                           period->endYear, period->endMonth, period->endDay);
     QCOMPARE(filter.size(), 265);
     QCOMPARE(filter, kMarch2024Filter);
 
@@ -78,30 +80,25 @@ void TestSearchRequest::resolvePeriod_data()
     QTest::addColumn<PeriodChoice>("choice");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("this month, leap February")
-        << PeriodChoice::ThisMonth << QDate(2024, 2, 15)
-        << QStringList{"2024", "2", "1", "2024", "2", "29"};
+    QTest::newRow("this month, leap February") << PeriodChoice::ThisMonth << QDate(2024, 2, 15)
+                                               << QStringList{"2024", "2", "1", "2024", "2", "29"};
     QTest::newRow("this month, common February")
         << PeriodChoice::ThisMonth << QDate(2023, 2, 15)
         << QStringList{"2023", "2", "1", "2023", "2", "28"};
     QTest::newRow("last month across the year")
         << PeriodChoice::LastMonth << QDate(2025, 1, 10)
         << QStringList{"2024", "12", "1", "2024", "12", "31"};
-    QTest::newRow("last month, January")
-        << PeriodChoice::LastMonth << QDate(2025, 2, 15)
-        << QStringList{"2025", "1", "1", "2025", "1", "31"};
+    QTest::newRow("last month, January") << PeriodChoice::LastMonth << QDate(2025, 2, 15)
+                                         << QStringList{"2025", "1", "1", "2025", "1", "31"};
     QTest::newRow("last month from a longer month")
         << PeriodChoice::LastMonth << QDate(2024, 3, 31)
         << QStringList{"2024", "2", "1", "2024", "2", "29"};
-    QTest::newRow("last year on 29 February")
-        << PeriodChoice::LastYear << QDate(2024, 2, 29)
-        << QStringList{"2023", "1", "1", "2023", "12", "31"};
-    QTest::newRow("this year on 1 January")
-        << PeriodChoice::ThisYear << QDate(2024, 1, 1)
-        << QStringList{"2024", "1", "1", "2024", "1", "1"};
-    QTest::newRow("this year runs to today")
-        << PeriodChoice::ThisYear << QDate(2024, 10, 7)
-        << QStringList{"2024", "1", "1", "2024", "10", "7"};
+    QTest::newRow("last year on 29 February") << PeriodChoice::LastYear << QDate(2024, 2, 29)
+                                              << QStringList{"2023", "1", "1", "2023", "12", "31"};
+    QTest::newRow("this year on 1 January") << PeriodChoice::ThisYear << QDate(2024, 1, 1)
+                                            << QStringList{"2024", "1", "1", "2024", "1", "1"};
+    QTest::newRow("this year runs to today") << PeriodChoice::ThisYear << QDate(2024, 10, 7)
+                                             << QStringList{"2024", "1", "1", "2024", "10", "7"};
 }
 
 void TestSearchRequest::resolvePeriod()
@@ -111,9 +108,9 @@ void TestSearchRequest::resolvePeriod()
     QFETCH(QStringList, expected);
     const auto p = ResolvePeriod(choice, today, {}, {});
     QVERIFY(p);
-    QCOMPARE((QStringList{p->startYear, p->startMonth, p->startDay, p->endYear, p->endMonth,
-                          p->endDay}),
-             expected);
+    QCOMPARE(
+        (QStringList{p->startYear, p->startMonth, p->startDay, p->endYear, p->endMonth, p->endDay}),
+        expected);
 }
 
 void TestSearchRequest::anytimeHasNoFilter()
@@ -121,14 +118,13 @@ void TestSearchRequest::anytimeHasNoFilter()
     QVERIFY(!ResolvePeriod(PeriodChoice::Anytime, QDate(2024, 3, 15), {}, {}));
     const auto result =
         ComposeSearchAddresses(request(QStringLiteral("free shipping")), QDate(2024, 3, 15));
-    QCOMPARE(result.addresses,
-             QStringList{"https://www.facebook.com/search/top/?q=free+shipping"});
+    QCOMPARE(result.addresses, QStringList{"https://www.facebook.com/search/top/?q=free+shipping"});
 }
 
 void TestSearchRequest::customTakesDatesUnchecked()
 {
-    const auto p =
-        ResolvePeriod(PeriodChoice::Custom, QDate(2024, 3, 15), QDate(2024, 5, 20), QDate(2024, 5, 3));
+    const auto p = ResolvePeriod(PeriodChoice::Custom, QDate(2024, 3, 15), QDate(2024, 5, 20),
+                                 QDate(2024, 5, 3));
     QVERIFY(p);
     const QString filter = BuildDateFilter(p->startYear, p->startMonth, p->startDay, p->endYear,
                                            p->endMonth, p->endDay);
@@ -149,18 +145,34 @@ void TestSearchRequest::phrase_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("kw");
-    QTest::newRow("both phrases") << " free shipping " << "gift ideas"
+    QTest::newRow("both phrases") << " free shipping "
+                                  << "gift ideas"
                                   << "free+shipping+gift+ideas";
-    QTest::newRow("second only") << "" << "gift ideas" << "gift+ideas";
-    QTest::newRow("runs of spaces kept") << " free   shipping " << "" << "free+++shipping";
-    QTest::newRow("ampersand") << "H&M sale" << "" << "H%26M+sale";
-    QTest::newRow("plus") << "C++" << "" << "C%2B%2B";
-    QTest::newRow("hash") << "#tag news" << "" << "%23tag+news";
-    QTest::newRow("percent") << "100%" << "" << "100%25";
-    QTest::newRow("control character inside") << "a\tb" << "" << "a%09b";
-    QTest::newRow("letters outside ASCII as typed") << QStringLiteral("café été") << ""
-                                                    << QStringLiteral("café+été");
-    QTest::newRow("website") << "shop.example.com/path?x=1" << ""
+    QTest::newRow("second only") << ""
+                                 << "gift ideas"
+                                 << "gift+ideas";
+    QTest::newRow("runs of spaces kept") << " free   shipping "
+                                         << ""
+                                         << "free+++shipping";
+    QTest::newRow("ampersand") << "H&M sale"
+                               << ""
+                               << "H%26M+sale";
+    QTest::newRow("plus") << "C++"
+                          << ""
+                          << "C%2B%2B";
+    QTest::newRow("hash") << "#tag news"
+                          << ""
+                          << "%23tag+news";
+    QTest::newRow("percent") << "100%"
+                             << ""
+                             << "100%25";
+    QTest::newRow("control character inside") << "a\tb"
+                                              << ""
+                                              << "a%09b";
+    QTest::newRow("letters outside ASCII as typed")
+        << QStringLiteral("café été") << "" << QStringLiteral("café+été");
+    QTest::newRow("website") << "shop.example.com/path?x=1"
+                             << ""
                              << "shop.example.com/path?x=1";
 }
 
@@ -178,8 +190,10 @@ void TestSearchRequest::bothPhrasesEmpty_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks and controls") << "   " << "\t\r\n";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks and controls") << "   "
+                                         << "\t\r\n";
 }
 
 void TestSearchRequest::bothPhrasesEmpty()
@@ -198,7 +212,7 @@ void TestSearchRequest::postTypesInTableOrder()
     SearchRequest r = request(QStringLiteral("x"), {}, PeriodChoice::LastYear);
     r.ticked.fill(true);
     const auto result = ComposeSearchAddresses(r, QDate(2024, 3, 15));
-    const QStringList values{"top", "posts", "people", "photos",
+    const QStringList values{"top",   "posts",  "people", "photos",
                              "pages", "places", "videos", "events"};
     QCOMPARE(result.addresses.size(), values.size());
     for (int i = 0; i < values.size(); ++i) {

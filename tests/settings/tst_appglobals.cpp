@@ -1,7 +1,7 @@
-#include "settings/appglobals.h"
-#include "common/inifile.h"
 #include "common/fileerror.h"
+#include "common/inifile.h"
 #include "fakes.h"
+#include "settings/appglobals.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -119,14 +119,13 @@ void TestAppGlobals::workingDirFromSettings_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("expected"); // "<CurDir>" stands for the program's folder
-    QTest::newRow("stored folder") << QByteArray("[SETTINGS]\r\nWorkingDir=D:\\Data\\\r\n")
-                                   << "D:\\Data\\";
-    QTest::newRow("key in lower case") << QByteArray("[SETTINGS]\nworkingdir=/srv/lists/\n")
-                                       << "/srv/lists/";
-    QTest::newRow("other section ignored") << QByteArray("[OTHER]\nWorkingDir=/x/\n")
-                                           << "<CurDir>";
-    QTest::newRow("file without the key") << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n")
-                                          << "<CurDir>";
+    QTest::newRow("stored folder")
+        << QByteArray("[SETTINGS]\r\nWorkingDir=D:\\Data\\\r\n") << "D:\\Data\\";
+    QTest::newRow("key in lower case")
+        << QByteArray("[SETTINGS]\nworkingdir=/srv/lists/\n") << "/srv/lists/";
+    QTest::newRow("other section ignored") << QByteArray("[OTHER]\nWorkingDir=/x/\n") << "<CurDir>";
+    QTest::newRow("file without the key")
+        << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n") << "<CurDir>";
     QTest::newRow("empty value") << QByteArray("[SETTINGS]\nWorkingDir=\n") << "";
 }
 
@@ -145,12 +144,11 @@ void TestAppGlobals::openWorkingDir_data()
     QTest::addColumn<QString>("opened");
     QTest::newRow("no file") << QByteArray() << "/work/now/";
     QTest::newRow("no key") << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n") << "/work/now/";
-    QTest::newRow("stored folder wins") << QByteArray("[SETTINGS]\nWorkingDir=/stored/\n")
-                                        << "/stored/";
-    QTest::newRow("NONE means no key") << QByteArray("[SETTINGS]\nWorkingDir=NONE\n")
-                                       << "/work/now/";
-    QTest::newRow("none is a folder name") << QByteArray("[SETTINGS]\nWorkingDir=none\n")
-                                           << "none";
+    QTest::newRow("stored folder wins")
+        << QByteArray("[SETTINGS]\nWorkingDir=/stored/\n") << "/stored/";
+    QTest::newRow("NONE means no key")
+        << QByteArray("[SETTINGS]\nWorkingDir=NONE\n") << "/work/now/";
+    QTest::newRow("none is a folder name") << QByteArray("[SETTINGS]\nWorkingDir=none\n") << "none";
     QTest::newRow("empty value passed on") << QByteArray("[SETTINGS]\nWorkingDir=\n") << "";
 }
 

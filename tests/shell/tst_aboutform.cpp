@@ -123,7 +123,8 @@ void TestAboutForm::clickBesideLinkOpensNothing()
 {
     m_form->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    for (QLabel* link : {child<QLabel>(m_form, "TMSFMXHTMLText2"), child<QLabel>(m_form, "TMSFMXHTMLText5")}) {
+    for (QLabel* link :
+         {child<QLabel>(m_form, "TMSFMXHTMLText2"), child<QLabel>(m_form, "TMSFMXHTMLText5")}) {
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, link->height() / 2));
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, link->height() - 2));
     }

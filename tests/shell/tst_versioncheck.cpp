@@ -1,10 +1,10 @@
-#include "settings/appglobals.h"
 #include "compression.h"
-#include "windowtest.h"
 #include "localhttpsserver.h"
-#include "shell/versioncheck.h"
+#include "settings/appglobals.h"
 #include "shell/ui/versionform.h"
+#include "shell/versioncheck.h"
 #include "shell/versionreply.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -211,8 +211,10 @@ void TestVersionCheck::reply()
     QCOMPARE(SOFTCHECKEDVERSION, checked);
     QCOMPARE(m_notice->isVisible(), notice);
     if (notice) {
-        QCOMPARE(child<QLabel>(m_notice, "InstalledLabel")->text(), QStringLiteral("Installed Version: 2.0.0.7"));
-        QCOMPARE(child<QLabel>(m_notice, "AvailableLabel")->text(), "Available Version: " + checked);
+        QCOMPARE(child<QLabel>(m_notice, "InstalledLabel")->text(),
+                 QStringLiteral("Installed Version: 2.0.0.7"));
+        QCOMPARE(child<QLabel>(m_notice, "AvailableLabel")->text(),
+                 "Available Version: " + checked);
     }
     QCOMPARE(server.requests.size(), 1);
 }

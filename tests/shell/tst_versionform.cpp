@@ -64,8 +64,10 @@ int TestVersionForm::runEventLoop(const std::function<void()>& action)
 void TestVersionForm::showFillsLabelsAndCentres()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Software Version"));
-    QCOMPARE(child<QLabel>(m_form, "InstalledLabel")->text(), QStringLiteral("Installed Version: 2.0.0.7"));
-    QCOMPARE(child<QLabel>(m_form, "AvailableLabel")->text(), QStringLiteral("Available Version: 2.0.0.8"));
+    QCOMPARE(child<QLabel>(m_form, "InstalledLabel")->text(),
+             QStringLiteral("Installed Version: 2.0.0.7"));
+    QCOMPARE(child<QLabel>(m_form, "AvailableLabel")->text(),
+             QStringLiteral("Available Version: 2.0.0.8"));
     QCOMPARE(m_form->size(), QSize(443, 290));
     QVERIFY(m_form->isModal());
     // 120 + 701 div 2 - 443 div 2 and 90 + 503 div 2 - 290 div 2.
@@ -79,8 +81,10 @@ void TestVersionForm::layout()
     QCOMPARE(child<QPushButton>(m_form, "Button1")->text(), QStringLiteral("Close"));
     QCOMPARE(child<QPushButton>(m_form, "Button1")->mapTo(m_form, QPoint(0, 0)), QPoint(173, 250));
     QCOMPARE(child<QLabel>(m_form, "LinkLabel")->mapTo(m_form, QPoint(0, 0)), QPoint(32, 158));
-    QVERIFY(child<QLabel>(m_form, "LinkLabel")->text().contains(
-        QStringLiteral(">Click Here to Close Software and go to the Download Page</a>")));
+    QVERIFY(child<QLabel>(m_form, "LinkLabel")
+                ->text()
+                .contains(QStringLiteral(
+                    ">Click Here to Close Software and go to the Download Page</a>")));
 }
 
 void TestVersionForm::linkOpensDownloadPageAndEndsProgram_data()
@@ -109,9 +113,10 @@ void TestVersionForm::linkOpensDownloadPageAndEndsProgram()
     });
     QCOMPARE(code, 0);
     QCOMPARE(quitting.size(), 1);
-    QCOMPARE(m_env->opener.opened, QStringList{DownloadURL + QStringLiteral("?s=pelmora&ver=2.0.0.7")});
-    QVERIFY(
-        m_env->opener.opened.first().endsWith(QStringLiteral("download.php?s=pelmora&ver=2.0.0.7")));
+    QCOMPARE(m_env->opener.opened,
+             QStringList{DownloadURL + QStringLiteral("?s=pelmora&ver=2.0.0.7")});
+    QVERIFY(m_env->opener.opened.first().endsWith(
+        QStringLiteral("download.php?s=pelmora&ver=2.0.0.7")));
 }
 
 void TestVersionForm::closeLeavesProgramRunning_data()

@@ -14,7 +14,7 @@ inline QList<SavedSearch> bigTable(int rows, quint32 seed)
         QString text;
         for (int i = 0; i < length; ++i) {
             const int pick = int(random.bounded(60));
-            text += pick < 52 ? QChar(pick < 26 ? u'a' + pick : u'A' + pick - 26)
+            text += pick < 52   ? QChar(pick < 26 ? u'a' + pick : u'A' + pick - 26)
                     : pick < 56 ? QChar(u' ')
                     : pick < 58 ? QChar(u',')
                                 : QChar(u'é');

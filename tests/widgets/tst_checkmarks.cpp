@@ -1,8 +1,8 @@
+#include "common/fileerror.h"
 #include "common/inifile.h"
 #include "widgets/checkgroup.h"
 #include "widgets/checkgrouppicker.h"
 #include "widgets/checkmarks.h"
-#include "common/fileerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "widgets/desktopservices.h"
 #include "fakes.h"
+#include "widgets/desktopservices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,10 +29,8 @@ void TestDesktopServices::boxes_data()
     QTest::addColumn<QStringList>("buttons");
     QTest::newRow("warning") << MessageKind::Warning << "Warning" << QStringList{"OK"};
     QTest::newRow("error") << MessageKind::Error << "Error" << QStringList{"OK"};
-    QTest::newRow("information") << MessageKind::Information << "Information"
-                                 << QStringList{"OK"};
-    QTest::newRow("confirm") << MessageKind::Confirmation << "Confirm"
-                             << QStringList{"Yes", "No"};
+    QTest::newRow("information") << MessageKind::Information << "Information" << QStringList{"OK"};
+    QTest::newRow("confirm") << MessageKind::Confirmation << "Confirm" << QStringList{"Yes", "No"};
 }
 
 void TestDesktopServices::boxes()
@@ -59,10 +57,14 @@ void TestDesktopServices::copyToClip_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("final line break dropped") << "a\r\nb\r\n" << "a\r\nb";
-    QTest::newRow("leading blanks dropped") << "  a" << "a";
-    QTest::newRow("all blank") << " \t\r\n" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("final line break dropped") << "a\r\nb\r\n"
+                                              << "a\r\nb";
+    QTest::newRow("leading blanks dropped") << "  a"
+                                            << "a";
+    QTest::newRow("all blank") << " \t\r\n"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDesktopServices::copyToClip()

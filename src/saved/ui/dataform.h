@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/constrainedform.h"
 #include "common/phrasefield.h"
+#include "widgets/constrainedform.h"
 #include "widgets/enterkey.h"
 
 #include <memory>
@@ -93,24 +93,24 @@ private:
     // window's one place for reporting them. Returns false after an error.
     template <typename Command> bool reportFileErrors(Command&& command);
 
-    QWidget* Layout1;        // the band with the group and phrase fields and Add
-    QLabel* Label1;          // "Group name (optional):"
+    QWidget* Layout1; // the band with the group and phrase fields and Add
+    QLabel* Label1;   // "Group name (optional):"
     QLineEdit* GroupEdit;
-    QLabel* Label2;          // "Search phrase:"
+    QLabel* Label2; // "Search phrase:"
     QLineEdit* WordEdit;
     QPushButton* AddWordBtn;
-    QWidget* Layout2;        // around the grid
+    QWidget* Layout2; // around the grid
     TGridView* DataGrid;
-    QWidget* SearchLayout;   // the filter panel, shown by Search
-    QLabel* Label30;         // "Columns:"
+    QWidget* SearchLayout; // the filter panel, shown by Search
+    QLabel* Label30;       // "Columns:"
     TCheckGroupPicker* DataColsCCBX;
-    QLabel* Label3;          // "Search in results:"
+    QLabel* Label3; // "Search in results:"
     QLineEdit* SearchEdit;
-    QWidget* Layout3;        // the band with File, Search, Ok and Cancel
+    QWidget* Layout3; // the band with File, Search, Ok and Cancel
     QPushButton* FileBtn;
     QPushButton* SearchBtn;
     QPushButton* OkBtn;
-    QPushButton* CloseBtn;   // "Cancel"
+    QPushButton* CloseBtn; // "Cancel"
     QStatusBar* StatusBar1;
     QLabel* TotalGroupsLabel;
     QLabel* TotalSavedLabel;
@@ -129,7 +129,7 @@ private:
     QAction* LoadDefaultsMI;
     QAction* OpenWorkingMI;
     QAction* OpenInstallMI;
-    QAction* ClearAll2MI;    // the File menu's "Clear all"
+    QAction* ClearAll2MI; // the File menu's "Clear all"
 
     // The main-window field the window was opened for: set by openFor(), read
     // by Ok. Until the window is opened for a field, Ok hands to the second.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/gridview.h"
 #include "saved/savedtable.h"
+#include "widgets/gridview.h"
 
 // The saved-search table as the window's grid view needs it: sortable by
 // header clicks, and with the columns the filter searches drawn in the

@@ -1,14 +1,14 @@
 #include "search/ui/mainform.h"
 
-#include "settings/appglobals.h"
-#include "widgets/checkgroup.h"
 #include "common/clock.h"
-#include "widgets/fonts.h"
-#include "widgets/icons.h"
-#include "widgets/rectangle.h"
 #include "common/shellopen.h"
 #include "common/text.h"
 #include "search/searchrunner.h"
+#include "settings/appglobals.h"
+#include "widgets/checkgroup.h"
+#include "widgets/fonts.h"
+#include "widgets/icons.h"
+#include "widgets/rectangle.h"
 
 #include <QApplication>
 #include <QButtonGroup>

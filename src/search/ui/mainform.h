@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/phrasefield.h"
-#include "widgets/enterkey.h"
 #include "search/searchrequest.h"
+#include "widgets/enterkey.h"
 
 #include <QWidget>
 
@@ -74,22 +74,22 @@ private:
     void buildWorkArea(QWidget* area);
     void buildPeriodPanel();
 
-    QFrame* Rectangle1;            // the toolbar's grey background
+    QFrame* Rectangle1; // the toolbar's grey background
     QToolButton* CloseBtn;
     QToolButton* AboutBtn;
     QToolButton* HelpBtn;
-    QToolButton* FacebookAuthBtn;  // the maker's logo, opening the maker's site
-    QLabel* Label4;                // "Search phrase:"
+    QToolButton* FacebookAuthBtn; // the maker's logo, opening the maker's site
+    QLabel* Label4;               // "Search phrase:"
     QLineEdit* Search1Edit;
-    QToolButton* WordsBtn1;        // saved searches for the first field
-    QLabel* Label3;                // "Website or another search phrase: (optional)"
+    QToolButton* WordsBtn1; // saved searches for the first field
+    QLabel* Label3;         // "Website or another search phrase: (optional)"
     QLineEdit* Search2Edit;
-    QToolButton* TMSFMXButton1;    // saved searches for the second field
-    QLabel* Label1;                // "Post type:"
+    QToolButton* TMSFMXButton1; // saved searches for the second field
+    QLabel* Label1;             // "Post type:"
     QCheckBox* SelectAllCB;
     TCheckGroup* SearchTypeGP;
-    QLabel* Label2;                // "Period:"
-    TRectangle* Rectangle2;        // the rounded panel around the period
+    QLabel* Label2;         // "Period:"
+    TRectangle* Rectangle2; // the rounded panel around the period
     QRadioButton* AnytimeRB;
     QRadioButton* ThisMonthRB;
     QRadioButton* ThisYearRB;
@@ -97,7 +97,7 @@ private:
     QRadioButton* LastYearRB;
     QRadioButton* CustomRB;
     QDateEdit* StartDateEdit;
-    QLabel* Label10;               // "to", between the dates
+    QLabel* Label10; // "to", between the dates
     QDateEdit* EndDateEdit;
     QPushButton* SearchBtn;
 

@@ -1,11 +1,11 @@
 #include "shell/ui/aboutform.h"
 
-#include "settings/appglobals.h"
 #include "common/shellopen.h"
+#include "settings/appglobals.h"
+#include "shell/ui/productpicture.h"
 #include "widgets/fonts.h"
 #include "widgets/rectangle.h"
 #include "widgets/windowplace.h"
-#include "shell/ui/productpicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -25,8 +25,8 @@ protected:
 private:
     void FormShow();
 
-    QLabel* Image1 = nullptr;          // the product picture
-    QLabel* Label1 = nullptr;          // "Software Title: Torvane"
+    QLabel* Image1 = nullptr; // the product picture
+    QLabel* Label1 = nullptr; // "Software Title: Torvane"
     QLabel* VersionLabel = nullptr;
     QLabel* TMSFMXHTMLText1 = nullptr; // the maker's line
     // The five links: three products, the maker's home page, the icon set.

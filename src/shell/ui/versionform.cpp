@@ -1,7 +1,7 @@
 #include "shell/ui/versionform.h"
 
-#include "settings/appglobals.h"
 #include "common/shellopen.h"
+#include "settings/appglobals.h"
 #include "widgets/fonts.h"
 #include "widgets/rectangle.h"
 #include "widgets/windowplace.h"
