@@ -15,7 +15,8 @@ if [ "${1:-}" = "--fix" ]; then
     "$format" -i "${files[@]}"
     exit 0
 fi
-if ! "$format" --dry-run --Werror "${files[@]}"; then
+if ! report=$("$format" --dry-run --Werror "${files[@]}" 2>&1); then
+    echo "$report" | grep -o '^[^:]*:[0-9]*' | sort -u -t: -k1,1 | sed 's/^/not formatted, first at /'
     echo "check-format: run scripts/check-format.sh --fix"
     exit 1
 fi

@@ -10,6 +10,9 @@
 // A to Z lowered (other letters compare exactly); -1 when none does.
 int GetColIndex(const Grid& TheGrid, const QString& ColTitle);
 
+// Kept with the grid routines; the saved-search table answers duplicate
+// questions from its own index (SavedTable::hasPhrase), so the program does
+// not call these two.
 // True when no data row holds exactly compareStr (letter case counts, nothing
 // trimmed) in the column titled colName. An unknown title compares every row
 // against the empty text, as reading column -1 gives.

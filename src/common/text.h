@@ -14,13 +14,16 @@ QStringView TrimView(QStringView s);
 // Lowers A to Z only, so a position in the result is the same in the original.
 QString AsciiLower(const QString& s);
 
+// Part of the shared routines; the program itself does not call it.
 // Every occurrence of oldPattern replaced by newPattern, letter case ignored.
 // Matches never overlap and replaced text is not scanned again.
 QString myReplace(const QString& s, const QString& oldPattern, const QString& newPattern);
 
+// Part of the shared routines; the program itself does not call it.
 // 1-based position of the last exact occurrence of SubStr in S, or 0.
 int LastPos(const QString& SubStr, const QString& S);
 
+// Part of the shared routines; the program itself does not call it.
 // s without any occurrence of sub (ASCII case ignored), including occurrences
 // that appear when the text closes up around a deleted one.
 QString deletesub(const QString& sub, const QString& s);

@@ -1,0 +1,114 @@
+#include "saved/filterpattern.h"
+
+#include <QTest>
+
+class TestFilterPattern : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void matches_data();
+    void matches();
+    void matchesCell_data();
+    void matchesCell();
+    void stripTags_data();
+    void stripTags();
+};
+
+void TestFilterPattern::matches_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("substring anywhere") << "oot"
+                                        << "red boots" << true;
+    QTest::newRow("letter case ignored") << "BOOTS"
+                                         << "red boots" << true;
+    QTest::newRow("non-ASCII case ignored") << "été"
+                                            << "ÉTÉ sale" << true;
+    QTest::newRow("absent") << "shoe"
+                            << "red boots" << false;
+    QTest::newRow("star joins pieces in order") << "r*ts"
+                                                << "red boots" << true;
+    QTest::newRow("pieces out of order") << "ts*r"
+                                         << "red boots" << false;
+    QTest::newRow("pieces may not overlap") << "boo*oots"
+                                            << "red boots" << false;
+    QTest::newRow("question mark is one character") << "b??ts"
+                                                    << "red boots" << true;
+    QTest::newRow("question mark needs a character") << "boots?"
+                                                     << "red boots" << false;
+    QTest::newRow("only stars match anything") << "**"
+                                               << "" << true;
+    QTest::newRow("blank kept inside") << "s h"
+                                       << "push" << false;
+    QTest::newRow("regular-expression signs are literal") << "a.c"
+                                                          << "abc" << false;
+    QTest::newRow("plus literal") << "c++"
+                                  << "learn C++ fast" << true;
+    QTest::newRow("pattern longer than text") << "abcdef"
+                                              << "abc" << false;
+}
+
+void TestFilterPattern::matches()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(bool, match);
+    QCOMPARE(FilterPattern(typed).matches(text), match);
+}
+
+void TestFilterPattern::matchesCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("tags stripped") << "shoes"
+                                   << "sh<b>oe</b>s" << true;
+    QTest::newRow("tag text not matched") << "b>"
+                                          << "sh<b>oe</b>s" << false;
+    QTest::newRow("unclosed tag kept") << "a<b"
+                                       << "a<b" << true;
+    QTest::newRow("cell trimmed") << "ups "
+                                  << "Push ups  " << false;
+    QTest::newRow("trimmed cell still matches inside") << "push"
+                                                       << "  Push ups" << true;
+    QTest::newRow("blank cell against a star") << "*"
+                                               << "   " << true;
+}
+
+void TestFilterPattern::matchesCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    QFETCH(bool, match);
+    QCOMPARE(FilterPattern(typed).matchesCell(cell, cell.contains(u'<')), match);
+}
+
+void TestFilterPattern::stripTags_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("no tags") << "plain text"
+                             << "plain text";
+    QTest::newRow("bold") << "sh<b>oe</b>s"
+                          << "shoes";
+    QTest::newRow("attributes") << "<a href=\"x\">link</a>"
+                                << "link";
+    QTest::newRow("unclosed") << "a < b"
+                              << "a < b";
+    QTest::newRow("closed later") << "a < b > c"
+                                  << "a  c";
+    QTest::newRow("empty tag") << "<>x"
+                               << "x";
+}
+
+void TestFilterPattern::stripTags()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(::stripTags(text), plain);
+}
+
+QTEST_GUILESS_MAIN(TestFilterPattern)
+#include "tst_filterpattern.moc"

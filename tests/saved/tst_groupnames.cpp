@@ -1,0 +1,89 @@
+#include "saved/groupnames.h"
+
+#include <QTest>
+
+class TestGroupNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameTextSameNumber();
+    void countingKeys_data();
+    void countingKeys();
+    void ranksFoldCase();
+    void clearKeepsTheEmptyGroup();
+};
+
+void TestGroupNames::sameTextSameNumber()
+{
+    GroupNames groups;
+    QCOMPARE(groups.idOf(QString()), 0);
+    const int shoes = groups.idOf(QStringLiteral("shoes"));
+    QVERIFY(shoes > 0);
+    // A different QString with the same text, and the very same QString.
+    QCOMPARE(groups.idOf(QString::fromLatin1("sho") + u"es"), shoes);
+    const QString hats = QStringLiteral("hats");
+    const int id = groups.idOf(hats);
+    QCOMPARE(groups.idOf(hats), id);
+    QVERIFY(id != shoes);
+    QCOMPARE(groups.idOf(QStringLiteral("Shoes")) == shoes, false); // the text is kept exactly
+    QCOMPARE(groups.text(shoes), QStringLiteral("shoes"));
+    QCOMPARE(groups.size(), 4);
+}
+
+void TestGroupNames::countingKeys_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("letter case") << "Shoes"
+                                 << "shoes" << true;
+    QTest::newRow("surrounding blanks") << " shoes "
+                                        << "shoes" << true;
+    QTest::newRow("non-ASCII case") << "ÉTÉ"
+                                    << "été" << true;
+    QTest::newRow("different") << "shoes"
+                               << "hats" << false;
+}
+
+void TestGroupNames::countingKeys()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    GroupNames groups;
+    const int ka = groups.countingKey(groups.idOf(a));
+    const int kb = groups.countingKey(groups.idOf(b));
+    QVERIFY(ka >= 0 && kb >= 0);
+    QCOMPARE(ka == kb, same);
+    QCOMPARE(groups.countingKeys(), same ? 1 : 2);
+    QCOMPARE(groups.countingKey(0), -1);
+    QCOMPARE(groups.countingKey(groups.idOf(QStringLiteral("   "))), -1);
+}
+
+void TestGroupNames::ranksFoldCase()
+{
+    GroupNames groups;
+    const int b = groups.idOf(QStringLiteral("b"));
+    const int upperA = groups.idOf(QStringLiteral("A"));
+    const int a = groups.idOf(QStringLiteral("a"));
+    const std::vector<int> rank = groups.ranks();
+    QCOMPARE(rank.size(), size_t(4));
+    QCOMPARE(rank[size_t(upperA)], rank[size_t(a)]);
+    QVERIFY(rank[0] < rank[size_t(a)]); // the empty group's text sorts first
+    QVERIFY(rank[size_t(a)] < rank[size_t(b)]);
+}
+
+void TestGroupNames::clearKeepsTheEmptyGroup()
+{
+    GroupNames groups;
+    groups.idOf(QStringLiteral("x"));
+    groups.clear();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.text(0), QString());
+    QCOMPARE(groups.countingKeys(), 0);
+    QCOMPARE(groups.idOf(QStringLiteral("y")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestGroupNames)
+#include "tst_groupnames.moc"

@@ -1,0 +1,150 @@
+#include "saved/casefold.h"
+#include "saved/phrasesort.h"
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(std::vector<quint64>)
+
+class TestPhraseSort : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void leadOrdersAsFoldedText_data();
+    void leadOrdersAsFoldedText();
+    void compareFolded_data();
+    void compareFolded();
+    void radixSortIsStable_data();
+    void radixSortIsStable();
+    void settleTiesSortsOnlyWithinRuns();
+    void moveIntoOrder();
+};
+
+void TestPhraseSort::leadOrdersAsFoldedText_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // of the leads: -1, 0 (undecided) or 1
+    QTest::newRow("first letter") << "apple"
+                                  << "banana" << -1;
+    QTest::newRow("letter case ignored") << "Apple"
+                                         << "apple" << 0;
+    QTest::newRow("prefix first") << "app"
+                                  << "apple" << -1;
+    QTest::newRow("differ past eight letters") << "abcdefghX"
+                                               << "abcdefghY" << 0;
+    QTest::newRow("differ at the eighth") << "abcdefgX"
+                                          << "abcdefgY" << -1;
+    QTest::newRow("Latin-1 letter folded") << "Été"
+                                           << "été" << 0;
+    QTest::newRow("beyond a byte ends the lead") << QString::fromUtf8("aЖb") << "aЖc" << 0;
+    QTest::newRow("beyond a byte after a byte letter") << QString::fromUtf8("aЖ") << "aþ" << 1;
+    QTest::newRow("empty before anything") << ""
+                                           << "a" << -1;
+}
+
+void TestPhraseSort::leadOrdersAsFoldedText()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const quint64 la = leadOf(a);
+    const quint64 lb = leadOf(b);
+    QCOMPARE(la < lb ? -1 : la > lb ? 1 : 0, order);
+    // Where the leads decide, they agree with the full comparison.
+    if (order != 0)
+        QCOMPARE(::compareFolded(a, b) < 0 ? -1 : 1, order);
+}
+
+void TestPhraseSort::compareFolded_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("equal but for case") << "Shoes"
+                                        << "sHOES" << 0;
+    QTest::newRow("shorter first") << "shoe"
+                                   << "shoes" << -1;
+    QTest::newRow("past eight letters") << "abcdefghX"
+                                        << "abcdefghY" << -1;
+    QTest::newRow("Cyrillic case") << QString::fromUtf8("Жук") << QString::fromUtf8("жук") << 0;
+    QTest::newRow("digits before letters") << "9 lives"
+                                           << "a life" << -1;
+}
+
+void TestPhraseSort::compareFolded()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const int got = ::compareFolded(a, b);
+    QCOMPARE(got < 0 ? -1 : got > 0 ? 1 : 0, order);
+    const int back = ::compareFolded(b, a);
+    QCOMPARE(back < 0 ? -1 : back > 0 ? 1 : 0, -order);
+}
+
+void TestPhraseSort::radixSortIsStable_data()
+{
+    QTest::addColumn<std::vector<quint64>>("keys");
+    QTest::newRow("empty") << std::vector<quint64>{};
+    QTest::newRow("one") << std::vector<quint64>{42};
+    QTest::newRow("all alike") << std::vector<quint64>{7, 7, 7, 7};
+    QTest::newRow("high bytes only")
+        << std::vector<quint64>{3ull << 56, 1ull << 56, 2ull << 56, 1ull << 56};
+    QTest::newRow("every byte") << std::vector<quint64>{
+        ~0ull, 0, 0x0102030405060708ull, 0x0102030405060707ull, ~0ull, 0};
+    std::vector<quint64> random(5000);
+    QRandomGenerator generator(17);
+    for (quint64& key : random)
+        key = generator.generate64() % 50 * 0x0101010101ull; // many ties
+    QTest::newRow("random with ties") << random;
+}
+
+void TestPhraseSort::radixSortIsStable()
+{
+    QFETCH(std::vector<quint64>, keys);
+    std::vector<SortItem> items;
+    for (size_t i = 0; i < keys.size(); ++i)
+        items.push_back({keys[i], quint32(i)});
+    std::vector<SortItem> expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
+    radixSort(items);
+    QCOMPARE(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i].key, expected[i].key);
+        QCOMPARE(items[i].index, expected[i].index);
+    }
+}
+
+void TestPhraseSort::settleTiesSortsOnlyWithinRuns()
+{
+    // Keys 1 1 1 2 2; the tie order puts higher indexes first, equal ones kept.
+    std::vector<SortItem> items{{1, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}};
+    settleTies(items,
+               [](const SortItem& a, const SortItem& b) { return a.index / 2 > b.index / 2; });
+    QList<quint32> order;
+    for (const SortItem& item : items)
+        order << item.index;
+    QCOMPARE(order, (QList<quint32>{2, 0, 1, 4, 3}));
+}
+
+void TestPhraseSort::moveIntoOrder()
+{
+    QList<QString> rows{"a", "b", "c", "d", "e"};
+    // Place k gets the row at index: two cycles and a row that stays.
+    std::vector<SortItem> items{{0, 2}, {0, 0}, {0, 1}, {0, 4}, {0, 3}};
+    ::moveIntoOrder(rows, items);
+    QCOMPARE(rows, (QList<QString>{"c", "a", "b", "e", "d"}));
+    QList<QString> kept{"x", "y"};
+    std::vector<SortItem> same{{0, 0}, {0, 1}};
+    ::moveIntoOrder(kept, same);
+    QCOMPARE(kept, (QList<QString>{"x", "y"}));
+}
+
+QTEST_GUILESS_MAIN(TestPhraseSort)
+#include "tst_phrasesort.moc"
