@@ -16,7 +16,7 @@ if [ "${1:-}" = "--fix" ]; then
     exit 0
 fi
 if ! report=$("$format" --dry-run --Werror "${files[@]}" 2>&1); then
-    echo "$report" | grep -o '^[^:]*:[0-9]*' | sort -u -t: -k1,1 | sed 's/^/not formatted, first at /'
+    echo "$report" | grep -oE '^[^ :][^:]*\.(cpp|h):[0-9]+' | sort -u -t: -k1,1 | sed 's/^/not formatted, first at /'
     echo "check-format: run scripts/check-format.sh --fix"
     exit 1
 fi

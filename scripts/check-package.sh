@@ -19,6 +19,10 @@ for size in 16 24 32 48 64 128 256; do
 done
 # The version check's network module, loaded beside the installed program.
 test -f "$root/usr/lib/torvane/torvane-versionfetch.so"
+# Nothing shipped may name a folder of the machine that built it.
+if shipped=$(grep -rlF "$PWD" "$root/usr"); then
+    echo "these shipped files name the build machine's folder $PWD:"; echo "$shipped"; exit 1
+fi
 
 address=$("$root/usr/bin/torvane-search" --today 2024-03-15 --period this-month free shipping)
 case "$address" in

@@ -18,24 +18,6 @@
 
 #include <memory>
 
-namespace {
-
-// Notes whether a widget has been painted.
-class PaintWatcher : public QObject
-{
-public:
-    bool painted = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
 // The program's windows as start-up makes and wires them.
 class TestStartup : public QObject
 {

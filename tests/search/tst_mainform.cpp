@@ -21,20 +21,6 @@ namespace {
 
 const QString kTop = QStringLiteral("https://www.facebook.com/search/top/?q=");
 
-// Notes whether a widget has been painted.
-class PaintWatcher : public QObject
-{
-public:
-    bool painted = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 class TestMainForm : public QObject

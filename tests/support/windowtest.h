@@ -4,6 +4,7 @@
 #include "settings/appglobals.h"
 #include "widgets/filedialogs.h"
 
+#include <QEvent>
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -67,6 +68,20 @@ public:
     RecordingFileDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(12, 0))};
     QWidget host;
+};
+
+// Notes whether a widget has been painted.
+class PaintWatcher : public QObject
+{
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The child of window with this object name: windows keep their controls to

@@ -38,8 +38,8 @@ public:
     // Puts a phrase chosen elsewhere into one of the two phrase fields.
     void setPhrase(PhraseField field, const QString& phrase);
 
-    // Kept for the settings commands' names; the saved-searches window calls
-    // the routines themselves.
+    // Kept under the window's own names; nothing calls them: the
+    // saved-searches window calls ::OpenWorkingDir and ::SaveWorkingDir itself.
     static void OpenWorkingDir();
     static void SaveWorkingDir();
 
