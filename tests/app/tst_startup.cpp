@@ -50,6 +50,8 @@ void TestStartup::init()
 void TestStartup::cleanup()
 {
     DestroyWindows();
+    // A check still under way would be taken for the next test's.
+    QTRY_VERIFY_WITH_TIMEOUT(!QCoreApplication::instance()->findChild<VersionChecker*>(), 10000);
     m_env.reset();
 }
 
