@@ -4,6 +4,9 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString describe(const char* what, const QString& path, const QString& reason)
@@ -19,8 +22,19 @@ void WriteFileAtomically(const QString& path, const std::function<void(QIODevice
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(describe("Cannot create file", path, file.errorString()));
     write(file);
-    // QSaveFile remembers a failed write and then refuses to commit, so one
-    // check at the end covers every write before it.
+    // QSaveFile keeps small writes in its buffer, and Qt 6.4's commit()
+    // renames the new file over the old one even when writing out that buffer
+    // fails (a full disk): flush and check first, and keep the old file.
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        // After a short write Qt reports "Unknown error"; the system's reason
+        // is still in errno.
+        const int code = errno;
+        const QString reason =
+            code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
+        file.cancelWriting();
+        throw FileError(describe("Cannot create file", path, reason));
+    }
     if (!file.commit())
         throw FileError(describe("Cannot create file", path, file.errorString()));
 }
