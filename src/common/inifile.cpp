@@ -103,6 +103,11 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) const
 {
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+    };
+    if (breaksLine(key) || breaksLine(value))
+        return;
     // Every failure is reported in the settings file's own words.
     try {
         const QByteArray content = QFile::exists(m_path) ? ReadWholeFile(m_path) : QByteArray();

@@ -14,6 +14,9 @@
 // - A write changes only the key's line (adding the section or the key when
 //   missing) and leaves every other byte of the file as it was. The new file
 //   replaces the old one atomically.
+// - A key or value holding CR, LF or NUL is not written: it would become lines
+//   of their own. The old value stays, and no error is raised (a folder whose
+//   name holds a line break is simply not remembered).
 class IniFile final : public SettingsStore
 {
 public:

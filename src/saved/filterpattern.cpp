@@ -57,21 +57,29 @@ bool FilterPattern::matchesCell(QStringView text, bool tagged) const
     return matches(TrimView(plain));
 }
 
-QString stripTags(QStringView s)
+QString stripTags(QStringView s, qsizetype* scanned)
 {
     QString out;
     out.reserve(s.size());
+    qsizetype looked = 0;
     qsizetype i = 0;
     while (i < s.size()) {
-        if (s[i] == u'<') {
-            const qsizetype close = s.indexOf(u'>', i + 1);
-            if (close >= 0) {
-                i = close + 1;
-                continue;
-            }
+        const qsizetype open = s.indexOf(u'<', i);
+        const qsizetype end = open < 0 ? s.size() : open;
+        out += s.sliced(i, end - i);
+        looked += end - i;
+        if (open < 0)
+            break;
+        const qsizetype close = s.indexOf(u'>', open + 1);
+        looked += (close < 0 ? s.size() : close + 1) - open;
+        if (close < 0) {
+            // No tag closes any more: the rest stays as it is.
+            out += s.sliced(open);
+            break;
         }
-        out += s[i];
-        ++i;
+        i = close + 1;
     }
+    if (scanned)
+        *scanned = looked;
     return out;
 }

@@ -25,5 +25,6 @@ private:
     std::vector<std::u16string> m_pieces;
 };
 
-// The text without "<...>" tags; a "<" that no ">" closes stays.
-QString stripTags(QStringView s);
+// The text without "<...>" tags; a "<" that no ">" closes stays. Each
+// character is looked at once; scanned, when given, gets how many were.
+QString stripTags(QStringView s, qsizetype* scanned = nullptr);

@@ -45,8 +45,10 @@ void TestFullDisk::fileSizeLimit_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("before");
-    QTest::newRow("settings file") << "ini-once" << "torvane.ini" << kSettings;
-    QTest::newRow("data file") << "data-once" << "searchesdata.tvnd" << savedList();
+    QTest::newRow("settings file") << "ini-once"
+                                   << "torvane.ini" << kSettings;
+    QTest::newRow("data file") << "data-once"
+                               << "searchesdata.tvnd" << savedList();
 }
 
 void TestFullDisk::fileSizeLimit()

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void writeThenReadRoundTrip();
     void writeFailure_data();
     void writeFailure();
+    void lineBreakNotWritten_data();
+    void lineBreakNotWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -136,6 +138,13 @@ void TestIniFile::write_data()
         << QByteArray(" [ settings ] \nWorkingDir=/new/\n");
     QTest::newRow("empty file") << QByteArray() << "WorkingDir"
                                 << QByteArray("[SETTINGS]\r\nWorkingDir=/new/\r\n");
+    QTest::newRow("mixed line ends: only the changed line changes")
+        << QByteArray("[Other]\nkey=1\r\n[SETTINGS]\r\nWorkingDir=/old/\nDataColsCCBX=1,1,\r\n")
+        << "WorkingDir"
+        << QByteArray("[Other]\nkey=1\r\n[SETTINGS]\r\nWorkingDir=/new/\nDataColsCCBX=1,1,\r\n");
+    QTest::newRow("open last line stays open when an earlier key changes")
+        << QByteArray("[SETTINGS]\r\nWorkingDir=/old/\r\nDataColsCCBX=1,1,") << "WorkingDir"
+        << QByteArray("[SETTINGS]\r\nWorkingDir=/new/\r\nDataColsCCBX=1,1,");
 }
 
 void TestIniFile::write()
@@ -192,6 +201,31 @@ void TestIniFile::writeFailure()
         QDir(m_path).removeRecursively();
     else
         QCOMPARE(readFile(m_path), QByteArray("[SETTINGS]\n"));
+}
+
+void TestIniFile::lineBreakNotWritten_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in a folder name")
+        << "WorkingDir" << QStringLiteral("/a\nDataColsCCBX=0,0,/");
+    QTest::newRow("CR in a value") << "WorkingDir" << QStringLiteral("/a\rb/");
+    QTest::newRow("NUL in a value") << "WorkingDir" << QString(QStringLiteral("/a")) + QChar(0);
+    QTest::newRow("LF in a key") << "Working\nDir" << QStringLiteral("/b/");
+}
+
+void TestIniFile::lineBreakNotWritten()
+{
+    // The value would become lines of its own, which later reads take as keys:
+    // it is not remembered, and the file stays as it was.
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QByteArray before = "[SETTINGS]\r\nWorkingDir=/old/\r\nDataColsCCBX=1,1,\r\n";
+    writeFile(m_path, before);
+    IniFile(m_path).WriteString(QStringLiteral("SETTINGS"), key, value);
+    QCOMPARE(readFile(m_path), before);
+    QCOMPARE(IniFile(m_path).ReadString("SETTINGS", "DataColsCCBX", "NONE"),
+             QStringLiteral("1,1,"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

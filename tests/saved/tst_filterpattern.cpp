@@ -13,6 +13,8 @@ private Q_SLOTS:
     void matchesCell();
     void stripTags_data();
     void stripTags();
+    void stripTagsLooksOnce_data();
+    void stripTagsLooksOnce();
 };
 
 void TestFilterPattern::matches_data()
@@ -108,6 +110,25 @@ void TestFilterPattern::stripTags()
     QFETCH(QString, text);
     QFETCH(QString, plain);
     QCOMPARE(::stripTags(text), plain);
+}
+
+void TestFilterPattern::stripTagsLooksOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    const int n = 20000;
+    QTest::newRow("many unclosed") << QString(n, u'<');
+    QTest::newRow("unclosed after text") << QString(n, u'a') + QString(n, u'<');
+    QTest::newRow("many tags") << QStringLiteral("<b>x").repeated(n);
+    QTest::newRow("tag then unclosed") << QStringLiteral("<i>") + QString(n, u'<');
+}
+
+void TestFilterPattern::stripTagsLooksOnce()
+{
+    // A crafted phrase must not make every keystroke of the filter slow.
+    QFETCH(QString, text);
+    qsizetype scanned = 0;
+    ::stripTags(text, &scanned);
+    QVERIFY2(scanned <= text.size(), qPrintable(QString::number(scanned)));
 }
 
 QTEST_GUILESS_MAIN(TestFilterPattern)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void sortMatchesAPlainSort();
     void setRowsTakesWidths();
     void gridCountsTheHeaderRow();
+    void importSkipsPhrasesOfHiddenRows();
 };
 
 void TestSavedTable::emptyTable()
@@ -396,6 +397,16 @@ void TestSavedTable::gridCountsTheHeaderRow()
     QCOMPARE(all.Cells(1, 0), QStringLiteral("Saved Searches"));
     QCOMPARE(all.Cells(1, 2), QStringLiteral("blue"));
     QCOMPARE(SavedTableGrid::tableRow(1), 0);
+}
+
+void TestSavedTable::importSkipsPhrasesOfHiddenRows()
+{
+    SavedTable table;
+    table.appendRows(rowsOf({"g|red", "|blue"}));
+    table.applyFilter("red", both);
+    QCOMPARE(shownRows(table), QStringList{"g|red"});
+    QCOMPARE(table.appendNewPhrases({"blue", "green"}), 1);
+    QCOMPARE(allRows(table), (QStringList{"g|red", "|blue", "|green"}));
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)
