@@ -299,6 +299,10 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
 
     GridFileContent content;
     GroupTexts groups;
+    // The rows that cell lines name, by row number; the writer writes them in
+    // order, so a row is nearly always the last one or a new one at the end.
+    QList<std::pair<int, SavedSearch>> named;
+    bool inOrder = true;
     bool first = true;
     ForEachLine(text, [&](QStringView line) {
         if (first) {
@@ -315,7 +319,6 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
                 content.rowCount - 1 > qMax(text.size(), kRowsAnyFileMayClaim))
                 refuse(path);
             content.widths = QList<int>(kKeptColumns, -1);
-            content.rows.resize(content.rowCount - 1);
             return;
         }
         const qsizetype comma = findComma(line, 0);
@@ -339,7 +342,11 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
             row >= content.rowCount)
             return;
         const QStringView cell = line.sliced(comma2 + 1);
-        SavedSearch& target = content.rows[row - 1];
+        if (named.isEmpty() || named.back().first != row) {
+            inOrder = inOrder && (named.isEmpty() || named.back().first < row);
+            named.append({row, SavedSearch()});
+        }
+        SavedSearch& target = named.back().second;
         if (col == 0 && cell.contains(u'\b'))
             target.group = groups.get(unescapeCellText(cell));
         else if (col == 0)
@@ -349,6 +356,32 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
     });
     if (first)
         refuse(path);
+    if (!inOrder) {
+        // A file put together by hand: its cells merged into their rows, the
+        // later cell of a place winning, as each would overwrite the one before.
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            if (kept > 0 && named[kept - 1].first == named[i].first) {
+                SavedSearch& into = named[kept - 1].second;
+                if (!named[i].second.group.isEmpty())
+                    into.group = named[i].second.group;
+                if (!named[i].second.phrase.isEmpty())
+                    into.phrase = named[i].second.phrase;
+            } else {
+                named[kept++] = std::move(named[i]);
+            }
+        }
+        named.resize(kept);
+    }
+    content.rows.reserve(named.size());
+    for (auto& [row, search] : named) {
+        // A row without text is nothing to keep: a file may claim any number
+        // of them, and the table would then claim them again when written.
+        if (!search.group.isEmpty() || !search.phrase.isEmpty())
+            content.rows.append(std::move(search));
+    }
     return content;
 }
 

@@ -24,9 +24,9 @@ class QIODevice;
 struct GridFileContent
 {
     int columnCount = 0;
-    int rowCount = 0;        // header row included
+    int rowCount = 0;        // claimed, header row included
     QList<int> widths;       // of columns 0 and 1; -1 where the file gives none
-    QList<SavedSearch> rows; // rowCount - 1 data rows
+    QList<SavedSearch> rows; // the rows that hold text, in row order
 };
 
 // Writes rows 1 and up of grid, with one width line per column.

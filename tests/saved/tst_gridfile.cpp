@@ -72,6 +72,7 @@ private Q_SLOTS:
     void hostileCountsAllocateNothing();
     void emptyRowsRoundTrip();
     void roundTripOfRandomTables();
+    void appendedClaimsReadBack();
     void missingFileCannotBeOpened();
     void directoryInPlaceCannotBeCreated();
     void failedWriteKeepsOldFile();
@@ -148,8 +149,8 @@ void TestGridFile::reader_data()
     QTest::newRow("lone CR and LF, no final line end")
         << QByteArray("2,3\rcw 0,100\n0,1,g\r\n1,1,a\r1,2,b") << QStringList{"g|a", "|b"}
         << QList<int>{100, -1};
-    QTest::newRow("missing cells stay empty")
-        << utf16File({"2,3", "cw 0,170", "1,2,x"}) << QStringList{"|", "|x"} << QList<int>{170, -1};
+    QTest::newRow("rows without text not kept")
+        << utf16File({"2,3", "cw 0,170", "1,2,x"}) << QStringList{"|x"} << QList<int>{170, -1};
     QTest::newRow("comma in text")
         << utf16File({"2,2", "1,1,shoes, red"}) << QStringList{"|shoes, red"} << QList<int>{-1, -1};
     QTest::newRow("lenient numbers") << QByteArray(" 2x,2 rows\r\ncw 1,290.75\r\n 1a,+1b,y\r\n")
@@ -172,7 +173,7 @@ void TestGridFile::reader()
     const GridFileContent content = ParseGridFile(bytes, QStringLiteral("/x/f.tvns"));
     QCOMPARE(rowTexts(content.rows), rows);
     QCOMPARE(content.widths, widths);
-    QCOMPARE(content.rows.size(), content.rowCount - 1);
+    QVERIFY(content.rows.size() <= content.rowCount - 1);
 }
 
 void TestGridFile::refusal_data()
@@ -231,11 +232,13 @@ void TestGridFile::hostileCountsAllocateNothing()
 {
     // A short file may claim a moderate number of rows; past that, only as
     // many as it has characters.
+    // Only the rows that hold text are kept.
     const QByteArray bytes = QByteArray("2,9\r\n1,8,last\r\n");
     const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
-    QCOMPARE(content.rows.size(), 8);
+    QCOMPARE(content.rows.size(), 1);
+    QCOMPARE(content.rowCount, 9);
     QCOMPARE(content.rows.last().phrase, QStringLiteral("last"));
-    QCOMPARE(ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 98);
+    QCOMPARE(ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 1);
     QVERIFY_THROWS_EXCEPTION(FileError,
                              ParseGridFile("2,200002\r\n1,8,last\r\n", QStringLiteral("f")));
     QVERIFY_THROWS_EXCEPTION(FileError, ParseGridFile("2,2147483647\r\n", QStringLiteral("f")));
@@ -246,14 +249,15 @@ void TestGridFile::hostileCountsAllocateNothing()
 void TestGridFile::emptyRowsRoundTrip()
 {
     // Rows without text take no line, so the file is short for its row count;
-    // what the writer writes, the reader must take back.
+    // what the writer writes, the reader must take back, every text with it.
     SavedTable table;
     QList<SavedSearch> rows(400);
     rows[170] = {QStringLiteral("g"), QStringLiteral("only one")};
     table.setRows(rows, {});
     const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
     const GridFileContent content = ParseGridFile(bytes, QStringLiteral("empty rows.tvns"));
-    QCOMPARE(content.rows, rows);
+    QCOMPARE(content.rowCount, 401);
+    QCOMPARE(content.rows, QList<SavedSearch>{rows[170]});
 }
 
 void TestGridFile::roundTripOfRandomTables()
@@ -281,6 +285,8 @@ void TestGridFile::roundTripOfRandomTables()
         table.setRows(rows, {123, 456});
         const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
         const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
+        rows.removeIf(
+            [](const SavedSearch& row) { return row.group.isEmpty() && row.phrase.isEmpty(); });
         QCOMPARE(rowTexts(content.rows), rowTexts(rows));
         QCOMPARE(content.widths, (QList<int>{123, 456}));
     }
@@ -362,6 +368,37 @@ void TestGridFile::killedWriteKeepsOldFile()
 
     WriteGridFile(path, SavedTableGrid(table), table.columnWidths());
     QCOMPARE(readFile(path), bytes);
+}
+
+void TestGridFile::appendedClaimsReadBack()
+{
+    // A short file that claims many rows, appended to a list and saved, must
+    // come back whole when the list is read again.
+    QRandomGenerator random(46);
+    for (int round = 0; round < 50; ++round) {
+        // Up to the 200,000 rows any file may claim, whatever its size; first
+        // all of them, as a 46-byte file can.
+        const int claimed = round == 0 ? 200001 : 2 + int(random.bounded(200000));
+        QByteArray file = "2," + QByteArray::number(claimed) + "\r\n";
+        QStringList expected{"kept one", "kept two"};
+        for (int cell = 0; cell < 3; ++cell) {
+            const QByteArray phrase = "claimed " + QByteArray::number(cell);
+            file +=
+                "1," + QByteArray::number(1 + random.bounded(claimed - 1)) + "," + phrase + "\r\n";
+        }
+        const GridFileContent loaded = ParseGridFile(file, QStringLiteral("claims.tvns"));
+        SavedTable table;
+        table.appendRows({{QString(), expected[0]}, {QStringLiteral("g"), expected[1]}});
+        table.appendRows(loaded.rows);
+        for (const SavedSearch& row : loaded.rows)
+            expected << row.phrase;
+        const QByteArray saved =
+            GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+        QStringList back;
+        for (const SavedSearch& row : ParseGridFile(saved, QStringLiteral("data")).rows)
+            back << row.phrase;
+        QCOMPARE(back, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGridFile)
