@@ -6,6 +6,7 @@
 #include "common/grid.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -13,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -215,19 +215,19 @@ public:
         // Files keep the rows of a group together more often than not.
         if (text == m_last)
             return m_last;
-        const std::u16string_view key(text.utf16(), size_t(text.size()));
-        if (const auto found = m_texts.find(key); found != m_texts.end()) {
-            m_last = found->second;
+        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
+            m_last = *found;
             return m_last;
         }
         QString copy = text.toString();
-        m_texts.emplace(std::u16string_view(QStringView(copy).utf16(), size_t(copy.size())), copy);
+        m_texts.insert(QStringView(copy), copy);
         m_last = copy;
         return copy;
     }
 
 private:
-    std::unordered_map<std::u16string_view, QString> m_texts;
+    // Qt's hash, with the process's random seed: no file can be made to collide.
+    QHash<QStringView, QString> m_texts; // views of the texts they map to
     QString m_last;
 };
 

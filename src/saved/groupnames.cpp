@@ -28,13 +28,12 @@ int GroupNames::idOf(const QString& text)
     // Rows read from one file share their group's text, so most look-ups end here.
     if (const auto same = m_idByData.constFind(text.constData()); same != m_idByData.cend())
         return *same;
-    const std::u16string_view key(QStringView(text).utf16(), size_t(text.size()));
-    if (const auto found = m_ids.find(key); found != m_ids.end())
-        return found->second;
+    if (const auto found = m_ids.constFind(QStringView(text)); found != m_ids.cend())
+        return *found;
     const int id = int(m_texts.size());
     m_texts.append(text);
     const QString& stored = m_texts.back();
-    m_ids.emplace(std::u16string_view(QStringView(stored).utf16(), size_t(stored.size())), id);
+    m_ids.insert(QStringView(stored), id);
     m_idByData.insert(stored.constData(), id);
 
     const QString countingText = Trim(text).toLower();

@@ -3,9 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The group names of the table's rows. Groups are few and repeat, so each
@@ -38,7 +37,8 @@ public:
 private:
     QList<QString> m_texts;    // by number
     QList<int> m_countingKeys; // by number
-    std::unordered_map<std::u16string_view, int> m_ids;
+    // Qt's hashes use the process's random seed: no file can be made to collide.
+    QHash<QStringView, int> m_ids; // views of m_texts' texts
     QHash<QString, int> m_keyIds;
     QHash<const QChar*, int> m_idByData; // numbers by the data of m_texts' texts
 };

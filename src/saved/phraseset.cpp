@@ -19,7 +19,8 @@ const char16_t* dataOf(const QString& text)
 quint32 PhraseSet::hashOf(QStringView text)
 {
     // Slots are chosen by the low bits, so spread every bit of Qt's hash into them.
-    quint64 h = qHash(text, 0);
+    static const size_t seed = QHashSeed::globalSeed();
+    quint64 h = qHash(text, seed);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
@@ -31,6 +32,7 @@ void PhraseSet::clear()
     m_slots.clear();
     m_used = 0;
     m_removed = 0;
+    m_empty = 0;
 }
 
 void PhraseSet::rebuild(size_t capacity)
@@ -43,8 +45,10 @@ void PhraseSet::rebuild(size_t capacity)
         if (slot.data == nullptr || slot.data == kRemoved)
             continue;
         size_t at = slot.hash & mask;
-        while (m_slots[at].data != nullptr)
+        while (m_slots[at].data != nullptr) {
             at = (at + 1) & mask;
+            ++m_probes;
+        }
         m_slots[at] = slot;
     }
 }
@@ -73,52 +77,67 @@ void PhraseSet::grow()
 
 void PhraseSet::insert(const QString& text)
 {
-    grow();
+    if (text.isEmpty()) {
+        ++m_empty;
+        return;
+    }
     const quint32 hash = hashOf(text);
+    if (const qsizetype at = find(text, hash); at >= 0) {
+        ++m_slots[size_t(at)].copies;
+        return;
+    }
+    grow();
     const size_t mask = m_slots.size() - 1;
     size_t at = hash & mask;
-    while (m_slots[at].data != nullptr && m_slots[at].data != kRemoved)
+    while (m_slots[at].data != nullptr && m_slots[at].data != kRemoved) {
         at = (at + 1) & mask;
+        ++m_probes;
+    }
     if (m_slots[at].data == kRemoved)
         --m_removed;
-    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size())};
+    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size()), 1};
     ++m_used;
 }
 
-qsizetype PhraseSet::find(QStringView text, quint32 hash, const char16_t* same) const
+qsizetype PhraseSet::find(QStringView text, quint32 hash) const
 {
     if (m_slots.empty())
         return -1;
     const size_t mask = m_slots.size() - 1;
-    qsizetype equal = -1;
     for (size_t at = hash & mask; m_slots[at].data != nullptr; at = (at + 1) & mask) {
+        ++m_probes;
         const Slot& slot = m_slots[at];
         if (slot.data == kRemoved || slot.hash != hash || slot.length != quint32(text.size()))
             continue;
-        if (slot.data == same)
+        if (std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0)
             return qsizetype(at);
-        if (equal < 0 &&
-            (text.isEmpty() ||
-             std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0)) {
-            if (!same)
-                return qsizetype(at);
-            equal = qsizetype(at);
-        }
     }
-    return equal;
+    return -1;
 }
 
-void PhraseSet::remove(const QString& text)
+bool PhraseSet::remove(const QString& text)
 {
-    const qsizetype at = find(text, hashOf(text), dataOf(text));
+    if (text.isEmpty()) {
+        m_empty = qMax<qsizetype>(m_empty - 1, 0);
+        return true;
+    }
+    const qsizetype at = find(text, hashOf(text));
     if (at < 0)
-        return;
-    m_slots[size_t(at)].data = kRemoved;
+        return true;
+    Slot& slot = m_slots[size_t(at)];
+    if (slot.copies > 1) {
+        --slot.copies;
+        return slot.data != dataOf(text);
+    }
+    slot.data = kRemoved;
     --m_used;
     ++m_removed;
+    return true;
 }
 
 bool PhraseSet::contains(QStringView text) const
 {
-    return find(text, hashOf(text), nullptr) >= 0;
+    if (text.isEmpty())
+        return m_empty > 0;
+    return find(text, hashOf(text)) >= 0;
 }

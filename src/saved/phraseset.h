@@ -7,19 +7,26 @@
 
 // An exact-match set of texts that live elsewhere (the table's rows): it keeps
 // each text's hash, length and data pointer, never a copy, so a look-up seldom
-// touches the texts themselves. A text may be added more than once and is
-// removed once per removal. The caller keeps every added text alive and
-// unchanged until it is removed or the set is cleared.
+// touches the texts themselves. A text may be added more than once; equal
+// texts share one slot and its count, so copies of one phrase make no long
+// chain, and the empty text takes no slot at all. Hashes use the process's
+// random seed, so no file can be made to collide. The caller keeps the first
+// added copy of every text alive and unchanged until it is removed or the set
+// is cleared.
 class PhraseSet
 {
 public:
     void clear();
     void reserve(qsizetype count);
     void insert(const QString& text);
-    // Removes the entry added for this very text (the same data), or else
-    // one equal to it.
-    void remove(const QString& text);
+    // Takes one copy of the text away. False when the set can no longer
+    // answer without this very text (the data the slot points to, while other
+    // copies remain): the caller must then clear the set and add its texts again.
+    [[nodiscard]] bool remove(const QString& text);
     bool contains(QStringView text) const;
+
+    // Slots looked at by every insert, look-up and removal so far.
+    quint64 probes() const { return m_probes; }
 
 private:
     struct Slot
@@ -27,14 +34,17 @@ private:
         const char16_t* data = nullptr; // nullptr: free; kRemoved: free after a removal
         quint32 hash = 0;
         quint32 length = 0;
+        quint32 copies = 0;
     };
 
     static quint32 hashOf(QStringView text);
     void grow();
     void rebuild(size_t capacity);
-    qsizetype find(QStringView text, quint32 hash, const char16_t* same) const;
+    qsizetype find(QStringView text, quint32 hash) const;
 
     std::vector<Slot> m_slots;
-    qsizetype m_used = 0;    // live entries
+    qsizetype m_used = 0;    // live slots
     qsizetype m_removed = 0; // slots freed by removals, still ending no probe
+    qsizetype m_empty = 0;   // copies of the empty text
+    mutable quint64 m_probes = 0;
 };

@@ -55,6 +55,13 @@ bool SavedTable::hasPhrase(const QString& phrase) const
     return m_phrases.contains(phrase);
 }
 
+void SavedTable::dropIndex()
+{
+    // Made again from the rows at the next question.
+    m_phrases.clear();
+    m_phrasesReady = false;
+}
+
 void SavedTable::buildIndex(qsizetype room) const
 {
     if (m_phrasesReady) {
@@ -218,8 +225,8 @@ void SavedTable::deleteRows(int first, int last)
     kept.reserve(m_rows.size() - (last - first + 1));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (removed[size_t(i)]) {
-            if (m_phrasesReady)
-                m_phrases.remove(m_rows[i].phrase);
+            if (m_phrasesReady && !m_phrases.remove(m_rows[i].phrase))
+                dropIndex();
             continue;
         }
         newIndex[size_t(i)] = kept.size();
@@ -299,8 +306,8 @@ void SavedTable::ClearFilters()
     kept.reserve(m_rows.size());
     for (Row& row : m_rows) {
         if (TrimView(row.phrase).isEmpty()) {
-            if (m_phrasesReady)
-                m_phrases.remove(row.phrase);
+            if (m_phrasesReady && !m_phrases.remove(row.phrase))
+                dropIndex();
             continue;
         }
         kept.append(std::move(row));

@@ -134,6 +134,7 @@ private:
     void addRows(const QList<SavedSearch>& rows, bool indexed);
     // Makes m_phrases hold every row's phrase, with room for more.
     void buildIndex(qsizetype room) const;
+    void dropIndex();
     Row makeRow(const SavedSearch& search);
     void clearRows();
     bool isPlaceholder() const;

@@ -11,6 +11,9 @@ private Q_SLOTS:
     void exactMatchOnly();
     void duplicatesAreRemovedOneByOne();
     void manyInsertsAndRemovals();
+    void copiesMakeNoChain_data();
+    void copiesMakeNoChain();
+    void removingTheKeptCopyAsksForARebuild();
 };
 
 void TestPhraseSet::exactMatchOnly()
@@ -36,9 +39,9 @@ void TestPhraseSet::duplicatesAreRemovedOneByOne()
     PhraseSet set;
     set.insert(first);
     set.insert(second);
-    set.remove(second);
+    QVERIFY(set.remove(second));
     QVERIFY(set.contains(u"twice"));
-    set.remove(first);
+    QVERIFY(set.remove(first));
     QVERIFY(!set.contains(u"twice"));
 }
 
@@ -51,15 +54,57 @@ void TestPhraseSet::manyInsertsAndRemovals()
     for (const QString& text : std::as_const(texts))
         set.insert(text);
     for (int i = 0; i < 20000; i += 2)
-        set.remove(texts[i]);
+        QVERIFY(set.remove(texts[i]));
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 20000; i += 2)
             set.insert(texts[i]);
         for (int i = 0; i < 20000; i += 2)
-            set.remove(texts[i]);
+            QVERIFY(set.remove(texts[i]));
     }
     for (int i = 0; i < 20000; ++i)
         QCOMPARE(set.contains(texts[i]), i % 2 == 1);
+}
+
+void TestPhraseSet::copiesMakeNoChain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one phrase many times") << "free shipping";
+    QTest::newRow("the empty text many times") << "";
+}
+
+void TestPhraseSet::copiesMakeNoChain()
+{
+    // A file may hold one phrase, or none, in every row: each insert and
+    // look-up must stay a few probes, not a walk along all the copies.
+    QFETCH(QString, text);
+    const int n = 20000;
+    QStringList copies;
+    for (int i = 0; i < n; ++i)
+        copies << QString(text.constData(), text.size()); // each its own data
+    PhraseSet set;
+    for (const QString& copy : std::as_const(copies))
+        set.insert(copy);
+    set.insert(QStringLiteral("other"));
+    QVERIFY(set.contains(text));
+    QVERIFY(set.contains(u"other"));
+    QVERIFY2(set.probes() < quint64(4 * n), qPrintable(QString::number(set.probes())));
+    for (int i = n - 1; i > 0; --i)
+        QVERIFY(set.remove(copies[i]));
+    QVERIFY(set.contains(text));
+    QVERIFY(set.remove(copies[0]));
+    QVERIFY(!set.contains(text));
+}
+
+void TestPhraseSet::removingTheKeptCopyAsksForARebuild()
+{
+    const QString kept = QStringLiteral("twice");
+    const QString other = QString(QStringLiteral("twi")) + u"ce";
+    PhraseSet set;
+    set.insert(kept);
+    set.insert(other);
+    // The slot points at the first copy's data: once that is gone the set
+    // cannot answer for the other one without being made again.
+    QVERIFY(!set.remove(kept));
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void setRowsTakesWidths();
     void gridCountsTheHeaderRow();
     void importSkipsPhrasesOfHiddenRows();
+    void duplicatesFoundAfterDeletingACopy();
 };
 
 void TestSavedTable::emptyTable()
@@ -407,6 +408,19 @@ void TestSavedTable::importSkipsPhrasesOfHiddenRows()
     QCOMPARE(shownRows(table), QStringList{"g|red"});
     QCOMPARE(table.appendNewPhrases({"blue", "green"}), 1);
     QCOMPARE(allRows(table), (QStringList{"g|red", "|blue", "|green"}));
+}
+
+void TestSavedTable::duplicatesFoundAfterDeletingACopy()
+{
+    // A file may hold one phrase twice; deleting either copy leaves the other found.
+    SavedTable table;
+    table.setRows(rowsOf({"|dup", "|x", "|dup"}), {});
+    QVERIFY(table.hasPhrase("dup"));
+    table.deleteRows(0, 0);
+    QVERIFY(table.hasPhrase("dup"));
+    table.deleteRows(1, 1);
+    QVERIFY(!table.hasPhrase("dup"));
+    QVERIFY(table.hasPhrase("x"));
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)
