@@ -1,5 +1,8 @@
 #include "common/shellopen.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 class NoOpener final : public Opener
@@ -18,17 +21,34 @@ void installOpener(Opener* opener)
     current = opener ? opener : &fallback;
 }
 
+QUrl OpenableUrl(const QString& target)
+{
+    const QUrl url(target, QUrl::TolerantMode);
+    if (!url.isValid())
+        return {};
+    if (url.scheme() == u"https" && !url.host().isEmpty())
+        return url;
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isAbsolute())
+        return url;
+    return {};
+}
+
 void ShellOpen(const QString& FileName)
 {
-    current->open(FileName);
+    const QFileInfo folder(FileName);
+    if (FileName.isEmpty() || !folder.isAbsolute() || !folder.isDir())
+        return;
+    TMisc::Open(QUrl::fromLocalFile(QDir::cleanPath(folder.absoluteFilePath())).toString());
 }
 
 void TMisc::Open(const QString& sCommand)
 {
-    current->open(sCommand);
+    if (OpenableUrl(sCommand).isValid())
+        current->open(sCommand);
 }
 
 void ShowWebpage(const QString& curl)
 {
-    TMisc::Open(curl);
+    if (OpenableUrl(curl).scheme() == u"https")
+        TMisc::Open(curl);
 }

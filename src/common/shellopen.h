@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // Handing a web address or a folder to the desktop. Results are never looked
 // at: a page or folder that fails to open is not reported.
@@ -9,7 +10,8 @@ class Opener
 {
 public:
     virtual ~Opener() = default;
-    // Passes target unchanged to the program the desktop associates with it.
+    // Passes target, an address as OpenableUrl() takes it, to the program
+    // the desktop associates with it.
     virtual void open(const QString& target) = 0;
 };
 
@@ -17,14 +19,22 @@ public:
 // which opens nothing.
 void installOpener(Opener* opener);
 
-// Opens a file or folder with its associated program (a folder in the file manager).
+// What the desktop may be asked to open: an https address with a host, or the
+// file address of an absolute path. Anything else (a bare name, a relative
+// path, another scheme) gives an invalid URL. Nothing is looked up on disk, so
+// a phrase can never turn into a local file.
+QUrl OpenableUrl(const QString& target);
+
+// Opens an existing folder in the file manager, as the file address of its
+// absolute path; anything else is not opened.
 void ShellOpen(const QString& FileName);
 
-// Opens a web address in the default browser.
+// Opens a web address in the default browser: https addresses only.
 void ShowWebpage(const QString& curl);
 
 class TMisc
 {
 public:
+    // Hands sCommand on when OpenableUrl() takes it.
     static void Open(const QString& sCommand);
 };

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <string_view>
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 QMessageBox* createMessageBox(MessageKind kind, const QString& text, QWidget* parent)
@@ -63,10 +61,9 @@ bool QtMessageBoxes::confirm(const QString& text)
 
 void QtOpener::open(const QString& target)
 {
-    // A folder or file on disk goes to the file manager; anything else is an address.
-    const QUrl url =
-        QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target, QUrl::TolerantMode);
-    QDesktopServices::openUrl(url);
+    const QUrl url = OpenableUrl(target);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
 }
 
 void QtClipboard::setText(const QString& text)

@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -550,10 +551,17 @@ void TestDataForm::loadDefaultsTwice()
 void TestDataForm::folderCommands()
 {
     makeForm()->open();
-    WorkingDir = QStringLiteral("/some/work/");
+    const QString work = path(QStringLiteral("some work"));
+    QVERIFY(QDir().mkpath(work));
+    WorkingDir = work + u'/';
     child<QAction>(m_form, "OpenInstallMI")->trigger();
     child<QAction>(m_form, "OpenWorkingMI")->trigger();
-    QCOMPARE(m_env->opener.opened, (QStringList{CurDir, QStringLiteral("/some/work/")}));
+    QCOMPARE(m_env->opener.opened, (QStringList{QUrl::fromLocalFile(m_env->dir.path()).toString(),
+                                                QUrl::fromLocalFile(work).toString()}));
+    // A folder that is gone is not handed on.
+    WorkingDir = path(QStringLiteral("gone/"));
+    child<QAction>(m_form, "OpenWorkingMI")->trigger();
+    QCOMPARE(m_env->opener.opened.size(), 2);
 }
 
 void TestDataForm::okHandsBack_data()

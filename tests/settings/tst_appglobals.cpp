@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,29 +141,43 @@ void TestAppGlobals::workingDirFromSettings()
 
 void TestAppGlobals::openWorkingDir_data()
 {
+    // "<now>" and "<stored>" stand for two existing folders of the test.
     QTest::addColumn<QByteArray>("ini"); // empty: no settings file
-    QTest::addColumn<QString>("opened");
-    QTest::newRow("no file") << QByteArray() << "/work/now/";
-    QTest::newRow("no key") << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n") << "/work/now/";
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
+    QTest::newRow("no file") << QByteArray() << "<now>";
+    QTest::newRow("no key") << QByteArray("[SETTINGS]\nDataColsCCBX=1,1,\n") << "<now>";
     QTest::newRow("stored folder wins")
-        << QByteArray("[SETTINGS]\nWorkingDir=/stored/\n") << "/stored/";
-    QTest::newRow("NONE means no key")
-        << QByteArray("[SETTINGS]\nWorkingDir=NONE\n") << "/work/now/";
-    QTest::newRow("none is a folder name") << QByteArray("[SETTINGS]\nWorkingDir=none\n") << "none";
-    QTest::newRow("empty value passed on") << QByteArray("[SETTINGS]\nWorkingDir=\n") << "";
+        << QByteArray("[SETTINGS]\nWorkingDir=<stored>\n") << "<stored>";
+    QTest::newRow("NONE means no key") << QByteArray("[SETTINGS]\nWorkingDir=NONE\n") << "<now>";
+    QTest::newRow("none is a folder name, and no such folder")
+        << QByteArray("[SETTINGS]\nWorkingDir=none\n") << "";
+    QTest::newRow("empty value passed on, and nothing to open")
+        << QByteArray("[SETTINGS]\nWorkingDir=\n") << "";
+    QTest::newRow("a folder that is gone")
+        << QByteArray("[SETTINGS]\nWorkingDir=/gone/away/\n") << "";
+    QTest::newRow("a file, not a folder")
+        << QByteArray("[SETTINGS]\nWorkingDir=<stored>/file.txt\n") << "";
+    QTest::newRow("an address, not a folder")
+        << QByteArray("[SETTINGS]\nWorkingDir=https://example.com/\n") << "";
 }
 
 void TestAppGlobals::openWorkingDir()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, opened);
+    const QString now = m_dir->filePath(QStringLiteral("work/now"));
+    const QString stored = m_dir->filePath(QStringLiteral("stored"));
+    QVERIFY(QDir().mkpath(now) && QDir().mkpath(stored));
+    writeFile(stored + QStringLiteral("/file.txt"), "x");
     initAppGlobals(m_program, m_data);
     if (!ini.isEmpty())
-        writeFile(SoftIniFile, ini);
-    WorkingDir = QStringLiteral("/work/now/");
+        writeFile(SoftIniFile, ini.replace("<stored>", QFile::encodeName(stored)));
+    WorkingDir = now + u'/';
     RecordingOpener opener;
     OpenWorkingDir();
-    QCOMPARE(opener.opened, QStringList{opened});
+    opened.replace(QStringLiteral("<now>"), now).replace(QStringLiteral("<stored>"), stored);
+    QCOMPARE(opener.opened, opened.isEmpty() ? QStringList()
+                                             : QStringList{QUrl::fromLocalFile(opened).toString()});
 }
 
 void TestAppGlobals::saveWorkingDir()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void copyToClip();
     void copyWithoutClipboardDoesNothing();
     void helpersGoThroughSeams();
+    void openableUrl_data();
+    void openableUrl();
 };
 
 void TestDesktopServices::boxes_data()
@@ -91,7 +93,7 @@ void TestDesktopServices::helpersGoThroughSeams()
     ShowWebpage(QStringLiteral("https://example.com/a b"));
     ShellOpen(QStringLiteral("/tmp/"));
     TMisc::Open(QStringLiteral("x"));
-    QCOMPARE(opener.opened, (QStringList{"https://example.com/a b", "/tmp/", "x"}));
+    QCOMPARE(opener.opened, (QStringList{"https://example.com/a b", "file:///tmp"}));
     ShowErrorMessage(QStringLiteral("e"));
     ShowInfoMessage(QStringLiteral("i"));
     QVERIFY(ConfirmMessage(QStringLiteral("q1")));
@@ -99,6 +101,37 @@ void TestDesktopServices::helpersGoThroughSeams()
     QCOMPARE(messages.shown.size(), 4);
     QCOMPARE(messages.shown[0].kind, MessageKind::Error);
     QCOMPARE(messages.shown[1].kind, MessageKind::Information);
+}
+
+void TestDesktopServices::openableUrl_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("webpage"); // ShowWebpage hands it on
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("https address") << "https://www.facebook.com/search/top/?q=a+b" << true << true;
+    QTest::newRow("non-ASCII query")
+        << QStringLiteral("https://www.facebook.com/search/top/?q=été") << true << true;
+    QTest::newRow("http") << "http://example.com/" << false << false;
+    QTest::newRow("file address") << "file:///tmp" << false << true;
+    QTest::newRow("bare name") << "x" << false << false;
+    QTest::newRow("relative path") << "docs/list.txt" << false << false;
+    QTest::newRow("absolute path without scheme") << "/etc/passwd" << false << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
+    QTest::newRow("https without host") << "https:///x" << false << false;
+    QTest::newRow("relative file address") << "file:x" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+}
+
+void TestDesktopServices::openableUrl()
+{
+    // A crafted phrase must never make the opener look for, or open, a local file.
+    QFETCH(QString, target);
+    QFETCH(bool, webpage);
+    QFETCH(bool, openable);
+    QCOMPARE(OpenableUrl(target).isValid(), openable);
+    RecordingOpener opener;
+    ShowWebpage(target);
+    QCOMPARE(opener.opened.size(), webpage ? 1 : 0);
 }
 
 QTEST_MAIN(TestDesktopServices)
