@@ -8,6 +8,7 @@
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
 
+#include <QEvent>
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
@@ -16,6 +17,30 @@ TAboutForm* AboutForm = nullptr;
 TDataForm* DataForm = nullptr;
 
 namespace {
+
+// Asks before the main window closes, and the program ends, while the newest
+// change of the saved searches could not be written to the data file.
+class UnsavedListGuard final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !DataForm)
+            return QObject::eventFilter(watched, event);
+        const QString problem = DataForm->unsavedChanges();
+        if (!problem.isEmpty() &&
+            !ConfirmMessage(problem +
+                            QStringLiteral(".\n\nThe latest changes to the saved searches are "
+                                           "not in that file. Quit anyway?"))) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void startVersionCheck()
 {
@@ -42,6 +67,7 @@ void CreateWindows(const QString& programDir, const QString& dataDir)
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
     QObject::connect(MainForm, &TMainForm::aboutRequested, AboutForm, &TAboutForm::open);
     QObject::connect(MainForm, &TMainForm::versionCheckDue, MainForm, &startVersionCheck);
+    MainForm->installEventFilter(new UnsavedListGuard(MainForm));
 }
 
 void ShowMainWindow()

@@ -99,6 +99,7 @@ void SavedTable::SetDataGrid()
     beginResetModel();
     clearRows();
     endResetModel();
+    Q_EMIT rowsChanged();
 }
 
 bool SavedTable::isPlaceholder() const
@@ -133,6 +134,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
             m_rows.append(makeRow(search));
         }
         endResetModel();
+        Q_EMIT rowsChanged();
         return;
     }
     const int first = int(m_shown.size());
@@ -146,6 +148,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
             m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
+    Q_EMIT rowsChanged();
 }
 
 int SavedTable::appendNewPhrases(const QStringList& phrases)
@@ -200,6 +203,7 @@ void SavedTable::setRows(const QList<SavedSearch>& rows, const QList<int>& width
             m_widths[col] = widths[col];
     }
     endResetModel();
+    Q_EMIT rowsChanged();
 }
 
 void SavedTable::deleteRows(int first, int last)
@@ -241,6 +245,7 @@ void SavedTable::deleteRows(int first, int last)
     }
     m_shown = std::move(shown);
     endResetModel();
+    Q_EMIT rowsChanged();
 }
 
 QString SavedTable::phraseLines(int first, int last) const
@@ -300,6 +305,8 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
 
 void SavedTable::ClearFilters()
 {
+    const bool onlyPlaceholder = isPlaceholder();
+    const qsizetype before = m_rows.size();
     beginResetModel();
     m_filterColumns.clear();
     QList<Row> kept;
@@ -312,12 +319,15 @@ void SavedTable::ClearFilters()
         }
         kept.append(std::move(row));
     }
+    const bool removedRows = kept.size() != before;
     m_rows = std::move(kept);
     if (m_rows.isEmpty())
         clearRows();
     m_shown.resize(m_rows.size());
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
     endResetModel();
+    if (removedRows && !onlyPlaceholder)
+        Q_EMIT rowsChanged();
 }
 
 int SavedTable::savedCount() const
@@ -428,6 +438,7 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     }
     moveIntoOrder(m_rows, items);
     endResetModel();
+    Q_EMIT rowsChanged();
 }
 
 int SavedTable::rowCount(const QModelIndex& parent) const

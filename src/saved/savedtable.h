@@ -121,6 +121,11 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+Q_SIGNALS:
+    // The rows that the list keeps changed: added, deleted, replaced, put in
+    // another order or reset. A filter, which only hides rows, is no change.
+    void rowsChanged();
+
 private:
     struct Row
     {

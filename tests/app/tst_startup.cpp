@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "saved/ui/dataform.h"
+#include "saved/ui/savedgrid.h"
 #include "search/ui/mainform.h"
 #include "settings/appglobals.h"
 #include "shell/ui/aboutform.h"
@@ -8,6 +9,7 @@
 #include "windowtest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void unreadableDataFileReportedOnceUp();
     void versionCheckWaitsForThePaintedWindow();
     void newerVersionOpensTheNotice();
+    void quittingWithAnUnwrittenChangeAsks();
 
 private:
     // Makes the windows in the test's folder, with the version check kept on
@@ -164,6 +167,32 @@ void TestStartup::newerVersionOpensTheNotice()
     QVERIFY(VersionForm->isVisible());
     QCOMPARE(child<QLabel>(VersionForm, "AvailableLabel")->text(),
              QStringLiteral("Available Version: 2.0.0.8"));
+}
+
+void TestStartup::quittingWithAnUnwrittenChangeAsks()
+{
+    start();
+    QVERIFY(MainForm->close()); // nothing unwritten: no question
+    QVERIFY(m_env->messages.shown.isEmpty());
+    ShowMainWindow();
+
+    const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
+    QVERIFY(QFile::remove(dataFile));
+    QVERIFY(QDir().mkdir(dataFile));
+    DataForm->table()->append(QString(), QStringLiteral("not written"));
+    QCOMPARE(m_env->messages.shown.size(), 1); // the failed write
+
+    m_env->messages.answers = {false};
+    QVERIFY(!MainForm->close());
+    QVERIFY(MainForm->isVisible());
+    QCOMPARE(m_env->messages.shown.size(), 2);
+    QCOMPARE(m_env->messages.shown[1].kind, MessageKind::Confirmation);
+    const QString asked = m_env->messages.shown[1].text;
+    QVERIFY2(asked.contains(dataFile) && asked.endsWith(QStringLiteral("Quit anyway?")),
+             qPrintable(asked));
+
+    m_env->messages.answers = {true};
+    QVERIFY(MainForm->close());
 }
 
 QTEST_MAIN(TestStartup)

@@ -74,7 +74,9 @@ private Q_SLOTS:
     void okHandsBack_data();
     void okHandsBack();
     void okWithBlankPhrase();
-    void cancelWritesNothing();
+    void cancelKeepsChanges();
+    void changesOutliveTheWindow_data();
+    void changesOutliveTheWindow();
     void clickFillsFields();
     void doubleClickHandsBack();
     void fileButtonOpensMenu_data();
@@ -287,7 +289,8 @@ void TestDataForm::deleteAndClear()
                       Qt::ShiftModifier, cellCenter(1, 3));
     child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|d", "|e"}));
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b", "c", "d", "e"})));
+    // The data file follows every change of the list.
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "d", "e"})));
 
     m_env->messages.answers = {false};
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -295,6 +298,7 @@ void TestDataForm::deleteAndClear()
     m_env->messages.answers = {true};
     child<QAction>(m_form, "ClearAll2MI")->trigger();
     QCOMPARE(shown(), QStringList{"|"});
+    QCOMPARE(readFile(dataFile()), gridBytes({}));
     QCOMPARE(m_env->messages.texts(),
              QStringList(2, "Clear and delete all saved searches, this cannot be undone?"));
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -509,7 +513,7 @@ void TestDataForm::loadFromDataFileAppends()
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(shown(), (QStringList{"g|one", "| two ", "g|one", "| two "}));
     QCOMPARE(WorkingDir, path(QStringLiteral("sub")) + u'/');
-    QCOMPARE(readFile(dataFile()), gridBytes({}));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
 }
 
 void TestDataForm::textExportAndImport()
@@ -545,7 +549,7 @@ void TestDataForm::loadDefaultsTwice()
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     QCOMPARE(m_form->table()->rowCount(), 34);
-    QCOMPARE(readFile(dataFile()), gridBytes({}));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
 }
 
 void TestDataForm::folderCommands()
@@ -594,28 +598,71 @@ void TestDataForm::okWithBlankPhrase()
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("   "));
     m_form->open();
-    m_form->table()->deleteRows(1, 1);
+    m_form->table()->deleteRows(0, 0);
     QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
     QCOMPARE(m_env->messages.texts(),
              QStringList{"Enter a search phrase, or double-click one in the list"});
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b"})));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
 }
 
-void TestDataForm::cancelWritesNothing()
+void TestDataForm::cancelKeepsChanges()
 {
     writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
     makeForm();
     QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("typed"));
     m_form->open();
-    m_form->table()->deleteRows(1, 1);
+    m_form->table()->deleteRows(0, 0);
     QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "b"})));
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
     QCOMPARE(m_form->table()->rowCount(), 1);
+}
+
+void TestDataForm::changesOutliveTheWindow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("import") << "import";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("load defaults") << "defaults";
+    QTest::newRow("sort") << "sort";
+}
+
+void TestDataForm::changesOutliveTheWindow()
+{
+    // Change the list, Cancel, and start afresh on the same folder: the list
+    // is as the table showed it.
+    QFETCH(QString, change);
+    writeFile(dataFile(), gridBytes(rowsOf({"b", "a", "c"})));
+    makeForm()->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    if (change == u"import") {
+        const QString text = path(QStringLiteral("phrases.txt"));
+        writeFile(text, "x\r\ny\r\n");
+        m_env->dialogs.answers = {text};
+        child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    } else if (change == u"delete") {
+        QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                          cellCenter(1, 2));
+        child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
+    } else if (change == u"defaults") {
+        child<QAction>(m_form, "LoadDefaultsMI")->trigger();
+    } else {
+        QHeaderView* header = child<TGridView>(m_form, "DataGrid")->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionPosition(1) + 20, header->height() / 2));
+    }
+    const QStringList seen = shown();
+    QVERIFY(seen != (QStringList{"|b", "|a", "|c"}));
+    QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
+    delete m_form;
+
+    makeForm();
+    QCOMPARE(shown(), seen);
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 void TestDataForm::clickFillsFields()
@@ -725,11 +772,24 @@ void TestDataForm::blockedDataFileAtOk()
     m_form->open();
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
-    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    // The change cannot be written: it is shown as an error, kept in the
+    // table, and tried again by Ok.
+    m_form->table()->append(QStringLiteral("g"), QStringLiteral("new"));
     QCOMPARE(m_env->messages.shown.size(), 1);
-    QVERIFY(m_env->messages.shown[0].text.startsWith("Cannot create file \"" + dataFile()));
+    QVERIFY(!m_form->unsavedChanges().isEmpty());
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.shown.size(), 2);
+    QVERIFY(m_env->messages.shown[1].text.startsWith("Cannot create file \"" + dataFile()));
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
+    QCOMPARE(shown(), (QStringList{"|a", "g|new"}));
+
+    // Once the file can be written again, Ok writes the list and hands back.
+    QVERIFY(QDir().rmdir(dataFile()));
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(m_form->unsavedChanges(), QString());
+    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "g|new"})));
 }
 
 void TestDataForm::refusedDataFileAtStart()

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
+#include "saved/listsaver.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
 #include "saved/ui/savedgrid.h"
@@ -267,6 +268,13 @@ void TDataForm::FormCreate()
     if (!problem.isEmpty())
         m_startupProblem +=
             (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
+    // From now on the data file follows every change of the rows, so that
+    // Cancel or quitting loses nothing the table shows.
+    m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
+    connect(m_table, &SavedTable::rowsChanged, this, [this] {
+        m_saver->changed();
+        reportFileErrors([this] { m_saver->save(); });
+    });
 }
 
 void TDataForm::readColumnTicks()
@@ -367,7 +375,6 @@ void TDataForm::AddWordBtnClick()
         return;
     }
     m_table->append(group, kw);
-    reportFileErrors([this] { m_dataFile->save(*m_table); });
 }
 
 void TDataForm::OkBtnClick()
@@ -378,10 +385,19 @@ void TDataForm::OkBtnClick()
             QStringLiteral("Enter a search phrase, or double-click one in the list"));
         return;
     }
-    if (!reportFileErrors([this] { m_dataFile->save(*m_table); }))
+    if (!reportFileErrors([this] { m_saver->save(); }))
         return;
     Q_EMIT phraseChosen(whichButton, kw);
     accept();
+}
+
+QString TDataForm::unsavedChanges() const
+{
+    if (!m_saver || !m_saver->pending())
+        return {};
+    return m_saver->lastError().isEmpty()
+               ? QStringLiteral("Cannot create file \"") + m_saver->path() + QStringLiteral("\".")
+               : m_saver->lastError();
 }
 
 void TDataForm::openFor(PhraseField field, const QString& phrase)

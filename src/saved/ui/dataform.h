@@ -7,6 +7,7 @@
 #include <memory>
 
 class DataFile;
+class ListSaver;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,10 @@ public:
     QString startupProblem() const { return m_startupProblem; }
 
     TSavedGrid* table() const { return m_table; }
+
+    // Why the data file lacks the newest change of the list, which a write
+    // could not store (the error's message); empty when it holds the list.
+    QString unsavedChanges() const;
 
     // Shows the window for a phrase for field, with phrase in the phrase field.
     void openFor(PhraseField field, const QString& phrase);
@@ -136,6 +141,7 @@ private:
     PhraseField whichButton = PhraseField::Site;
     TSavedGrid* m_table;
     std::unique_ptr<DataFile> m_dataFile;
+    std::unique_ptr<ListSaver> m_saver;
     EnterRelease m_enter;
     QString m_startupProblem;
 };
