@@ -4,6 +4,7 @@
 #include "common/fileerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -23,14 +24,28 @@ QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bo
 
 } // namespace
 
-QByteArray ReadWholeFile(const QString& path)
+QByteArray ReadWholeFile(const QString& path, qint64 limit)
 {
+    // A device, a pipe or a folder under a file's name would never end, or
+    // block the window while it waits; a link to a regular file is fine.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw FileError(describe("Cannot open file", path, QStringLiteral("Not a regular file")));
+    const auto tooLarge = [&](qint64 size) {
+        return FileError(describe(
+            "Cannot open file", path,
+            QStringLiteral("The file is too large (%1 bytes; at most %2)").arg(size).arg(limit)));
+    };
+    if (info.exists() && info.size() > limit)
+        throw tooLarge(info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(describe("Cannot open file", path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(describe("Cannot open file", path, file.errorString()));
+    if (bytes.size() > limit)
+        throw tooLarge(bytes.size());
     return bytes;
 }
 

@@ -7,8 +7,15 @@
 // Reading text files: the whole file in one read, decoded as its byte-order
 // mark says, split into lines the way every reader of ours does.
 
-// The file's bytes. Throws FileError "Cannot open file" when it cannot be read.
-QByteArray ReadWholeFile(const QString& path);
+// The largest file the program reads: far above a list of a million phrases
+// (about 110 MB as a data file).
+inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
+
+// The file's bytes. Throws FileError "Cannot open file" when it cannot be
+// read, when it is not a regular file (a link to one is fine: devices, pipes
+// and folders are refused before anything is read) or when it holds more than
+// limit bytes, which the message names.
+QByteArray ReadWholeFile(const QString& path, qint64 limit = kMaxFileSize);
 
 // Text of a file: UTF-8, UTF-16LE or UTF-16BE after their byte-order marks;
 // without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),

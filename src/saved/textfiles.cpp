@@ -45,9 +45,14 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
 
 QStringList ImportPieces(const QString& text)
 {
-    // Room for a piece per line from the start: growing a large list step by
-    // step costs fresh memory at every step.
-    const qsizetype lines = text.count(u'\n') + 1;
+    // Room for a piece per line that holds one, from the start: growing a
+    // large list step by step costs fresh memory at every step, and blank
+    // lines must cost none.
+    qsizetype lines = 0;
+    ForEachLine(text, [&lines](QStringView line) {
+        if (!TrimView(line).isEmpty())
+            ++lines;
+    });
     QStringList collected;
     collected.reserve(lines);
     // The collected pieces, case-folded. The set keeps no copies: a folded

@@ -35,6 +35,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace {
 
 constexpr int kClientSize = 500;
@@ -309,6 +311,10 @@ template <typename Command> bool TDataForm::reportFileErrors(Command&& command)
         return true;
     } catch (const FileError& error) {
         ShowErrorMessage(error.message() + u'.');
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Files are read whole before the table takes their rows: it is unchanged.
+        ShowErrorMessage(QStringLiteral("Not enough memory: the file is too large."));
         return false;
     }
 }
