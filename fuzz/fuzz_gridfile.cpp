@@ -18,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const FileError&) {
         return 0;
     }
-    if (first.rows.size() != first.rowCount - 1)
+    // Only rows that hold text, and never more than the file claims.
+    if (first.rows.size() > first.rowCount - 1)
         std::abort();
+    for (const SavedSearch& row : std::as_const(first.rows)) {
+        if (row.group.isEmpty() && row.phrase.isEmpty())
+            std::abort();
+    }
 
     SavedTable table;
     table.setRows(first.rows, {});

@@ -16,11 +16,14 @@ QString describe(const char* what, const QString& path, const QString& reason)
 
 } // namespace
 
-void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write)
+void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+                         FileAccess access)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(describe("Cannot create file", path, file.errorString()));
+    if (access == FileAccess::OwnerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     write(file);
     // QSaveFile keeps small writes in its buffer, and Qt 6.4's commit()
     // renames the new file over the old one even when writing out that buffer
@@ -39,7 +42,8 @@ void WriteFileAtomically(const QString& path, const std::function<void(QIODevice
         throw FileError(describe("Cannot create file", path, file.errorString()));
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
 {
-    WriteFileAtomically(path, [&bytes](QIODevice& out) { out.write(bytes); });
+    WriteFileAtomically(
+        path, [&bytes](QIODevice& out) { out.write(bytes); }, access);
 }

@@ -15,7 +15,18 @@ class QIODevice;
 // is written beside the old one and renamed over it). Throws FileError
 // "Cannot create file" when the file cannot be written; write() may throw too,
 // and the old file then stays as it was.
-void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+// Who may read the file the save makes: the user's own lists and settings
+// are for the user alone; a file the user saves elsewhere gets the usual
+// permissions.
+enum class FileAccess
+{
+    Usual,
+    OwnerOnly
+};
+
+void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+                         FileAccess access = FileAccess::Usual);
 
 // The same for bytes already in memory.
-void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+void WriteFileAtomically(const QString& path, const QByteArray& bytes,
+                         FileAccess access = FileAccess::Usual);

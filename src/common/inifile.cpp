@@ -111,7 +111,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     // Every failure is reported in the settings file's own words.
     try {
         const QByteArray content = QFile::exists(m_path) ? ReadWholeFile(m_path) : QByteArray();
-        WriteFileAtomically(m_path, writeIniValue(content, section, key, value));
+        WriteFileAtomically(m_path, writeIniValue(content, section, key, value),
+                            FileAccess::OwnerOnly);
     } catch (const FileError&) {
         throw FileError(QStringLiteral("Unable to write to ") + m_path);
     }

@@ -68,5 +68,6 @@ void DataFile::save(const SavedTable& table)
     if (m_mustMoveAside && moveAside().isEmpty())
         throw FileError(QStringLiteral("Cannot create file \"") + m_path +
                         QStringLiteral("\". The unreadable file there could not be moved aside"));
-    WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
+                  FileAccess::OwnerOnly);
 }

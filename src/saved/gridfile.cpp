@@ -273,9 +273,11 @@ QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)
     return bytes;
 }
 
-void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths)
+void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
+                   FileAccess access)
 {
-    WriteFileAtomically(path, [&](QIODevice& out) { WriteGridFile(out, grid, widths); });
+    WriteFileAtomically(
+        path, [&](QIODevice& out) { WriteGridFile(out, grid, widths); }, access);
 }
 
 GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)

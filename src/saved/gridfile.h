@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/atomicfile.h"
 #include "saved/savedsearch.h"
 
 #include <QByteArray>
@@ -34,7 +35,8 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
 
 // Writes the file atomically. Throws FileError when it cannot.
-void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths);
+void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
+                   FileAccess access = FileAccess::Usual);
 
 // Reads a grid file. Throws FileError "File contains no data or corrupt file "
 // + path for a file it refuses: no columns or rows, fewer than two columns,

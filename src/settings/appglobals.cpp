@@ -6,10 +6,13 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 QString SOFTVERSION;
 QString CurDir;
@@ -31,6 +34,31 @@ QString withSeparator(const QString& folder)
 {
     const QString clean = QDir::cleanPath(folder);
     return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+// The files that hold the user's settings and list, by name.
+const QStringList& dataFileNames()
+{
+    static const QStringList names{QStringLiteral("torvane.ini"),
+                                   QStringLiteral("searchesdata.tvnd")};
+    return names;
+}
+
+// A folder the user's data may live in: the user (or root) owns it and no one
+// else may write there, so no one else can put a list or settings in it.
+bool trusted(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const bool owner = info.ownerId() == ::geteuid() || info.ownerId() == 0;
+    return owner && !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+// The user's own data files, for the user's eyes only.
+void keepPrivate(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.isFile() && info.ownerId() == ::geteuid())
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool canWriteIn(const QString& folder)
@@ -70,10 +98,23 @@ QStringList buildDefaultSaved()
 QString settingsFolder(const QString& programDir, const QString& dataDir)
 {
     const QString program = withSeparator(programDir);
-    if (canWriteIn(program))
+    if (trusted(program) && canWriteIn(program)) {
+        for (const QString& name : dataFileNames())
+            keepPrivate(program + name);
         return program;
-    QDir().mkpath(dataDir);
-    return withSeparator(dataDir);
+    }
+    const QString data = withSeparator(dataDir);
+    QDir().mkpath(data);
+    QFile::setPermissions(data,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The list and settings the user kept beside the program come along,
+    // once; the originals stay as they are.
+    for (const QString& name : dataFileNames()) {
+        if (QFileInfo(program + name).isFile() && !QFileInfo::exists(data + name))
+            QFile::copy(program + name, data + name);
+        keepPrivate(data + name);
+    }
+    return data;
 }
 
 void initAppGlobals(const QString& programDir, const QString& dataDir)

@@ -35,7 +35,10 @@ const QStringList& defaultSaved();
 void initAppGlobals(const QString& programDir, const QString& dataDir);
 
 // The folder in which torvane.ini and searchesdata.tvnd live: programDir when
-// the user may write there, otherwise dataDir.
+// the user may write there and it is the user's own (owned by the user or
+// root, writable by no one else); otherwise dataDir, made for the user alone
+// (0700), into which the files found beside the program are copied when it
+// lacks them. The files themselves are made the user's alone (0600).
 QString settingsFolder(const QString& programDir, const QString& dataDir);
 
 // Writes WorkingDir to the settings file. Throws FileError when it cannot.

@@ -37,11 +37,16 @@ void TestFileText::refused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a pipe, which would block the window") << "fifo" << "Not a regular file";
-    QTest::newRow("a link to an endless device") << "zero" << "Not a regular file";
-    QTest::newRow("a folder") << "folder" << "Not a regular file";
-    QTest::newRow("larger than the limit, before reading") << "sparse" << "too large";
-    QTest::newRow("missing") << "missing" << "No such file";
+    QTest::newRow("a pipe, which would block the window") << "fifo"
+                                                          << "Not a regular file";
+    QTest::newRow("a link to an endless device") << "zero"
+                                                 << "Not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "Not a regular file";
+    QTest::newRow("larger than the limit, before reading") << "sparse"
+                                                           << "too large";
+    QTest::newRow("missing") << "missing"
+                             << "No such file";
 }
 
 void TestFileText::refused()

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,9 @@ private Q_SLOTS:
     void filesFollowTheProgramFolder();
     void readOnlyProgramFolderFallsBackToUserFolder();
     void firstRunWritesNothing();
+    void listBesideTheProgramComesAlong_data();
+    void listBesideTheProgramComesAlong();
+    void dataFilesAreTheUsersAlone();
     void workingDirFromSettings_data();
     void workingDirFromSettings();
     void openWorkingDir_data();
@@ -101,10 +106,86 @@ void TestAppGlobals::readOnlyProgramFolderFallsBackToUserFolder()
 
     QCOMPARE(settingsFolderAsNobody(m_program, m_data), m_data + u'/');
     QVERIFY(QDir(m_data).exists());
-    QCOMPARE(settingsFolderAsNobody(m_dir->filePath("home"), m_data),
-             m_dir->filePath("home") + u'/');
+    // A folder anyone may write is no place for the user's list either.
+    QCOMPARE(settingsFolderAsNobody(m_dir->filePath("home"), m_data), m_data + u'/');
     // Whoever may write there keeps the files beside the program.
     QCOMPARE(settingsFolder(m_program, m_data), geteuid() == 0 ? m_program + u'/' : m_data + u'/');
+}
+
+void TestAppGlobals::listBesideTheProgramComesAlong_data()
+{
+    QTest::addColumn<bool>("readOnlyMount");
+    QTest::newRow("a folder others may write") << false;
+    QTest::newRow("a read-only filesystem") << true;
+}
+
+void TestAppGlobals::listBesideTheProgramComesAlong()
+{
+    // A program folder that cannot hold the user's data still holds the
+    // user's list and settings from before: they come along to the user's
+    // folder at the first start that needs them, and stay as they are.
+    QFETCH(bool, readOnlyMount);
+    const QByteArray ini = "[SETTINGS]\r\nWorkingDir=/lists/\r\n";
+    const QByteArray list = "list bytes";
+    writeFile(m_program + QStringLiteral("/torvane.ini"), ini);
+    writeFile(m_program + QStringLiteral("/searchesdata.tvnd"), list);
+    const QByteArray mountPoint = QFile::encodeName(m_program);
+    auto unmount = qScopeGuard([&] {
+        if (readOnlyMount)
+            ::umount2(mountPoint.constData(), MNT_DETACH);
+    });
+    if (readOnlyMount) {
+        const QString copy = m_dir->filePath(QStringLiteral("copy"));
+        QVERIFY(QDir().rename(m_program, copy));
+        QVERIFY(QDir().mkpath(m_program));
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+            unmount.dismiss();
+            QSKIP("a tmpfs cannot be mounted here");
+        }
+        for (const QString& name :
+             {QStringLiteral("torvane.ini"), QStringLiteral("searchesdata.tvnd")})
+            QVERIFY(QFile::copy(copy + u'/' + name, m_program + u'/' + name));
+        QCOMPARE(
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
+            0);
+    } else {
+        QVERIFY(QFile::setPermissions(m_program, QFileDevice::Permissions(0x7777)));
+    }
+
+    initAppGlobals(m_program, m_data);
+    QCOMPARE(SoftIniFile, m_data + QStringLiteral("/torvane.ini"));
+    QCOMPARE(readFile(SoftIniFile), ini);
+    QCOMPARE(readFile(SearchesDataFile), list);
+    QCOMPARE(WorkingDir, QStringLiteral("/lists/"));
+    QCOMPARE(readFile(m_program + QStringLiteral("/torvane.ini")), ini);
+    QCOMPARE(readFile(m_program + QStringLiteral("/searchesdata.tvnd")), list);
+
+    // Once the user's folder has them, they are the user's: never copied again.
+    writeFile(SearchesDataFile, "changed since");
+    initAppGlobals(m_program, m_data);
+    QCOMPARE(readFile(SearchesDataFile), QByteArray("changed since"));
+}
+
+void TestAppGlobals::dataFilesAreTheUsersAlone()
+{
+    const auto mode = [](const QString& path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                       : -1;
+    };
+    // An old list, readable by anyone, is tightened at start.
+    writeFile(m_program + QStringLiteral("/searchesdata.tvnd"), "old");
+    QCOMPARE(::chmod(QFile::encodeName(m_program + QStringLiteral("/searchesdata.tvnd")), 0644), 0);
+    initAppGlobals(m_program, m_data);
+    QCOMPARE(mode(SearchesDataFile), 0600);
+    // New settings are made for the user alone.
+    SaveWorkingDir();
+    QCOMPARE(mode(SoftIniFile), 0600);
+    // The user's folder, when it is used, too.
+    QCOMPARE(::chmod(QFile::encodeName(m_program), 0777), 0);
+    initAppGlobals(m_program, m_data);
+    QCOMPARE(mode(m_data), 0700);
+    QCOMPARE(mode(SearchesDataFile), 0600);
 }
 
 void TestAppGlobals::firstRunWritesNothing()
