@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include "app/singlecopy.h"
 #include "app/startup.h"
+#include "settings/appglobals.h"
 #include "widgets/desktopservices.h"
 #include "widgets/icons.h"
 
@@ -14,8 +16,17 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     QApplication::setApplicationName(QStringLiteral("torvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Torvane"));
     QApplication::setDesktopFileName(QStringLiteral("torvane"));
-    QApplication::setWindowIcon(appIcon(AppIcon::Program));
 
+    const QString programDir = QApplication::applicationDirPath();
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SingleCopy copy(settingsFolder(programDir, dataDir) + QStringLiteral("torvane.lock"));
+    if (!copy.first()) {
+        // Another copy keeps this list: it comes forward instead.
+        copy.wakeFirst();
+        return 0;
+    }
+
+    QApplication::setWindowIcon(appIcon(AppIcon::Program));
     QtMessageBoxes boxes;
     QtOpener opener;
     QtClipboard clipboard;
@@ -23,8 +34,8 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     installOpener(&opener);
     installClipboard(&clipboard);
 
-    CreateWindows(QApplication::applicationDirPath(),
-                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    CreateWindows(programDir, dataDir);
+    QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &BringMainWindowForward);
     if (beforeShow)
         beforeShow();
     ShowMainWindow();

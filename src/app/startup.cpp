@@ -84,6 +84,16 @@ void ShowMainWindow()
     }
 }
 
+void BringMainWindowForward()
+{
+    if (!MainForm)
+        return;
+    MainForm->setWindowState(MainForm->windowState() & ~Qt::WindowMinimized);
+    MainForm->show();
+    MainForm->raise();
+    MainForm->activateWindow();
+}
+
 void DestroyWindows()
 {
     // The other windows are children of the main window.

@@ -24,4 +24,7 @@ void CreateWindows(const QString& programDir, const QString& dataDir);
 // Shows the main window and runs its first-show steps.
 void ShowMainWindow();
 
+// Shows the main window above the others, restored if it was minimised.
+void BringMainWindowForward();
+
 void DestroyWindows();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// One running copy of the program per data folder, so that no copy writes
+// over another's additions. The first copy holds a lock file beside the data;
+// a later one finds it held, asks the first to come forward and ends. A lock
+// left by a copy that crashed is taken over.
+class SingleCopy : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SingleCopy(const QString& lockPath, QObject* parent = nullptr);
+    ~SingleCopy() override;
+
+    // True when this copy holds the data folder.
+    bool first() const { return m_first; }
+
+    // Asks the copy that holds the folder to bring its window forward; false
+    // when there is none, or it cannot be reached.
+    bool wakeFirst() const;
+
+Q_SIGNALS:
+    // A later copy asked this one to come forward.
+    void wakeRequested();
+
+private:
+    QLockFile m_lock;
+    bool m_first = false;
+    QSocketNotifier* m_notifier = nullptr;
+};
