@@ -23,8 +23,7 @@ void onWake(int)
 
 } // namespace
 
-SingleCopy::SingleCopy(const QString& lockPath, QObject* parent)
-    : QObject(parent), m_lock(lockPath)
+SingleCopy::SingleCopy(const QString& lockPath, QObject* parent) : QObject(parent), m_lock(lockPath)
 {
     // Held for the whole run: only a copy that is no longer running leaves a stale lock.
     m_lock.setStaleLockTime(0);

@@ -12,11 +12,14 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr std::chrono::seconds kTimeout{15};
+// A real server sends its headers at once; one that keeps sending them is cut off.
+constexpr std::chrono::seconds kHeaderTimeout{5};
 
 constexpr char kAccept[] = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
@@ -76,6 +79,7 @@ void VersionChecker::start()
     fetch.timeout = m_timeout;
     fetch.trustedPem = m_trustedPem;
     fetch.bodyLimit = kVersionReplyLimit;
+    fetch.headerTimeout = std::min<std::chrono::milliseconds>(m_timeout, kHeaderTimeout);
     m_request = startFetch(fetch, this, [this](const VersionFetchResult& result) {
         m_request = nullptr;
         if (result.ok)

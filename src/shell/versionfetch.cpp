@@ -39,7 +39,14 @@ public:
         request.setSslConfiguration(tls);
 
         m_reply = m_manager->get(request);
+        // Qt would otherwise take in whatever the server sends before we read it.
+        m_reply->setReadBufferSize(m_limit + 1);
         connect(m_reply, &QNetworkReply::readyRead, this, &Request::readBody);
+        // A server that never finishes its headers is cut off early.
+        m_headerDeadline.setSingleShot(true);
+        connect(&m_headerDeadline, &QTimer::timeout, m_reply, &QNetworkReply::abort);
+        connect(m_reply, &QNetworkReply::metaDataChanged, &m_headerDeadline, &QTimer::stop);
+        m_headerDeadline.start(fetch.headerTimeout);
         connect(m_reply, &QNetworkReply::finished, this, &Request::replyFinished);
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, m_reply, &QNetworkReply::abort);
@@ -58,6 +65,7 @@ private:
     void replyFinished()
     {
         m_deadline.stop();
+        m_headerDeadline.stop();
         VersionFetchResult result;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (m_reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
@@ -76,6 +84,7 @@ private:
     QNetworkAccessManager* m_manager;
     QNetworkReply* m_reply = nullptr;
     QTimer m_deadline;
+    QTimer m_headerDeadline;
     QByteArray m_body;
 };
 

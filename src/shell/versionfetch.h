@@ -26,6 +26,9 @@ struct VersionFetch
     std::optional<QByteArray> trustedPem;
     // A longer body ends the request as a failure.
     qsizetype bodyLimit = 0;
+    // The longest the server may take to send the status and headers; no
+    // headers by then ends the request as a failure.
+    std::chrono::milliseconds headerTimeout{0};
 };
 
 struct VersionFetchResult

@@ -151,8 +151,32 @@ void LocalHttpsServer::incomingConnection(qintptr descriptor)
     socket->startServerEncryption();
 }
 
+void LocalHttpsServer::flood(QSslSocket* socket)
+{
+    socket->write(mode == Mode::HeaderFlood
+                      ? QByteArray("HTTP/1.1 200 OK\r\n")
+                      : QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const QByteArray pad(1000, 'a');
+    const QByteArray piece = mode == Mode::HeaderFlood ? QByteArray("X-Pad: " + pad + "\r\n")
+                                                       : QByteArray("3e8\r\n" + pad + "\r\n");
+    QByteArray block;
+    for (int i = 0; i < 256; ++i)
+        block += piece;
+    // Keep about a megabyte on its way, for as long as the client listens.
+    const auto more = [socket, block] {
+        while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < (1 << 20))
+            socket->write(block);
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+    more();
+}
+
 void LocalHttpsServer::answer(QSslSocket* socket)
 {
+    if (mode == Mode::HeaderFlood || mode == Mode::BodyFlood) {
+        flood(socket);
+        return;
+    }
     QTimer::singleShot(delay, socket, [this, socket] {
         socket->write(response);
         socket->disconnectFromHost();

@@ -34,8 +34,10 @@ class LocalHttpsServer : public QTcpServer
 public:
     enum class Mode
     {
-        Answer, // TLS, then the response once the request head is in
-        Silent, // takes the connection and never says a word
+        Answer,      // TLS, then the response once the request head is in
+        Silent,      // takes the connection and never says a word
+        HeaderFlood, // a status line, then header lines without end
+        BodyFlood,   // headers of a chunked body, then chunks without end
     };
 
     LocalHttpsServer(QSslCertificate certificate, QSslKey key, QObject* parent = nullptr);
@@ -57,6 +59,7 @@ protected:
 
 private:
     void answer(QSslSocket* socket);
+    void flood(QSslSocket* socket);
 
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -6,6 +6,7 @@
 #include "shell/versionreply.h"
 #include "windowtest.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void untrustedServer_data();
     void untrustedServer();
     void silentServerEndsByTimeOut();
+    void floodEndsEarlyWithLittleMemory_data();
+    void floodEndsEarlyWithLittleMemory();
     void windowTakesInputDuringSlowReply();
 
 private:
@@ -252,6 +257,42 @@ void TestVersionCheck::silentServerEndsByTimeOut()
 
     // The wait allows far less than any default time-out of the network stack.
     QVERIFY(check(server, 300ms));
+    QCOMPARE(SOFTCHECKEDVERSION, kUnset);
+    QVERIFY(!m_notice->isVisible());
+}
+
+void TestVersionCheck::floodEndsEarlyWithLittleMemory_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("boundedMemory");
+    // Qt 6.4 keeps every header line it is sent: only the header deadline
+    // bounds them, and on this machine's loopback some hundred megabytes
+    // arrive before it.
+    QTest::newRow("headers without end") << int(LocalHttpsServer::Mode::HeaderFlood) << false;
+    QTest::newRow("a chunked body without end") << int(LocalHttpsServer::Mode::BodyFlood) << true;
+}
+
+void TestVersionCheck::floodEndsEarlyWithLittleMemory()
+{
+    // A server that keeps sending must not fill the memory while the check
+    // waits for its overall deadline, which here is far away.
+    QFETCH(int, mode);
+    QFETCH(bool, boundedMemory);
+    LocalHttpsServer server(m_certificates->server, m_certificates->serverKey);
+    QVERIFY(server.start());
+    server.mode = LocalHttpsServer::Mode(mode);
+    const auto peakKiB = [] {
+        rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(check(server, 120s));
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    if (boundedMemory)
+        QVERIFY2(peakKiB() - before < 100 * 1024, qPrintable(QString::number(peakKiB() - before)));
     QCOMPARE(SOFTCHECKEDVERSION, kUnset);
     QVERIFY(!m_notice->isVisible());
 }
