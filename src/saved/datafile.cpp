@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <new>
 #include <utility>
 
 DataFile::DataFile(QString path) : m_path(std::move(path)) {}
@@ -36,23 +37,28 @@ QString DataFile::load(SavedTable& table, const std::function<QStringList()>& de
 {
     const QFileInfo info(m_path);
     if (info.exists() || info.isSymLink()) {
+        QString problem;
         try {
             const GridFileContent content = ReadGridFile(m_path);
             table.setRows(content.rows, content.widths);
             return {};
         } catch (const FileError& error) {
-            table.SetDataGrid();
-            m_mustMoveAside = true;
-            const QString aside = moveAside();
-            if (aside.isEmpty())
-                return error.message() +
-                       QStringLiteral(". The saved searches start empty; the file is left as it "
-                                      "is and nothing will be saved over it.");
-            return error.message() +
-                   QStringLiteral(". The saved searches start empty; the file "
-                                  "was kept as ") +
-                   aside + u'.';
+            problem = error.message();
+        } catch (const std::bad_alloc&) {
+            problem = QStringLiteral("Cannot open file \"") + m_path +
+                      QStringLiteral("\". Not enough memory: the file is too large");
         }
+        table.SetDataGrid();
+        m_mustMoveAside = true;
+        const QString aside = moveAside();
+        if (aside.isEmpty())
+            return problem +
+                   QStringLiteral(". The saved searches start empty; the file is left as it "
+                                  "is and nothing will be saved over it.");
+        return problem +
+               QStringLiteral(". The saved searches start empty; the file "
+                              "was kept as ") +
+               aside + u'.';
     }
     table.appendDefaults(defaults());
     try {
