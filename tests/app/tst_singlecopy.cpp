@@ -1,5 +1,7 @@
 #include "app/singlecopy.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@ class TestSingleCopy : public QObject
 private Q_SLOTS:
     void laterCopyWakesTheFirst();
     void crashedCopysLockIsTakenOver();
+    void secondProgramLeavesTheFirstsList();
 };
 
 void TestSingleCopy::laterCopyWakesTheFirst()
@@ -61,6 +64,44 @@ void TestSingleCopy::crashedCopysLockIsTakenOver()
 
     SingleCopy next(lock);
     QVERIFY(next.first());
+}
+
+void TestSingleCopy::secondProgramLeavesTheFirstsList()
+{
+    // The real program, twice, on one folder: the second start ends at once
+    // and writes nothing, so it cannot undo what the first keeps.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("torvane"));
+    QVERIFY(QFile::copy(QStringLiteral(TORVANE_EXE), program));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    const QString data = dir.filePath(QStringLiteral("searchesdata.tvnd"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data) && QFile::exists(dir.filePath("torvane.lock")),
+                             20000);
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    const QDateTime written = QFileInfo(data).lastModified();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    file.seek(0);
+    QCOMPARE(file.readAll(), kept);
+    QCOMPARE(QFileInfo(data).lastModified(), written);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(20000));
 }
 
 QTEST_GUILESS_MAIN(TestSingleCopy)
