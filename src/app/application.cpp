@@ -7,6 +7,7 @@
 #include "widgets/icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -17,9 +18,9 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     QApplication::setApplicationDisplayName(QStringLiteral("Torvane"));
     QApplication::setDesktopFileName(QStringLiteral("torvane"));
 
-    const QString programDir = QApplication::applicationDirPath();
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    SingleCopy copy(settingsFolder(programDir, dataDir) + QStringLiteral("torvane.lock"));
+    initAppGlobals(QApplication::applicationDirPath(),
+                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    SingleCopy copy(QFileInfo(SearchesDataFile).absolutePath() + QStringLiteral("/torvane.lock"));
     if (!copy.first()) {
         // Another copy keeps this list: it comes forward instead.
         copy.wakeFirst();
@@ -34,7 +35,7 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     installOpener(&opener);
     installClipboard(&clipboard);
 
-    CreateWindows(programDir, dataDir);
+    CreateWindows();
     QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &BringMainWindowForward);
     if (beforeShow)
         beforeShow();

@@ -3,7 +3,6 @@
 #include "common/messages.h"
 #include "saved/ui/dataform.h"
 #include "search/ui/mainform.h"
-#include "settings/appglobals.h"
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
@@ -55,9 +54,8 @@ void startVersionCheck()
 
 } // namespace
 
-void CreateWindows(const QString& programDir, const QString& dataDir)
+void CreateWindows()
 {
-    initAppGlobals(programDir, dataDir);
     MainForm = new TMainForm;
     VersionForm = new TVersionForm(MainForm);
     AboutForm = new TAboutForm(MainForm);

@@ -14,12 +14,11 @@ extern TVersionForm* VersionForm;
 extern TAboutForm* AboutForm;
 extern TDataForm* DataForm;
 
-// Sets the application-wide values, then creates the program's four windows
-// in their fixed order (main window, update notice, About, saved searches),
-// each finished before the next is made, and wires their signals together.
-// programDir is the program's own folder, dataDir the per-user folder used
-// when programDir is read-only.
-void CreateWindows(const QString& programDir, const QString& dataDir);
+// Creates the program's four windows in their fixed order (main window,
+// update notice, About, saved searches), each finished before the next is
+// made, and wires their signals together. The application-wide values must
+// be set (initAppGlobals) before.
+void CreateWindows();
 
 // Shows the main window and runs its first-show steps.
 void ShowMainWindow();

@@ -7,21 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-QString describe(const char* what, const QString& path, const QString& reason)
-{
-    return QLatin1String(what) + QStringLiteral(" \"") + path + QStringLiteral("\". ") + reason;
-}
-
-} // namespace
-
 void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
                          FileAccess access)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(describe("Cannot create file", path, file.errorString()));
+        throw FileError(describeFileProblem("Cannot create file", path, file.errorString()));
     if (access == FileAccess::OwnerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     write(file);
@@ -36,10 +27,10 @@ void WriteFileAtomically(const QString& path, const std::function<void(QIODevice
         const QString reason =
             code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
         file.cancelWriting();
-        throw FileError(describe("Cannot create file", path, reason));
+        throw FileError(describeFileProblem("Cannot create file", path, reason));
     }
     if (!file.commit())
-        throw FileError(describe("Cannot create file", path, file.errorString()));
+        throw FileError(describeFileProblem("Cannot create file", path, file.errorString()));
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)

@@ -19,3 +19,10 @@ public:
 private:
     QString m_message;
 };
+
+// A file command's message: what failed, the file in quotes, and why, as in
+// "Cannot create file "/home/me/list.tvns". No space left on device".
+inline QString describeFileProblem(const char* what, const QString& path, const QString& reason)
+{
+    return QLatin1String(what) + QStringLiteral(" \"") + path + QStringLiteral("\". ") + reason;
+}

@@ -9,11 +9,6 @@
 
 namespace {
 
-QString describe(const char* what, const QString& path, const QString& reason)
-{
-    return QLatin1String(what) + QStringLiteral(" \"") + path + QStringLiteral("\". ") + reason;
-}
-
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* ok)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -30,9 +25,10 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     // block the window while it waits; a link to a regular file is fine.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        throw FileError(describe("Cannot open file", path, QStringLiteral("Not a regular file")));
+        throw FileError(
+            describeFileProblem("Cannot open file", path, QStringLiteral("Not a regular file")));
     const auto tooLarge = [&](qint64 size) {
-        return FileError(describe(
+        return FileError(describeFileProblem(
             "Cannot open file", path,
             QStringLiteral("The file is too large (%1 bytes; at most %2)").arg(size).arg(limit)));
     };
@@ -40,10 +36,10 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
         throw tooLarge(info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(describe("Cannot open file", path, file.errorString()));
+        throw FileError(describeFileProblem("Cannot open file", path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(describe("Cannot open file", path, file.errorString()));
+        throw FileError(describeFileProblem("Cannot open file", path, file.errorString()));
     if (bytes.size() > limit)
         throw tooLarge(bytes.size());
     return bytes;

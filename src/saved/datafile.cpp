@@ -45,8 +45,9 @@ QString DataFile::load(SavedTable& table, const std::function<QStringList()>& de
         } catch (const FileError& error) {
             problem = error.message();
         } catch (const std::bad_alloc&) {
-            problem = QStringLiteral("Cannot open file \"") + m_path +
-                      QStringLiteral("\". Not enough memory: the file is too large");
+            problem =
+                describeFileProblem("Cannot open file", m_path,
+                                    QStringLiteral("Not enough memory: the file is too large"));
         }
         table.SetDataGrid();
         m_mustMoveAside = true;
@@ -72,8 +73,9 @@ QString DataFile::load(SavedTable& table, const std::function<QStringList()>& de
 void DataFile::save(const SavedTable& table)
 {
     if (m_mustMoveAside && moveAside().isEmpty())
-        throw FileError(QStringLiteral("Cannot create file \"") + m_path +
-                        QStringLiteral("\". The unreadable file there could not be moved aside"));
+        throw FileError(describeFileProblem(
+            "Cannot create file", m_path,
+            QStringLiteral("The unreadable file there could not be moved aside")));
     WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
                   FileAccess::OwnerOnly);
 }

@@ -27,6 +27,12 @@ quint32 PhraseSet::hashOf(QStringView text)
     return quint32(h);
 }
 
+bool PhraseSet::holds(const Slot& slot, QStringView text, quint32 hash)
+{
+    return slot.hash == hash && slot.length == quint32(text.size()) &&
+           std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0;
+}
+
 void PhraseSet::clear()
 {
     m_slots.clear();
@@ -81,20 +87,31 @@ void PhraseSet::insert(const QString& text)
         ++m_empty;
         return;
     }
-    const quint32 hash = hashOf(text);
-    if (const qsizetype at = find(text, hash); at >= 0) {
-        ++m_slots[size_t(at)].copies;
-        return;
-    }
     grow();
+    const quint32 hash = hashOf(text);
     const size_t mask = m_slots.size() - 1;
+    // One walk along the chain: a copy of a text already here only counts,
+    // a new one takes the first slot a removal freed, or the free slot that
+    // ends the chain.
+    size_t freed = m_slots.size();
     size_t at = hash & mask;
-    while (m_slots[at].data != nullptr && m_slots[at].data != kRemoved) {
-        at = (at + 1) & mask;
+    for (; m_slots[at].data != nullptr; at = (at + 1) & mask) {
         ++m_probes;
+        Slot& slot = m_slots[at];
+        if (slot.data == kRemoved) {
+            if (freed == m_slots.size())
+                freed = at;
+            continue;
+        }
+        if (holds(slot, text, hash)) {
+            ++slot.copies;
+            return;
+        }
     }
-    if (m_slots[at].data == kRemoved)
+    if (freed != m_slots.size()) {
+        at = freed;
         --m_removed;
+    }
     m_slots[at] = Slot{dataOf(text), hash, quint32(text.size()), 1};
     ++m_used;
 }
@@ -106,10 +123,7 @@ qsizetype PhraseSet::find(QStringView text, quint32 hash) const
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask; m_slots[at].data != nullptr; at = (at + 1) & mask) {
         ++m_probes;
-        const Slot& slot = m_slots[at];
-        if (slot.data == kRemoved || slot.hash != hash || slot.length != quint32(text.size()))
-            continue;
-        if (std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0)
+        if (m_slots[at].data != kRemoved && holds(m_slots[at], text, hash))
             return qsizetype(at);
     }
     return -1;

@@ -38,6 +38,8 @@ private:
     };
 
     static quint32 hashOf(QStringView text);
+    // A live slot that holds text, whose hash is given.
+    static bool holds(const Slot& slot, QStringView text, quint32 hash);
     void grow();
     void rebuild(size_t capacity);
     qsizetype find(QStringView text, quint32 hash) const;

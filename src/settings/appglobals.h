@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Application-wide values, set once by initAppGlobals() when the main window
-// is created. Only WorkingDir (the saved-search file commands) and
+// Application-wide values, set once by initAppGlobals() at start, before any
+// window is made. Only WorkingDir (the saved-search file commands) and
 // SOFTCHECKEDVERSION (the version check) change afterwards.
 
 extern QString SOFTVERSION;      // "2.0.0.7"
@@ -29,9 +29,8 @@ extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-
 const QStringList& defaultSaved();
 
 // Sets every value above but the default list. programDir is the folder of
-// the executable; files go to dataDir instead when programDir cannot be
-// written (a system-wide install). WorkingDir is then read from the settings
-// file when it exists.
+// the executable; the files live in settingsFolder(programDir, dataDir).
+// WorkingDir is then read from the settings file when it exists.
 void initAppGlobals(const QString& programDir, const QString& dataDir);
 
 // The folder in which torvane.ini and searchesdata.tvnd live: programDir when

@@ -60,7 +60,8 @@ void TestStartup::cleanup()
 
 void TestStartup::start(const QString& versionAddress)
 {
-    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    CreateWindows();
     // Without an address the version check ends at once, without the network.
     VersionURL = versionAddress;
     ShowMainWindow();
@@ -126,7 +127,8 @@ void TestStartup::unreadableDataFileReportedOnceUp()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("0,5\r\n");
     }
-    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    CreateWindows();
     VersionURL.clear();
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
     ShowMainWindow();
@@ -141,7 +143,8 @@ void TestStartup::versionCheckWaitsForThePaintedWindow()
 {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    CreateWindows(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    CreateWindows();
     VersionURL = QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort());
     PaintWatcher watcher;
     MainForm->installEventFilter(&watcher);

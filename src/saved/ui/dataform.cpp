@@ -401,8 +401,10 @@ QString TDataForm::unsavedChanges() const
 {
     if (!m_saver || !m_saver->pending())
         return {};
+    // Only running out of memory fails a write without a FileError.
     return m_saver->lastError().isEmpty()
-               ? QStringLiteral("Cannot create file \"") + m_saver->path() + QStringLiteral("\".")
+               ? describeFileProblem("Cannot create file", m_saver->path(),
+                                     QStringLiteral("Not enough memory"))
                : m_saver->lastError();
 }
 
