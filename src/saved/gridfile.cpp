@@ -24,26 +24,82 @@ constexpr int kKeptColumns = 2;
 constexpr qsizetype kMaxWidthText = 255;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
-// True when the text holds CR or LF. Cells are searched one by one at every
-// save, so the test looks at eight units at a time.
-bool hasLineBreak(QStringView text)
+// True when the text holds CR, LF or BS: a text with none of them is written
+// as it stands. Cells are searched one by one at every save, so the test
+// looks at eight units at a time.
+bool needsEscape(QStringView text)
 {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i bs = _mm_set1_epi16(u'\b');
     for (; end - p >= 8; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))))
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
+                         _mm_cmpeq_epi16(units, bs));
+        if (_mm_movemask_epi8(hits))
             return true;
     }
 #endif
     for (; p < end; ++p) {
-        if (*p == u'\r' || *p == u'\n')
+        if (*p == u'\r' || *p == u'\n' || *p == u'\b')
             return true;
     }
     return false;
+}
+
+// The classic escape (CR as TAB, LF as BS, NUL as code 1) is marked only by
+// the BS an LF leaves, and cannot tell a TAB, BS or code 1 of the text from
+// an escaped one. Texts it would change are written in a marked form instead:
+// the marker below, then every special unit as code 2 and a letter. Readers
+// that know only the classic escape see a BS and turn the text into one with
+// line breaks, which is what they made of such texts anyway.
+constexpr char16_t kMarkLead = 2;
+const QStringView kMarker = u"\x02\b";
+
+bool classicEscapeRoundTrips(QStringView text)
+{
+    if (!text.contains(u'\n') || text.startsWith(u"\x02\n"))
+        return false;
+    for (QChar c : text) {
+        if (c == u'\t' || c == u'\b' || c.unicode() == 1)
+            return false;
+    }
+    return true;
+}
+
+char16_t markedLetter(char16_t unit)
+{
+    switch (unit) {
+    case u'\r':
+        return u'r';
+    case u'\n':
+        return u'n';
+    case u'\b':
+        return u'b';
+    case u'\t':
+        return u't';
+    case 0:
+        return u'0';
+    case 1:
+        return u'a';
+    case kMarkLead:
+        return kMarkLead;
+    default:
+        return 0;
+    }
+}
+
+char16_t unitOfMarkedLetter(char16_t letter)
+{
+    for (char16_t unit : {u'\r', u'\n', u'\b', u'\t', char16_t(0), char16_t(1), kMarkLead}) {
+        if (markedLetter(unit) == letter)
+            return unit;
+    }
+    return 0xFFFF;
 }
 
 // The file's text, gathered in a small buffer that goes out whenever it
@@ -97,11 +153,22 @@ public:
     }
 
     // A text holding a line break would end its line early; the grid format
-    // stores such a text with CR as TAB, LF as BS and NUL as code 1.
+    // stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
+    // marked form where that would not give the text back.
     void appendCellText(QStringView text)
     {
-        if (!hasLineBreak(text)) {
+        if (!needsEscape(text)) {
             append(text);
+            return;
+        }
+        if (!classicEscapeRoundTrips(text)) {
+            append(kMarker);
+            for (QChar unit : text) {
+                const char16_t letter = markedLetter(unit.unicode());
+                if (letter != 0)
+                    append(kMarkLead);
+                append(letter != 0 ? letter : unit.unicode());
+            }
             return;
         }
         for (QChar unit : text) {
@@ -143,6 +210,23 @@ private:
 
 QString unescapeCellText(QStringView text)
 {
+    if (text.startsWith(kMarker)) {
+        QString out;
+        out.reserve(text.size() - kMarker.size());
+        for (qsizetype i = kMarker.size(); i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            const char16_t decoded = unit == kMarkLead && i + 1 < text.size()
+                                         ? unitOfMarkedLetter(text[i + 1].unicode())
+                                         : 0xFFFF;
+            if (decoded != 0xFFFF) {
+                out += QChar(decoded);
+                ++i;
+            } else {
+                out += QChar(unit);
+            }
+        }
+        return out;
+    }
     QString out = text.toString();
     if (!text.contains(u'\b'))
         return out;

@@ -39,7 +39,7 @@ QStringList rowTexts(const QList<SavedSearch>& rows)
 
 QString randomText(QRandomGenerator& random)
 {
-    static const QString alphabet = QStringLiteral("ab ,Z\r\n\n\"<>|é東😀\t") + QChar(0);
+    static const QString alphabet = QStringLiteral("ab ,Z\r\n\n\"<>|é東😀\t\b\x01\x02") + QChar(0);
     QString text;
     const int length = int(random.bounded(12));
     for (int i = 0; i < length; ++i) {
@@ -116,11 +116,20 @@ void TestGridFile::writerEscapesLineBreaks()
     SavedTable table;
     table.appendRows({{"g\r\nh", QStringLiteral("a\r\nb") + QChar(0) + u'c'},
                       {"", QStringLiteral("one\ntwo")},
-                      {"", QStringLiteral("tab\tand") + QChar(0)}});
+                      {"", QStringLiteral("tab\tand") + QChar(0)},
+                      // The classic escape would bring these back changed.
+                      {"", QStringLiteral("a\rb")},
+                      {"", QStringLiteral("bs\bhere")},
+                      {"t\tab\n", QStringLiteral("\x02\nx")}});
     const QString escaped = QStringLiteral("a\t\bb") + QChar(1) + u'c';
-    QCOMPARE(GridFileBytes(SavedTableGrid(table), {170, 290}),
-             utf16File({"2,4", "cw 0,170", "cw 1,290", "0,1,g\t\bh", "1,1," + escaped,
-                        "1,2,one\btwo", QStringLiteral("1,3,tab\tand") + QChar(0)}));
+    QCOMPARE(
+        GridFileBytes(SavedTableGrid(table), {170, 290}),
+        utf16File({"2,7", "cw 0,170", "cw 1,290", "0,1,g\t\bh", "1,1," + escaped, "1,2,one\btwo",
+                   QStringLiteral("1,3,tab\tand") + QChar(0), QStringLiteral("1,4,\x02\ba\x02rb"),
+                   QStringLiteral("1,5,\x02\bbs\x02"
+                                  "bhere"),
+                   QStringLiteral("0,6,\x02\bt\x02tab\x02n"),
+                   QStringLiteral("1,6,\x02\b\x02\x02\x02nx")}));
 }
 
 void TestGridFile::reader_data()
@@ -162,6 +171,15 @@ void TestGridFile::reader_data()
         << QByteArray("2,3\r\n1,1,a\tb\x01\r\n1,2,c\td\be\x01\r\n")
         << QStringList{QStringLiteral("|a\tb\x01"), QStringLiteral("|c\rd\ne") + QChar(0)}
         << QList<int>{-1, -1};
+    QTest::newRow("marked form") << QByteArray("2,3\r\n0,1,\x02\bg\x02t\x02"
+                                               "a\r\n1,1,\x02\b\x02r\x02"
+                                               "0\x02"
+                                               "b\x02\x02\r\n"
+                                               "1,2,\x02\bodd\x02z end\x02\r\n")
+                                 << QStringList{QStringLiteral("g\t\x01|\r") + QChar(0) +
+                                                    QStringLiteral("\b\x02"),
+                                                QStringLiteral("|odd\x02z end\x02")}
+                                 << QList<int>{-1, -1};
     QTest::newRow("header only") << QByteArray("2,1\r\n") << QStringList{} << QList<int>{-1, -1};
 }
 
@@ -268,17 +286,6 @@ void TestGridFile::roundTripOfRandomTables()
         const int count = 1 + int(random.bounded(8));
         for (int i = 0; i < count; ++i) {
             SavedSearch row{randomText(random), randomText(random)};
-            // A lone CR has no LF beside it to mark the escaped text (the
-            // reader restores only texts holding a BS); it comes back as TAB,
-            // like a TAB that stood with a line break.
-            if (row.group.contains(u'\r') || row.group.contains(u'\n'))
-                row.group.replace(u'\t', u' ');
-            if (row.phrase.contains(u'\r') || row.phrase.contains(u'\n'))
-                row.phrase.replace(u'\t', u' ');
-            for (QString* text : {&row.group, &row.phrase}) {
-                if (text->contains(u'\r') && !text->contains(u'\n'))
-                    text->append(u'\n');
-            }
             rows.append(row);
         }
         SavedTable table;
