@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray gridBytes(const QList<SavedSearch>& rows)
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void saveAndLoadRefusals();
     void loadFromDataFileAppends();
     void textExportAndImport();
+    void outOfMemoryLeavesListAsItWas_data();
+    void outOfMemoryLeavesListAsItWas();
     void loadDefaultsTwice();
     void folderCommands();
     void okHandsBack_data();
@@ -540,6 +544,113 @@ void TestDataForm::textExportAndImport()
     child<QAction>(m_form, "SaveToTextFileMI")->trigger();
     QVERIFY(!QFile::exists(path(QStringLiteral("none.txt"))));
     QVERIFY(QFile::exists(SoftIniFile));
+}
+
+namespace {
+
+qint64 addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Lowers the address space this process may take to what it holds now plus
+// headroom, for as long as the object lives.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 headroom)
+    {
+        getrlimit(RLIMIT_AS, &m_before);
+        const rlimit lowered{rlim_t(addressSpaceInUse() + headroom), m_before.rlim_max};
+        m_set = addressSpaceInUse() > 0 && setrlimit(RLIMIT_AS, &lowered) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    bool m_set = false;
+};
+
+// Six million distinct phrases, far more than the headroom in every form;
+// made once, for all rows of the test.
+QString hugeFile(bool text)
+{
+    static QTemporaryDir dir;
+    const QString file =
+        dir.filePath(text ? QStringLiteral("huge.txt") : QStringLiteral("huge.tvns"));
+    if (QFile::exists(file))
+        return file;
+    QList<SavedSearch> rows;
+    QByteArray lines;
+    for (int i = 0; i < 6'000'000; ++i) {
+        if (text)
+            lines += "p" + QByteArray::number(i) + "\n";
+        else
+            rows.append({QString(), u'p' + QString::number(i)});
+    }
+    writeFile(file, text ? lines : gridBytes(rows));
+    return file;
+}
+
+bool builtWithAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+} // namespace
+
+void TestDataForm::outOfMemoryLeavesListAsItWas_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("headroom");
+    // The limits make the command fail at different steps: reading the file,
+    // decoding it, splitting it into phrases, taking them into the table.
+    for (const qint64 megabytes : {16, 128, 512}) {
+        QTest::addRow("import, %lld MB to spare", megabytes)
+            << "LoadFromTextFileMI" << megabytes * 1024 * 1024;
+        QTest::addRow("load from data file, %lld MB to spare", megabytes)
+            << "LoadFromDataFileMI" << megabytes * 1024 * 1024;
+    }
+}
+
+void TestDataForm::outOfMemoryLeavesListAsItWas()
+{
+    // The address sanitizer reserves its own memory and reports running out
+    // as a fault of its own.
+    if (builtWithAddressSanitizer())
+        QSKIP("the address sanitizer does not run under a lowered address space");
+    QFETCH(QString, command);
+    QFETCH(qint64, headroom);
+    writeFile(dataFile(), gridBytes(rowsOf({"g|one", "two", "three"})));
+    makeForm()->open();
+    const QByteArray listBefore = readFile(dataFile());
+
+    const QString file = hugeFile(command == u"LoadFromTextFileMI");
+    m_env->dialogs.answers = {file};
+    {
+        const AddressSpaceLimit limit(headroom);
+        QVERIFY(limit.isSet());
+        child<QAction>(m_form, qPrintable(command))->trigger();
+    }
+    QCOMPARE(m_env->messages.texts(),
+             QStringList{QStringLiteral("Not enough memory: the file is too large.")});
+    QCOMPARE(shown(), (QStringList{"g|one", "|two", "|three"}));
+    QCOMPARE(readFile(dataFile()), listBefore);
 }
 
 void TestDataForm::loadDefaultsTwice()
