@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-qpa-plugins fonts-dejavu-core
     zlib1g-dev libbenchmark-dev openssl
-    xvfb xauth
+    xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev hyperfine time
     python3 clang-format git
 )

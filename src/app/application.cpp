@@ -15,7 +15,9 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Torvane"));
+    // No display name: on X11 Qt appends it to every title that does not end
+    // with it, and each window's title is its caption alone. The desktop file
+    // still groups the windows under the program's icon.
     QApplication::setDesktopFileName(QStringLiteral("torvane"));
 
     initAppGlobals(QApplication::applicationDirPath(),
