@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "common/shellopen.h"
+#include "common/trustedfolder.h"
 
 #include <QCollator>
 #include <QDir>
@@ -42,15 +43,6 @@ const QStringList& dataFileNames()
     static const QStringList names{QStringLiteral("torvane.ini"),
                                    QStringLiteral("searchesdata.tvnd")};
     return names;
-}
-
-// A folder the user's data may live in: the user (or root) owns it and no one
-// else may write there, so no one else can put a list or settings in it.
-bool trusted(const QString& folder)
-{
-    const QFileInfo info(folder);
-    const bool owner = info.ownerId() == ::geteuid() || info.ownerId() == 0;
-    return owner && !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
 // The user's own data files, for the user's eyes only.
@@ -98,7 +90,7 @@ QStringList buildDefaultSaved()
 QString settingsFolder(const QString& programDir, const QString& dataDir)
 {
     const QString program = withSeparator(programDir);
-    if (trusted(program) && canWriteIn(program)) {
+    if (isTrustedFolder(program) && canWriteIn(program)) {
         for (const QString& name : dataFileNames())
             keepPrivate(program + name);
         return program;

@@ -1,6 +1,7 @@
 #include "shell/versioncheck.h"
 
 #include "common/clock.h"
+#include "common/trustedfolder.h"
 #include "settings/appglobals.h"
 #include "shell/versionfetch.h"
 #include "shell/versionreply.h"
@@ -27,33 +28,41 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 // size limit applies to the compressed and the inflated body alike.
 constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 
-// The request's module, loaded once: where the install puts it beside the
-// program; in a development build, for a program run from inside its build
-// folder, where the build put it. An installed program never loads code from
-// anywhere else. Null
-// when it cannot be loaded.
+// The request's module, loaded once from the folders the program trusts with
+// code. Null when it cannot be loaded.
 StartVersionFetch startVersionFetch()
 {
-    static const StartVersionFetch start = [] {
-        const QString programDir = QCoreApplication::applicationDirPath();
-        QStringList folders{QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN))};
-#ifdef TORVANE_BUILD_ROOT
-        const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
-        if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
-            folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
-#endif
-        for (const QString& folder : folders) {
-            QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
-            if (const auto found =
-                    reinterpret_cast<StartVersionFetch>(module.resolve(kStartVersionFetchName)))
-                return found;
-        }
-        return StartVersionFetch(nullptr);
-    }();
+    static const StartVersionFetch start =
+        loadVersionFetch(versionFetchFolders(QCoreApplication::applicationDirPath()));
     return start;
 }
 
 } // namespace
+
+QStringList versionFetchFolders(const QString& programDir)
+{
+    QStringList folders{QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN))};
+    // A program carried about as one folder has its module beside it.
+    if (isTrustedFolder(programDir))
+        folders.append(QDir::cleanPath(programDir));
+#ifdef TORVANE_BUILD_ROOT
+    const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
+    if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
+        folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
+#endif
+    return folders;
+}
+
+StartVersionFetch loadVersionFetch(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
+        if (const auto found =
+                reinterpret_cast<StartVersionFetch>(module.resolve(kStartVersionFetchName)))
+            return found;
+    }
+    return nullptr;
+}
 
 VersionChecker::VersionChecker(QString endpoint, std::chrono::milliseconds timeout,
                                std::optional<QByteArray> trustedPem, QObject* parent)

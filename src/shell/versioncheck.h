@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shell/versionfetch.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -48,3 +51,14 @@ private:
 // check under way, which deletes itself when it is over; connect to it to hear
 // of a newer version. Every failure is silent.
 VersionChecker* CheckVersion();
+
+// The folders in which a program in programDir looks for the request's module,
+// in order: where the install puts it; the program's own folder, when the
+// user or root owns it and no one else may write there; in a development
+// build, for a program run from inside its build folder, where the build put
+// it. No other folder: the module is code the program runs.
+QStringList versionFetchFolders(const QString& programDir);
+
+// The module's entry point from the first of folders that has it; null when
+// none has.
+StartVersionFetch loadVersionFetch(const QStringList& folders);

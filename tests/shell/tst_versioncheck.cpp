@@ -6,7 +6,10 @@
 #include "shell/versionreply.h"
 #include "windowtest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void floodEndsEarlyWithLittleMemory_data();
     void floodEndsEarlyWithLittleMemory();
     void windowTakesInputDuringSlowReply();
+    void moduleBesideTheProgram_data();
+    void moduleBesideTheProgram();
 
 private:
     // Runs one check against server and waits until it is over.
@@ -327,3 +332,33 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
 
 QTEST_MAIN(TestVersionCheck)
 #include "tst_versioncheck.moc"
+
+void TestVersionCheck::moduleBesideTheProgram_data()
+{
+    QTest::addColumn<QFileDevice::Permissions>("folderMode");
+    QTest::addColumn<bool>("loads");
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QTest::newRow("the user's own folder") << owner << true;
+    QTest::newRow("readable by all") << (owner | others) << true;
+    QTest::newRow("others may write") << (owner | others | QFileDevice::WriteOther) << false;
+    QTest::newRow("the group may write") << (owner | QFileDevice::WriteGroup) << false;
+}
+
+void TestVersionCheck::moduleBesideTheProgram()
+{
+    // A program copied as one folder, its module beside it.
+    QFETCH(QFileDevice::Permissions, folderMode);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("torvane"));
+    QVERIFY(QDir().mkdir(program));
+    const QString module = QStringLiteral(VERSIONFETCH_MODULE);
+    QVERIFY(QFile::copy(module, program + u'/' + QFileInfo(module).fileName()));
+    QVERIFY(QFile::setPermissions(program, folderMode));
+
+    const QStringList folders = versionFetchFolders(program);
+    QCOMPARE(folders.contains(program), loads);
+    QCOMPARE(loadVersionFetch(folders) != nullptr, loads);
+}
