@@ -1,0 +1,76 @@
+#pragma once
+
+#include "search/openoptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Finding the installed web browsers the freedesktop way and turning a choice
+// of browser and a list of addresses into programs to start. Nothing here
+// goes through a shell: a launch is a program and its arguments.
+
+enum class BrowserFamily
+{
+    Unknown,
+    Firefox,  // --private-window, -P NAME
+    Chromium, // Chromium, Chrome, Brave: --incognito, --profile-directory=NAME
+    Edge      // --inprivate, --profile-directory=NAME
+};
+
+struct DesktopBrowser
+{
+    QString id;   // the desktop file id, "firefox.desktop"
+    QString name; // the entry's Name
+    QString icon; // the entry's Icon, a theme name or an absolute path
+    QString exec; // the entry's Exec line, unexpanded
+    BrowserFamily family = BrowserFamily::Unknown;
+};
+
+// Desktop entries under the applications folders of $XDG_DATA_HOME and
+// $XDG_DATA_DIRS (in that order of precedence, the first of an id winning)
+// whose MimeType lists x-scheme-handler/https, and which are neither hidden
+// nor NoDisplay; sorted by name.
+QList<DesktopBrowser> installedBrowsers();
+
+// The installed browser whose id (with or without ".desktop") or Name is
+// name, case-insensitively.
+std::optional<DesktopBrowser> findBrowser(const QString& name);
+
+// Splits an Exec value into arguments by the Desktop Entry rules (quoting
+// with double quotes, the escapes inside them). Nothing when it is malformed.
+std::optional<QStringList> splitExec(const QString& exec);
+
+// Whether the family's private window and profile flags are known.
+bool familyHasFlags(BrowserFamily family);
+BrowserFamily familyOfProgram(const QString& program);
+
+struct Launch
+{
+    QString program;
+    QStringList arguments;
+
+    bool operator==(const Launch&) const = default;
+};
+
+// The launches that open the addresses in order: one launch with all of them
+// where the arguments hold %U, one per address where they hold %u or neither
+// (then the address is appended); the family's private and profile flags go
+// right after the program. Field codes other than %u/%U are expanded or
+// dropped as the Desktop Entry rules say. Nothing for a malformed Exec or an
+// empty program.
+std::optional<QList<Launch>> planLaunches(const QStringList& execArguments, BrowserFamily family,
+                                          bool privateWindow, const QString& profile,
+                                          const QStringList& addresses);
+
+// The launches for the options' browser (an installed entry or a command);
+// nothing for the default browser, or when the entry cannot be found or its
+// line cannot be read; then problem, when given, says why.
+std::optional<QList<Launch>> launchesFor(const OpenOptions& options, const QStringList& addresses,
+                                         QString* problem = nullptr);
+
+// The name to show for the options' browser in messages ("Firefox", or the
+// command's program).
+QString browserDisplayName(const OpenOptions& options);

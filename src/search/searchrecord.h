@@ -1,0 +1,57 @@
+#pragma once
+
+#include "search/searchrequest.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One search as it was run, kept in the search history: everything that
+// shaped its addresses, so that they can be composed again, exactly, by the
+// same function that made them. The addresses themselves are not kept.
+struct SearchRecord
+{
+    // Later formats add fields; a record of an older format simply lacks them.
+    static constexpr int kFormat = 1;
+
+    int format = kFormat;
+    QDateTime time;        // the local time of the run, with its UTC offset
+    QDate today;           // the date the period was resolved against
+    SearchRequest request; // both phrases as typed, the post types, the period
+
+    bool operator==(const SearchRecord& other) const;
+};
+
+// The record of a search run now.
+SearchRecord recordOf(const SearchRequest& request, const QDateTime& now);
+
+// The addresses the run opened, composed again.
+QStringList addressesOf(const SearchRecord& record);
+
+// The first and last day the period resolved to; null dates for Anytime.
+struct ResolvedDates
+{
+    QDate from;
+    QDate to;
+};
+ResolvedDates resolvedDates(const SearchRecord& record);
+
+// The captions of the ticked post types, in table order ("Top, Posts").
+QString postTypesText(const SearchRecord& record);
+
+// The period as a person reads it: "Anytime", or the choice's caption and the
+// dates it resolved to ("This month, 2026-12-01 to 2026-12-31").
+QString periodText(const SearchRecord& record);
+
+// One JSON object, UTF-8, without a line end.
+QByteArray recordToJson(const SearchRecord& record);
+
+// The record a line holds; nothing for a line that is not a record this
+// program can read (torn, not JSON, missing fields, a newer format it cannot
+// compose).
+std::optional<SearchRecord> recordFromJson(QByteArrayView line);
