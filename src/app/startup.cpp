@@ -1,19 +1,31 @@
 #include "app/startup.h"
 
+#include "common/clock.h"
+#include "common/inifile.h"
 #include "common/messages.h"
 #include "saved/ui/dataform.h"
+#include "search/openoptions.h"
+#include "search/searchhistory.h"
+#include "search/searchrunner.h"
+#include "search/ui/historyform.h"
 #include "search/ui/mainform.h"
+#include "search/ui/openingprogress.h"
+#include "search/ui/optionsform.h"
+#include "settings/appglobals.h"
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
 TVersionForm* VersionForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TDataForm* DataForm = nullptr;
+THistoryForm* HistoryForm = nullptr;
+TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 
@@ -52,6 +64,45 @@ void startVersionCheck()
     }
 }
 
+QString historyFile()
+{
+    return QFileInfo(SearchesDataFile).absolutePath() + u'/' +
+           QStringView(kSearchHistoryFileName).toString();
+}
+
+void showOptions()
+{
+    // Made when first asked for: most starts never open it.
+    if (!OptionsForm) {
+        OptionsForm = new TOptionsForm(MainForm);
+        QObject::connect(
+            OptionsForm, &TOptionsForm::optionsChanged, MainForm,
+            [](const OpenOptions& options) { MainForm->searchRunner()->setOptions(options); });
+    }
+    OptionsForm->openWith(MainForm->searchRunner()->options());
+}
+
+void showHistory()
+{
+    if (!HistoryForm) {
+        HistoryForm = new THistoryForm(MainForm);
+        QObject::connect(HistoryForm, &THistoryForm::searchAgainRequested, MainForm,
+                         [](const QList<SearchRecord>& runs) {
+                             for (const SearchRecord& run : runs)
+                                 MainForm->searchRunner()->runAgain(run, currentClock().now());
+                         });
+        QObject::connect(HistoryForm, &THistoryForm::fillRequested, MainForm,
+                         [](const SearchRecord& run) {
+                             MainForm->fillFrom(run);
+                             BringMainWindowForward();
+                         });
+    }
+    HistoryForm->setHistoryFile(historyFile());
+    HistoryForm->show();
+    HistoryForm->raise();
+    HistoryForm->activateWindow();
+}
+
 } // namespace
 
 void CreateWindows()
@@ -65,6 +116,25 @@ void CreateWindows()
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
     QObject::connect(MainForm, &TMainForm::aboutRequested, AboutForm, &TAboutForm::open);
     QObject::connect(MainForm, &TMainForm::versionCheckDue, MainForm, &startVersionCheck);
+
+    auto* runner = new SearchRunner(MainForm);
+    runner->setOptions(readOpenOptions(IniFile(SoftIniFile)));
+    runner->setHistoryFile(historyFile());
+    MainForm->setSearchRunner(runner);
+    auto* progress = new TOpeningProgress(MainForm);
+    QObject::connect(runner, &SearchRunner::openingProgress, progress,
+                     &TOpeningProgress::showProgress);
+    QObject::connect(runner, &SearchRunner::openingFinished, progress,
+                     &TOpeningProgress::runFinished);
+    QObject::connect(progress, &TOpeningProgress::stopRequested, runner, &SearchRunner::stop);
+    // A browser that cannot be started is shown with the options to change it.
+    QObject::connect(runner, &SearchRunner::browserFailed, MainForm, &showOptions);
+    QObject::connect(runner, &SearchRunner::recorded, MainForm, [] {
+        if (HistoryForm && HistoryForm->isVisible())
+            HistoryForm->refresh();
+    });
+    QObject::connect(MainForm, &TMainForm::historyRequested, MainForm, &showHistory);
+    QObject::connect(MainForm, &TMainForm::optionsRequested, MainForm, &showOptions);
     MainForm->installEventFilter(new UnsavedListGuard(MainForm));
 }
 
@@ -100,4 +170,6 @@ void DestroyWindows()
     VersionForm = nullptr;
     AboutForm = nullptr;
     DataForm = nullptr;
+    HistoryForm = nullptr;
+    OptionsForm = nullptr;
 }

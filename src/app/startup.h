@@ -4,6 +4,8 @@
 
 class TAboutForm;
 class TDataForm;
+class THistoryForm;
+class TOptionsForm;
 class TMainForm;
 class TVersionForm;
 
@@ -13,6 +15,9 @@ extern TMainForm* MainForm;
 extern TVersionForm* VersionForm;
 extern TAboutForm* AboutForm;
 extern TDataForm* DataForm;
+// Made the first time they are asked for; null until then.
+extern THistoryForm* HistoryForm;
+extern TOptionsForm* OptionsForm;
 
 // Creates the program's four windows in their fixed order (main window,
 // update notice, About, saved searches), each finished before the next is

@@ -1,8 +1,67 @@
 #pragma once
 
+#include "search/openoptions.h"
+#include "search/searchrecord.h"
 #include "search/searchrequest.h"
 
-// Runs one search the way the main window does: the phrase warning, then every
-// address handed to the browser in table order, then the post-type warning when
-// nothing was opened.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AddressOpener;
+
+// Runs the searches of the windows: the warnings, the question before many
+// addresses, opening them with the chosen browser in order, and the record in
+// the search history. With the default options and no history file it opens
+// the default browser and keeps nothing.
+class SearchRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SearchRunner(QObject* parent = nullptr);
+
+    const OpenOptions& options() const { return m_options; }
+    void setOptions(const OpenOptions& options) { m_options = options; }
+
+    // Where runs are recorded; empty keeps none.
+    void setHistoryFile(const QString& path) { m_historyFile = path; }
+
+    // A search of the main window, run at now: the phrase warning, the
+    // post-type warning, the question before many addresses, then the
+    // addresses opened and the run recorded.
+    void run(const SearchRequest& request, const QDateTime& now);
+
+    // A recorded search run again: exactly its addresses, recorded as a new
+    // run at now.
+    void runAgain(const SearchRecord& record, const QDateTime& now);
+
+    // Puts the addresses on the clipboard, CR LF between them, after the same
+    // warnings as a search. Not a run: nothing is opened or recorded.
+    bool copyAddresses(const SearchRequest& request, QDate today);
+
+    // Ends a paced run; the addresses not yet opened are not opened.
+    void stop();
+    bool isOpening() const { return !m_opener.isNull(); }
+
+Q_SIGNALS:
+    void openingProgress(int opened, int total);
+    void openingFinished();
+    // The chosen browser could not be started; the error box has been shown.
+    void browserFailed();
+    // A run was added to the history.
+    void recorded();
+
+private:
+    void open(const SearchRecord& record);
+
+    OpenOptions m_options;
+    QString m_historyFile;
+    QPointer<AddressOpener> m_opener;
+};
+
+// Runs one search the way the main window does with the default options:
+// the phrase warning, then every address handed to the browser in table
+// order, then the post-type warning when nothing was opened.
 void RunSearch(const SearchRequest& request, QDate today);

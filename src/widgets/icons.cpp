@@ -41,6 +41,10 @@ const char* baseName(AppIcon id)
         return "search";
     case AppIcon::Home:
         return "home";
+    case AppIcon::History:
+        return "history";
+    case AppIcon::Options:
+        return "options";
     case AppIcon::Program:
         return "program";
     }

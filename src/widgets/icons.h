@@ -19,6 +19,8 @@ enum class AppIcon
     Defaults,
     Search,
     Home,
+    History,
+    Options,
     Program
 };
 

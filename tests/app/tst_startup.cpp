@@ -1,19 +1,29 @@
 #include "app/startup.h"
+#include "common/inifile.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
+#include "search/openoptions.h"
+#include "search/searchhistory.h"
+#include "search/searchrunner.h"
+#include "search/ui/historyform.h"
 #include "search/ui/mainform.h"
+#include "search/ui/optionsform.h"
 #include "settings/appglobals.h"
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
 #include "windowtest.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +46,10 @@ private Q_SLOTS:
     void versionCheckWaitsForThePaintedWindow();
     void newerVersionOpensTheNotice();
     void quittingWithAnUnwrittenChangeAsks();
+    void searchesRecordedAndRunAgain();
+    void historyFillsTheMainWindow();
+    void optionsKeptAcrossARestart();
+    void browserThatCannotStartShowsOptions();
 
 private:
     // Makes the windows in the test's folder, with the version check kept on
@@ -196,6 +210,102 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
 
     m_env->messages.answers = {true};
     QVERIFY(MainForm->close());
+}
+
+void TestStartup::searchesRecordedAndRunAgain()
+{
+    start();
+    child<QLineEdit>(MainForm, "Search1Edit")->setText(QStringLiteral("red shoes"));
+    QTest::mouseClick(child<QPushButton>(MainForm, "SearchBtn"), Qt::LeftButton);
+    const QStringList addresses{QStringLiteral("https://www.facebook.com/search/top/?q=red+shoes")};
+    QCOMPARE(m_env->opener.opened, addresses);
+    const QString file = m_env->path(QStringLiteral("searchhistory.jsonl"));
+    QCOMPARE(SearchHistory(file).read().entries.size(), 1);
+
+    QTest::keyClick(MainForm, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(HistoryForm && HistoryForm->isVisible());
+    auto* view = child<QTableView>(HistoryForm, "HistoryView");
+    QCOMPARE(view->model()->rowCount(), 1);
+    view->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(HistoryForm, "SearchAgainBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->opener.opened, addresses + addresses);
+    // A search again is a new run, and the open window shows it.
+    QCOMPARE(SearchHistory(file).read().entries.size(), 2);
+    QCOMPARE(view->model()->rowCount(), 2);
+    QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestStartup::historyFillsTheMainWindow()
+{
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("blue hats");
+    request.ticked[4] = true;
+    request.period = PeriodChoice::LastYear;
+    SearchHistory(m_env->path(QStringLiteral("searchhistory.jsonl")))
+        .append(recordOf(request, QDateTime(QDate(2024, 3, 1), QTime(8, 0))));
+    start();
+    QTest::mouseClick(child<QToolButton>(MainForm, "HistoryBtn"), Qt::LeftButton);
+    child<QTableView>(HistoryForm, "HistoryView")->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(HistoryForm, "FillBtn"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(MainForm, "Search1Edit")->text(), QStringLiteral("blue hats"));
+    QVERIFY(child<QRadioButton>(MainForm, "CustomRB")->isChecked());
+    const SearchRequest filled = MainForm->searchRequest();
+    QCOMPARE(filled.dtStart, QDate(2023, 1, 1));
+    QCOMPARE(filled.dtEnd, QDate(2023, 12, 31));
+}
+
+void TestStartup::optionsKeptAcrossARestart()
+{
+    start();
+    QTest::mouseClick(child<QToolButton>(MainForm, "OptionsBtn"), Qt::LeftButton);
+    QVERIFY(OptionsForm && OptionsForm->isVisible());
+    QCOMPARE(OptionsForm->windowTitle(), QStringLiteral("Options"));
+    auto* pause = child<QSpinBox>(OptionsForm, "PauseSpin");
+    pause->selectAll();
+    QTest::keyClicks(pause, QStringLiteral("250"));
+    auto* ask = child<QSpinBox>(OptionsForm, "AskSpin");
+    ask->setValue(5);
+    QTest::mouseClick(child<QCheckBox>(OptionsForm, "KeepHistoryCB"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(OptionsForm, "OkBtn"), Qt::LeftButton);
+    QVERIFY(!OptionsForm->isVisible());
+    QCOMPARE(MainForm->searchRunner()->options().pauseMs, 250);
+
+    DestroyWindows();
+    start();
+    const OpenOptions kept = MainForm->searchRunner()->options();
+    QCOMPARE(kept.pauseMs, 250);
+    QCOMPARE(kept.askAbove, 5);
+    QVERIFY(!kept.keepHistory);
+    child<QLineEdit>(MainForm, "Search1Edit")->setText(QStringLiteral("not kept"));
+    QTest::mouseClick(child<QPushButton>(MainForm, "SearchBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->opener.opened.size(), 1);
+    QVERIFY(!QFile::exists(m_env->path(QStringLiteral("searchhistory.jsonl"))));
+    // Cancel changes nothing.
+    QTest::mouseClick(child<QToolButton>(MainForm, "OptionsBtn"), Qt::LeftButton);
+    child<QSpinBox>(OptionsForm, "AskSpin")->setValue(9);
+    QTest::mouseClick(child<QPushButton>(OptionsForm, "CancelBtn"), Qt::LeftButton);
+    QCOMPARE(readOpenOptions(IniFile(SoftIniFile)).askAbove, 5);
+}
+
+void TestStartup::browserThatCannotStartShowsOptions()
+{
+    OpenOptions options;
+    options.browser = OpenOptions::Browser::Command;
+    options.command = m_env->path(QStringLiteral("no such browser")) + QStringLiteral(" %U");
+    initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    writeOpenOptions(IniFile(SoftIniFile), options);
+    start();
+    child<QLineEdit>(MainForm, "Search1Edit")->setText(QStringLiteral("typed"));
+    QTest::mouseClick(child<QPushButton>(MainForm, "SearchBtn"), Qt::LeftButton);
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
+    QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("no such browser")),
+             qPrintable(m_env->messages.shown[0].text));
+    QTRY_VERIFY(OptionsForm && OptionsForm->isVisible());
+    QVERIFY(m_env->opener.opened.isEmpty());
+    // Nothing typed is lost.
+    QCOMPARE(
+        SearchHistory(m_env->path(QStringLiteral("searchhistory.jsonl"))).read().entries.size(), 1);
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,11 +3,13 @@
 #include "widgets/checkgroup.h"
 #include "windowtest.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -47,6 +49,11 @@ private Q_SLOTS:
     void savedSearchesForEitherField();
     void aboutButtonAsksForAbout();
     void versionCheckDueOnceAfterThePaint();
+    void historyAndOptionsButtons();
+    void copyAddressesOpensNothing_data();
+    void copyAddressesOpensNothing();
+    void fillFromARecord_data();
+    void fillFromARecord();
 
 private:
     void click(QAbstractButton* button);
@@ -321,6 +328,107 @@ void TestMainForm::versionCheckDueOnceAfterThePaint()
     QTest::qWait(50);
     QCOMPARE(due.size(), 1);
     m_form->removeEventFilter(&watcher);
+}
+
+void TestMainForm::historyAndOptionsButtons()
+{
+    auto* history = child<QToolButton>(m_form, "HistoryBtn");
+    auto* options = child<QToolButton>(m_form, "OptionsBtn");
+    QCOMPARE(history->geometry(), QRect(200, 0, 50, 50));
+    QCOMPARE(options->geometry(), QRect(250, 0, 50, 50));
+    QCOMPARE(history->toolTip(), QStringLiteral("Search history"));
+    QCOMPARE(options->toolTip(), QStringLiteral("Options"));
+    QVERIFY(!history->icon().isNull() && !options->icon().isNull());
+
+    QSignalSpy historyAsked(m_form, &TMainForm::historyRequested);
+    QSignalSpy optionsAsked(m_form, &TMainForm::optionsRequested);
+    QTest::mouseClick(history, Qt::LeftButton);
+    QCOMPARE(historyAsked.size(), 1);
+    // From the keyboard too, while typing a phrase.
+    auto* phrase = child<QLineEdit>(m_form, "Search1Edit");
+    phrase->setFocus();
+    QTest::keyClicks(phrase, QStringLiteral("ab"));
+    QTest::keyClick(phrase, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(historyAsked.size(), 2);
+    QCOMPARE(phrase->text(), QStringLiteral("ab"));
+    QTest::mouseClick(options, Qt::LeftButton);
+    QCOMPARE(optionsAsked.size(), 1);
+}
+
+void TestMainForm::copyAddressesOpensNothing_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+Shift+C") << false;
+    QTest::newRow("the Search button's menu") << true;
+}
+
+void TestMainForm::copyAddressesOpensNothing()
+{
+    QFETCH(bool, fromMenu);
+    const auto copy = [this, fromMenu] {
+        if (fromMenu) {
+            auto* menu = child<QMenu>(m_form, "SearchBtnPopup");
+            QCOMPARE(menu->actions().size(), 2);
+            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Search"));
+            QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Copy addresses"));
+            menu->actions()[1]->trigger();
+        } else {
+            QTest::keyClick(child<QLineEdit>(m_form, "Search1Edit"), Qt::Key_C,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+        }
+    };
+    child<QLineEdit>(m_form, "Search1Edit")->setFocus();
+    copy();
+    QCOMPARE(m_env->messages.texts(), QStringList{"Enter a search phrase"});
+    QCOMPARE(m_env->clipboard.writes, 0);
+
+    child<QLineEdit>(m_form, "Search1Edit")->setText(QStringLiteral("red shoes"));
+    click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(1));
+    copy();
+    QCOMPARE(m_env->clipboard.text,
+             kTop + "red+shoes\r\nhttps://www.facebook.com/search/posts/?q=red+shoes");
+    QVERIFY(m_env->opener.opened.isEmpty());
+}
+
+void TestMainForm::fillFromARecord_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("anytime") << int(PeriodChoice::Anytime) << "AnytimeRB" << QDate() << QDate();
+    QTest::newRow("this month, as its dates")
+        << int(PeriodChoice::ThisMonth) << "CustomRB" << QDate(2024, 3, 1) << QDate(2024, 3, 31);
+    QTest::newRow("custom") << int(PeriodChoice::Custom) << "CustomRB" << QDate(2023, 2, 3)
+                            << QDate(2023, 4, 5);
+}
+
+void TestMainForm::fillFromARecord()
+{
+    QFETCH(int, period);
+    QFETCH(QString, checked);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("  as typed ");
+    request.secondPhrase = QStringLiteral("site.com");
+    request.ticked[2] = request.ticked[7] = true;
+    request.period = PeriodChoice(period);
+    request.dtStart = QDate(2023, 2, 3);
+    request.dtEnd = QDate(2023, 4, 5);
+    const SearchRecord record = recordOf(request, QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    m_form->fillFrom(record);
+    const SearchRequest shown = m_form->searchRequest();
+    QCOMPARE(shown.firstPhrase, request.firstPhrase);
+    QCOMPARE(shown.secondPhrase, request.secondPhrase);
+    QCOMPARE(shown.ticked, request.ticked);
+    QVERIFY(child<QRadioButton>(m_form, qPrintable(checked))->isChecked());
+    if (from.isValid()) {
+        QCOMPARE(shown.dtStart, from);
+        QCOMPARE(shown.dtEnd, to);
+    }
+    // The filled window searches for exactly the recorded addresses.
+    QCOMPARE(ComposeSearchAddresses(shown, QDate(2025, 1, 1)).addresses, addressesOf(record));
 }
 
 QTEST_MAIN(TestMainForm)

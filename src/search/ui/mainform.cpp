@@ -10,6 +10,7 @@
 #include "widgets/icons.h"
 #include "widgets/rectangle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -64,6 +67,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     setFixedSize(319, 551);
     setFont(designFont(11));
 
+    m_runner = new SearchRunner(this);
     buildToolbar();
     auto* area = place(new QWidget(this), "Layout2", 0, kToolbarHeight, 319, 501);
     buildWorkArea(area);
@@ -100,11 +104,19 @@ void TMainForm::buildToolbar()
         tool("FacebookAuthBtn", 3, makerLogo(),
              QStringLiteral("Visit Norvalt, the maker of Torvane, at " TORVANE_MAKER_HOST));
     FacebookAuthBtn->setIconSize(QSize(30, 30));
+    HistoryBtn = tool("HistoryBtn", 4, appIcon(AppIcon::History), QStringLiteral("Search history"));
+    OptionsBtn = tool("OptionsBtn", 5, appIcon(AppIcon::Options), QStringLiteral("Options"));
+    // On the window, not the button, which takes no focus and may be hidden
+    // behind another control's own use of the keys.
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history, &QShortcut::activated, this, &TMainForm::HistoryBtnClick);
 
     connect(CloseBtn, &QToolButton::clicked, this, &TMainForm::CloseBtnClick);
     connect(AboutBtn, &QToolButton::clicked, this, &TMainForm::AboutBtnClick);
     connect(HelpBtn, &QToolButton::clicked, this, &TMainForm::HelpBtnClick);
     connect(FacebookAuthBtn, &QToolButton::clicked, this, &TMainForm::FacebookAuthBtnClick);
+    connect(HistoryBtn, &QToolButton::clicked, this, &TMainForm::HistoryBtnClick);
+    connect(OptionsBtn, &QToolButton::clicked, this, &TMainForm::OptionsBtnClick);
 }
 
 void TMainForm::buildWorkArea(QWidget* area)
@@ -153,6 +165,22 @@ void TMainForm::buildWorkArea(QWidget* area)
     connect(TMSFMXButton1, &QToolButton::clicked, this, &TMainForm::TMSFMXButton1Click);
     connect(SelectAllCB, &QCheckBox::toggled, this, &TMainForm::SelectAllCBChange);
     connect(SearchBtn, &QPushButton::clicked, this, &TMainForm::SearchBtnClick);
+
+    SearchBtnPopup = new QMenu(this);
+    SearchBtnPopup->setObjectName(QStringLiteral("SearchBtnPopup"));
+    QAction* search = SearchBtnPopup->addAction(QStringLiteral("Search"));
+    search->setObjectName(QStringLiteral("SearchMI"));
+    QAction* copy = SearchBtnPopup->addAction(QStringLiteral("Copy addresses"));
+    copy->setObjectName(QStringLiteral("CopyAddressesMI"));
+    // The window holds the action too, so its keys work with the menu closed.
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copy->setShortcutContext(Qt::WindowShortcut);
+    addAction(copy);
+    connect(search, &QAction::triggered, this, &TMainForm::SearchBtnClick);
+    connect(copy, &QAction::triggered, this, &TMainForm::CopyAddressesClick);
+    SearchBtn->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SearchBtn, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { SearchBtnPopup->popup(SearchBtn->mapToGlobal(at)); });
 }
 
 void TMainForm::buildPeriodPanel()
@@ -235,7 +263,36 @@ SearchRequest TMainForm::searchRequest() const
 
 void TMainForm::SearchBtnClick()
 {
-    RunSearch(searchRequest(), currentClock().today());
+    m_runner->run(searchRequest(), currentClock().now());
+}
+
+void TMainForm::CopyAddressesClick()
+{
+    m_runner->copyAddresses(searchRequest(), currentClock().today());
+}
+
+void TMainForm::setSearchRunner(SearchRunner* runner)
+{
+    if (m_runner->parent() == this)
+        delete m_runner;
+    m_runner = runner;
+}
+
+void TMainForm::fillFrom(const SearchRecord& record)
+{
+    const SearchRequest& request = record.request;
+    Search1Edit->setText(request.firstPhrase);
+    Search2Edit->setText(request.secondPhrase);
+    for (int i = 0; i < kPostTypeCount; ++i)
+        SearchTypeGP->setChecked(i, request.ticked[i]);
+    const ResolvedDates dates = resolvedDates(record);
+    if (request.period == PeriodChoice::Anytime || !dates.from.isValid()) {
+        AnytimeRB->setChecked(true);
+        return;
+    }
+    CustomRB->setChecked(true);
+    StartDateEdit->setDate(dates.from);
+    EndDateEdit->setDate(dates.to);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -314,6 +371,16 @@ void TMainForm::CloseBtnClick()
 void TMainForm::AboutBtnClick()
 {
     Q_EMIT aboutRequested();
+}
+
+void TMainForm::HistoryBtnClick()
+{
+    Q_EMIT historyRequested();
+}
+
+void TMainForm::OptionsBtnClick()
+{
+    Q_EMIT optionsRequested();
 }
 
 void TMainForm::OpenWorkingDir()

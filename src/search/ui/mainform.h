@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/phrasefield.h"
+#include "search/searchrecord.h"
 #include "search/searchrequest.h"
 #include "widgets/enterkey.h"
 
 #include <QWidget>
 
 class QCheckBox;
+class QMenu;
+class SearchRunner;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -18,9 +21,9 @@ class TCheckGroup;
 class TRectangle;
 
 // The main window: two phrase fields, the post types, the period and the
-// Search button, under a toolbar with Close, About, Help and the maker's site.
-// It runs searches itself; what it needs of other windows it asks for through
-// its signals.
+// Search button, under a toolbar with Close, About, Help, the maker's site,
+// the search history and the options. It runs searches through its runner;
+// what it needs of other windows it asks for through its signals.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -38,6 +41,15 @@ public:
     // Puts a phrase chosen elsewhere into one of the two phrase fields.
     void setPhrase(PhraseField field, const QString& phrase);
 
+    // Sets every input as the recorded search had them, the period as the
+    // dates it resolved to: "Custom time frame:" with them, or "Anytime".
+    void fillFrom(const SearchRecord& record);
+
+    // The runner that opens and records the searches; the window starts with
+    // one of its own (the default browser, no history).
+    SearchRunner* searchRunner() const { return m_runner; }
+    void setSearchRunner(SearchRunner* runner);
+
     // Kept under the window's own names; nothing calls them: the
     // saved-searches window calls ::OpenWorkingDir and ::SaveWorkingDir itself.
     static void OpenWorkingDir();
@@ -48,6 +60,8 @@ Q_SIGNALS:
     // the field's text, trimmed.
     void savedSearchesRequested(PhraseField field, const QString& phrase);
     void aboutRequested();
+    void historyRequested();
+    void optionsRequested();
     // The window has been painted and the loop has come round again: the
     // version check may start without holding up the window.
     void versionCheckDue();
@@ -64,6 +78,10 @@ public Q_SLOTS:
     void FacebookAuthBtnClick();
     void CloseBtnClick();
     void AboutBtnClick();
+    void HistoryBtnClick();
+    void OptionsBtnClick();
+    // Puts the search's addresses on the clipboard instead of opening them.
+    void CopyAddressesClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,7 +97,9 @@ private:
     QToolButton* AboutBtn;
     QToolButton* HelpBtn;
     QToolButton* FacebookAuthBtn; // the maker's logo, opening the maker's site
-    QLabel* Label4;               // "Search phrase:"
+    QToolButton* HistoryBtn;
+    QToolButton* OptionsBtn;
+    QLabel* Label4; // "Search phrase:"
     QLineEdit* Search1Edit;
     QToolButton* WordsBtn1; // saved searches for the first field
     QLabel* Label3;         // "Website or another search phrase: (optional)"
@@ -100,6 +120,8 @@ private:
     QLabel* Label10; // "to", between the dates
     QDateEdit* EndDateEdit;
     QPushButton* SearchBtn;
+    QMenu* SearchBtnPopup; // "Search" and "Copy addresses"
+    SearchRunner* m_runner = nullptr;
 
     EnterRelease m_enter;
     bool m_shown = false;

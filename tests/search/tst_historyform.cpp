@@ -1,0 +1,250 @@
+#include "common/inifile.h"
+#include "search/historyexport.h"
+#include "search/searchhistory.h"
+#include "search/ui/historyform.h"
+#include "settings/appglobals.h"
+#include "windowtest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+SearchRecord run(const QString& phrase, int minute, PeriodChoice period = PeriodChoice::Anytime)
+{
+    SearchRequest request;
+    request.firstPhrase = phrase;
+    request.ticked[0] = true;
+    request.ticked[1] = true;
+    request.period = period;
+    return recordOf(request, QDateTime(QDate(2024, 3, 15), QTime(10, minute)));
+}
+
+QStringList phrasesShown(QTableView* view)
+{
+    QStringList out;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        out << view->model()->index(row, 1).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TestHistoryForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void newestFirstWithCounts();
+    void unreadableLinesReportedAndKept();
+    void filterNarrowsTheRuns();
+    void searchAgainFromButtonKeysAndMouse_data();
+    void searchAgainFromButtonKeysAndMouse();
+    void fillAndCopy();
+    void deleteAndClear();
+    void exportForcesItsExtension();
+    void sizeRemembered();
+
+private:
+    // A window on a history of the given runs, oldest first.
+    THistoryForm* open(const QList<SearchRecord>& runs);
+    QTableView* view() const { return child<QTableView>(m_form, "HistoryView"); }
+    void select(int row, Qt::KeyboardModifiers modifiers = {});
+
+    std::unique_ptr<WindowTest> m_env;
+    THistoryForm* m_form = nullptr;
+    QString m_file;
+};
+
+void TestHistoryForm::init()
+{
+    m_env = std::make_unique<WindowTest>();
+    m_file = m_env->path(QStringLiteral("searchhistory.jsonl"));
+}
+
+void TestHistoryForm::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    m_env.reset();
+}
+
+THistoryForm* TestHistoryForm::open(const QList<SearchRecord>& runs)
+{
+    for (const SearchRecord& record : runs)
+        SearchHistory(m_file).append(record);
+    m_form = new THistoryForm;
+    m_form->setHistoryFile(m_file);
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form))
+        return nullptr;
+    return m_form;
+}
+
+void TestHistoryForm::select(int row, Qt::KeyboardModifiers modifiers)
+{
+    const QRect cell = view()->visualRect(view()->model()->index(row, 1));
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+void TestHistoryForm::newestFirstWithCounts()
+{
+    QVERIFY(open({run("first", 1), run("second", 2), run("third", 3)}));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Search history"));
+    QCOMPARE(m_form->minimumSize(), QSize(640, 400));
+    QCOMPARE(phrasesShown(view()), (QStringList{"third", "second", "first"}));
+    QCOMPARE(view()->model()->index(0, 0).data().toString(), QStringLiteral("2024-03-15 10:03:00"));
+    QCOMPARE(view()->model()->index(0, 3).data().toString(), QStringLiteral("Top, Posts"));
+    QCOMPARE(child<QLabel>(m_form, "CountLabel")->text(), QStringLiteral("3 runs"));
+    select(1);
+    QCOMPARE(child<QLabel>(m_form, "CountLabel")->text(), QStringLiteral("3 runs, 1 selected"));
+}
+
+void TestHistoryForm::unreadableLinesReportedAndKept()
+{
+    SearchHistory(m_file).append(run("kept", 1));
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("{\"format\":1,\"time\":\"broken\n");
+    file.write("not json at all\n");
+    file.close();
+    SearchHistory(m_file).append(run("after", 2));
+    const QByteArray before = [this] {
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(open({}));
+    QCOMPARE(phrasesShown(view()), (QStringList{"after", "kept"}));
+    QCOMPARE(child<QStatusBar>(m_form, "StatusBar")->currentMessage(),
+             QStringLiteral("2 entries could not be read"));
+    QFile after(m_file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestHistoryForm::filterNarrowsTheRuns()
+{
+    QVERIFY(open({run("Red Shoes", 1), run("blue hats", 2), run("red hats", 3)}));
+    QTest::keyClicks(child<QLineEdit>(m_form, "FilterEdit"), QStringLiteral("RED"));
+    QCOMPARE(phrasesShown(view()), (QStringList{"red hats", "Red Shoes"}));
+    QCOMPARE(child<QLabel>(m_form, "CountLabel")->text(), QStringLiteral("2 of 3 runs"));
+    // The period's text is searched too.
+    child<QLineEdit>(m_form, "FilterEdit")->setText(QStringLiteral("anytime"));
+    QCOMPARE(view()->model()->rowCount(), 3);
+}
+
+void TestHistoryForm::searchAgainFromButtonKeysAndMouse_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("menu") << "menu";
+}
+
+void TestHistoryForm::searchAgainFromButtonKeysAndMouse()
+{
+    QFETCH(QString, how);
+    QVERIFY(open({run("first", 1), run("second", 2), run("third", 3)}));
+    QSignalSpy again(m_form, &THistoryForm::searchAgainRequested);
+    select(0);
+    select(2, Qt::ControlModifier);
+    if (how == u"button") {
+        QTest::mouseClick(child<QPushButton>(m_form, "SearchAgainBtn"), Qt::LeftButton);
+    } else if (how == u"enter") {
+        QTest::keyClick(view(), Qt::Key_Return);
+    } else if (how == u"menu") {
+        child<QAction>(m_form, "SearchAgainMI")->trigger();
+    } else {
+        const QRect cell = view()->visualRect(view()->model()->index(2, 1));
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+    QCOMPARE(again.size(), 1);
+    const auto runs = again[0][0].value<QList<SearchRecord>>();
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs[0].request.firstPhrase, QStringLiteral("third"));
+    QCOMPARE(runs[1].request.firstPhrase, QStringLiteral("first"));
+}
+
+void TestHistoryForm::fillAndCopy()
+{
+    QVERIFY(open({run("first", 1), run("second", 2)}));
+    QSignalSpy fill(m_form, &THistoryForm::fillRequested);
+    select(1);
+    QTest::mouseClick(child<QPushButton>(m_form, "FillBtn"), Qt::LeftButton);
+    QCOMPARE(fill.size(), 1);
+    QCOMPARE(fill[0][0].value<SearchRecord>(), run("first", 1));
+
+    select(0, Qt::ShiftModifier);
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_env->clipboard.text,
+             (addressesOf(run("second", 2)) + addressesOf(run("first", 1))).join("\r\n"));
+    QVERIFY(m_env->opener.opened.isEmpty());
+}
+
+void TestHistoryForm::deleteAndClear()
+{
+    QVERIFY(open({run("first", 1), run("second", 2), run("third", 3)}));
+    select(1);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(phrasesShown(view()), (QStringList{"third", "first"}));
+    QCOMPARE(SearchHistory(m_file).read().entries.size(), 2);
+
+    m_env->messages.answers = {false};
+    QTest::mouseClick(child<QPushButton>(m_form, "ClearBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.texts(), QStringList{"Clear the whole search history?"});
+    QCOMPARE(view()->model()->rowCount(), 2);
+    m_env->messages.answers = {true};
+    QTest::mouseClick(child<QPushButton>(m_form, "ClearBtn"), Qt::LeftButton);
+    QCOMPARE(view()->model()->rowCount(), 0);
+    QVERIFY(SearchHistory(m_file).read().entries.isEmpty());
+    QCOMPARE(child<QLabel>(m_form, "CountLabel")->text(), QStringLiteral("0 runs"));
+}
+
+void TestHistoryForm::exportForcesItsExtension()
+{
+    QVERIFY(open({run("first", 1), run("second", 2)}));
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("report"))};
+    child<QAction>(m_form, "ExportCsvMI")->trigger();
+    QCOMPARE(m_env->dialogs.asked.size(), 1);
+    QCOMPARE(m_env->dialogs.asked[0].fileName, QStringLiteral("search-history.csv"));
+    QFile file(m_env->path(QStringLiteral("report.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Nothing selected: every run shown, as the export writes them.
+    QCOMPARE(file.readAll(), exportRuns({run("second", 2), run("first", 1)}, ExportFormat::Csv));
+
+    select(0);
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("one.html"))};
+    child<QAction>(m_form, "ExportHtmlMI")->trigger();
+    QFile page(m_env->path(QStringLiteral("one.html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), exportRuns({run("second", 2)}, ExportFormat::Html));
+}
+
+void TestHistoryForm::sizeRemembered()
+{
+    QVERIFY(open({}));
+    m_form->resize(800, 500);
+    m_form->close();
+    delete m_form;
+    m_form = nullptr;
+    QCOMPARE(IniFile(SoftIniFile).ReadString("HistoryWindow", "Width", {}), QStringLiteral("800"));
+    QVERIFY(open({}));
+    QCOMPARE(m_form->size(), QSize(800, 500));
+}
+
+QTEST_MAIN(TestHistoryForm)
+#include "tst_historyform.moc"
