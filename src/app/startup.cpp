@@ -1,13 +1,16 @@
 #include "app/startup.h"
 
 #include "common/messages.h"
+#include "common/spellchecker.h"
 #include "saved/ui/dataform.h"
 #include "search/ui/mainform.h"
+#include "settings/appglobals.h"
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
 
 #include <QEvent>
+#include <QLocale>
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
@@ -60,6 +63,13 @@ void CreateWindows()
     VersionForm = new TVersionForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     DataForm = new TDataForm(MainForm);
+
+    // One checker for every phrase field, so a word added in one is known in
+    // all; none when no dictionary is installed.
+    const std::shared_ptr<SpellChecker> spelling =
+        SpellChecker::forLocale(systemDictionaryFolders(), QLocale::system().name(), UserWordsFile);
+    MainForm->setSpellChecker(spelling);
+    DataForm->setSpellChecker(spelling);
 
     QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);

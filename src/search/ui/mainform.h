@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -14,8 +16,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class SpellChecker;
 class TCheckGroup;
 class TRectangle;
+class TSpellEdit;
 
 // The main window: two phrase fields, the post types, the period and the
 // Search button, under a toolbar with Close, About, Help and the maker's site.
@@ -37,6 +41,9 @@ public:
 
     // Puts a phrase chosen elsewhere into one of the two phrase fields.
     void setPhrase(PhraseField field, const QString& phrase);
+
+    // Spell checks the search phrase field; nullptr turns it off.
+    void setSpellChecker(std::shared_ptr<SpellChecker> checker);
 
     // Kept under the window's own names; nothing calls them: the
     // saved-searches window calls ::OpenWorkingDir and ::SaveWorkingDir itself.
@@ -80,7 +87,7 @@ private:
     QToolButton* HelpBtn;
     QToolButton* FacebookAuthBtn; // the maker's logo, opening the maker's site
     QLabel* Label4;               // "Search phrase:"
-    QLineEdit* Search1Edit;
+    TSpellEdit* Search1Edit;
     QToolButton* WordsBtn1; // saved searches for the first field
     QLabel* Label3;         // "Website or another search phrase: (optional)"
     QLineEdit* Search2Edit;
