@@ -124,13 +124,20 @@ void TestSpellEdit::marksAsTyped()
 
 void TestSpellEdit::marksFollowTheText()
 {
-    type(QStringLiteral("wrold"));
+    type(QStringLiteral("hello wrold"));
     QCOMPARE(markedWords(*m_edit), QStringList{"wrold"});
 
     // Typed before the marked word: the mark moves along with it at once.
     QTest::keyClick(m_edit.get(), Qt::Key_Home);
-    QTest::keyClicks(m_edit.get(), QStringLiteral("hello "));
-    QCOMPARE(markedWords(*m_edit), QStringList{"wrold"});
+    QTest::keyClicks(m_edit.get(), QStringLiteral("free "));
+    QCOMPARE(m_edit->misspellings().value(0).span, (TextSpan{11, 5}));
+
+    // Typed onto the marked word: the mark goes until the word is checked.
+    QTest::keyClick(m_edit.get(), Qt::Key_End);
+    QTest::keyClick(m_edit.get(), Qt::Key_S);
+    QCOMPARE(markedWords(*m_edit), QStringList{});
+    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QCOMPARE(markedWords(*m_edit), QStringList{"wrolds"});
     QTRY_VERIFY(!m_edit->spellCheckPending());
 
     // The word corrected by hand loses its mark.
@@ -152,9 +159,10 @@ void TestSpellEdit::marksStayOnTheirWordsWhenScrolled()
     QVERIFY2(first.right() < 0, qPrintable(QString::number(first.right())));
     QVERIFY(m_edit->rect().contains(last));
 
+    // QLineEdit scrolls as it paints.
     QTest::keyClick(m_edit.get(), Qt::Key_Home);
+    QTRY_VERIFY(m_edit->rect().contains(m_edit->markRect(m_edit->misspellings()[0])));
     const QRect firstNow = m_edit->markRect(m_edit->misspellings()[0]);
-    QVERIFY(m_edit->rect().contains(firstNow));
     QVERIFY(m_edit->markRect(m_edit->misspellings()[1]).left() > m_edit->width());
     // The wave sits under the text, below the middle of the line.
     QVERIFY(firstNow.top() > m_edit->height() / 2);
