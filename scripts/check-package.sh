@@ -11,6 +11,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 dpkg-deb -f "$deb" Depends
+dpkg-deb -f "$deb" Depends | grep -q libhunspell
+dpkg-deb -f "$deb" Recommends | grep -q 'hunspell-en-us | hunspell-dictionary'
 
 desktop-file-validate "$root/usr/share/applications/torvane.desktop"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml

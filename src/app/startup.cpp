@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "common/spellchecker.h"
 #include "saved/ui/dataform.h"
 #include "search/openoptions.h"
 #include "search/searchhistory.h"
@@ -18,6 +19,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
@@ -111,6 +113,13 @@ void CreateWindows()
     VersionForm = new TVersionForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     DataForm = new TDataForm(MainForm);
+
+    // One checker for every phrase field, so a word added in one is known in
+    // all; none when no dictionary is installed.
+    const std::shared_ptr<SpellChecker> spelling =
+        SpellChecker::forLocale(systemDictionaryFolders(), QLocale::system().name(), UserWordsFile);
+    MainForm->setSpellChecker(spelling);
+    DataForm->setSpellChecker(spelling);
 
     QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);

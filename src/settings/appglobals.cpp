@@ -20,6 +20,7 @@ QString CurDir;
 QString SoftwareName;
 QString SoftIniFile;
 QString SearchesDataFile;
+QString UserWordsFile;
 QString WorkingDir;
 QString ResourcesURL;
 QString HelpURL;
@@ -41,7 +42,8 @@ QString withSeparator(const QString& folder)
 const QStringList& dataFileNames()
 {
     static const QStringList names{QStringLiteral("torvane.ini"),
-                                   QStringLiteral("searchesdata.tvnd")};
+                                   QStringLiteral("searchesdata.tvnd"),
+                                   QStringLiteral("torvane-words.txt")};
     return names;
 }
 
@@ -117,6 +119,7 @@ void initAppGlobals(const QString& programDir, const QString& dataDir)
     const QString folder = settingsFolder(programDir, dataDir);
     SoftIniFile = folder + SoftwareName + QStringLiteral(".ini");
     SearchesDataFile = folder + QStringLiteral("searchesdata.tvnd");
+    UserWordsFile = folder + QStringLiteral("torvane-words.txt");
     WorkingDir = CurDir;
 
     const QString site = QStringLiteral("https://" TORVANE_MAKER_HOST);

@@ -13,6 +13,7 @@ extern QString CurDir;           // the program's folder, ending in "/"
 extern QString SoftwareName;     // "torvane"
 extern QString SoftIniFile;      // the settings file, torvane.ini
 extern QString SearchesDataFile; // the automatic data file, searchesdata.tvnd
+extern QString UserWordsFile;    // the words the user added to spell checking
 extern QString WorkingDir;       // last folder of a saved-search file, ending in "/"
 extern QString ResourcesURL;
 extern QString HelpURL;

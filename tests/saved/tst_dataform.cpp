@@ -4,10 +4,12 @@
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"
+#include "testdictionary.h"
 #include "testfiles.h"
 #include "widgets/checkgrouppicker.h"
 #include "widgets/filedialogs.h"
 #include "widgets/gridview.h"
+#include "widgets/spelledit.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void blockedDataFileAtAdd();
     void blockedDataFileAtOk();
     void refusedDataFileAtStart();
+    void spellCheckedFields_data();
+    void spellCheckedFields();
 
 private:
     TDataForm* makeForm();
@@ -926,6 +930,36 @@ void TestDataForm::refusedDataFileAtStart()
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"new"})));
     QCOMPARE(readFile(aside), corrupt);
+}
+
+void TestDataForm::spellCheckedFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("group") << "GroupEdit" << QStringList{"wrold"};
+    QTest::newRow("phrase") << "WordEdit" << QStringList{"wrold"};
+    QTest::newRow("filter") << "SearchEdit" << QStringList{};
+}
+
+void TestDataForm::spellCheckedFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, marked);
+
+    makeForm()->openFor(PhraseField::Search, QString());
+    const QString folder = m_env->path(QStringLiteral("hunspell"));
+    writeTestDictionary(folder);
+    m_form->setSpellChecker(
+        SpellChecker::forLocale({folder}, QStringLiteral("en_US"), UserWordsFile));
+    auto* edit = child<QLineEdit>(m_form, qPrintable(name));
+    QTest::keyClicks(edit, QStringLiteral("hello wrold example.com"));
+    QStringList found;
+    if (auto* spelling = qobject_cast<TSpellEdit*>(edit)) {
+        QTRY_VERIFY(!spelling->spellCheckPending());
+        for (const Misspelling& mark : spelling->misspellings())
+            found << mark.word;
+    }
+    QCOMPARE(found, marked);
 }
 
 QTEST_MAIN(TestDataForm)

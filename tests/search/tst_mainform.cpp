@@ -1,6 +1,8 @@
 #include "search/ui/mainform.h"
 #include "settings/appglobals.h"
+#include "testdictionary.h"
 #include "widgets/checkgroup.h"
+#include "widgets/spelledit.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void copyAddressesOpensNothing();
     void fillFromARecord_data();
     void fillFromARecord();
+    void spellCheckedFields_data();
+    void spellCheckedFields();
 
 private:
     void click(QAbstractButton* button);
@@ -429,6 +433,35 @@ void TestMainForm::fillFromARecord()
     }
     // The filled window searches for exactly the recorded addresses.
     QCOMPARE(ComposeSearchAddresses(shown, QDate(2025, 1, 1)).addresses, addressesOf(record));
+}
+
+void TestMainForm::spellCheckedFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("search phrase") << "Search1Edit" << QStringList{"wrold"};
+    // The second field mostly holds web sites: no spell checking there.
+    QTest::newRow("website or second phrase") << "Search2Edit" << QStringList{};
+}
+
+void TestMainForm::spellCheckedFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, marked);
+
+    const QString folder = m_env->path(QStringLiteral("hunspell"));
+    writeTestDictionary(folder);
+    m_form->setSpellChecker(
+        SpellChecker::forLocale({folder}, QStringLiteral("en_US"), UserWordsFile));
+    auto* edit = child<QLineEdit>(m_form, qPrintable(name));
+    QTest::keyClicks(edit, QStringLiteral("hello wrold example.com"));
+    QStringList found;
+    if (auto* spelling = qobject_cast<TSpellEdit*>(edit)) {
+        QTRY_VERIFY(!spelling->spellCheckPending());
+        for (const Misspelling& mark : spelling->misspellings())
+            found << mark.word;
+    }
+    QCOMPARE(found, marked);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -90,6 +90,7 @@ void TestAppGlobals::filesFollowTheProgramFolder()
     QCOMPARE(CurDir, m_program + u'/');
     QCOMPARE(SoftIniFile, m_program + QStringLiteral("/torvane.ini"));
     QCOMPARE(SearchesDataFile, m_program + QStringLiteral("/searchesdata.tvnd"));
+    QCOMPARE(UserWordsFile, m_program + QStringLiteral("/torvane-words.txt"));
     QVERIFY(!QDir(m_data).exists());
 }
 
@@ -154,6 +155,7 @@ void TestAppGlobals::listBesideTheProgramComesAlong()
 
     initAppGlobals(m_program, m_data);
     QCOMPARE(SoftIniFile, m_data + QStringLiteral("/torvane.ini"));
+    QCOMPARE(UserWordsFile, m_data + QStringLiteral("/torvane-words.txt"));
     QCOMPARE(readFile(SoftIniFile), ini);
     QCOMPARE(readFile(SearchesDataFile), list);
     QCOMPARE(WorkingDir, QStringLiteral("/lists/"));

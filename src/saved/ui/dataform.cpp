@@ -21,6 +21,7 @@
 #include "widgets/fonts.h"
 #include "widgets/gridview.h"
 #include "widgets/icons.h"
+#include "widgets/spelledit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,9 +64,9 @@ QPushButton* makeButton(const QString& text, bool verdana)
     return button;
 }
 
-QLineEdit* makeEdit()
+template <typename Edit = QLineEdit> Edit* makeEdit()
 {
-    auto* edit = new QLineEdit;
+    auto* edit = new Edit;
     edit->setClearButtonEnabled(false);
     return edit;
 }
@@ -115,9 +116,9 @@ void TDataForm::buildControls()
     Layout1 = top;
     Label1 =
         top->add(makeLabel(QStringLiteral("Group name (optional):")), "Label1", {14, 1, 145, 17});
-    GroupEdit = top->add(makeEdit(), "GroupEdit", {8, 19, 177, 25});
+    GroupEdit = top->add(makeEdit<TSpellEdit>(), "GroupEdit", {8, 19, 177, 25});
     Label2 = top->add(makeLabel(QStringLiteral("Search phrase:")), "Label2", {200, 1, 145, 17});
-    WordEdit = top->add(makeEdit(), "WordEdit", {189, 19, 227, 25}, Anchor::Stretch);
+    WordEdit = top->add(makeEdit<TSpellEdit>(), "WordEdit", {189, 19, 227, 25}, Anchor::Stretch);
     AddWordBtn = top->add(makeButton(QStringLiteral("Add"), true), "AddWordBtn", {421, 20, 70, 22},
                           Anchor::Right);
 
@@ -180,7 +181,7 @@ void TDataForm::buildControls()
     column->addWidget(Layout3);
     column->addWidget(StatusBar1);
 
-    for (QLineEdit* edit : {GroupEdit, WordEdit})
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{GroupEdit, WordEdit})
         edit->installEventFilter(this);
     FileBtn->installEventFilter(this);
     DataGrid->viewport()->installEventFilter(this);
@@ -413,6 +414,12 @@ void TDataForm::openFor(PhraseField field, const QString& phrase)
     WordEdit->setText(phrase);
     whichButton = field;
     open();
+}
+
+void TDataForm::setSpellChecker(const std::shared_ptr<SpellChecker>& checker)
+{
+    GroupEdit->setSpellChecker(checker);
+    WordEdit->setSpellChecker(checker);
 }
 
 void TDataForm::CloseBtnClick()

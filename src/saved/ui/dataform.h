@@ -15,9 +15,11 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class SpellChecker;
 class TCheckGroupPicker;
 class TGridView;
 class TSavedGrid;
+class TSpellEdit;
 
 // The saved searches: a table of phrases with optional groups, kept in the
 // automatic data file, from which the user picks a phrase for one of the main
@@ -45,6 +47,9 @@ public:
 
     // Shows the window for a phrase for field, with phrase in the phrase field.
     void openFor(PhraseField field, const QString& phrase);
+
+    // Spell checks the group and phrase fields; nullptr turns it off.
+    void setSpellChecker(const std::shared_ptr<SpellChecker>& checker);
 
     void SetDataGrid();
     void LoadDefaults();
@@ -100,9 +105,9 @@ private:
 
     QWidget* Layout1; // the band with the group and phrase fields and Add
     QLabel* Label1;   // "Group name (optional):"
-    QLineEdit* GroupEdit;
+    TSpellEdit* GroupEdit;
     QLabel* Label2; // "Search phrase:"
-    QLineEdit* WordEdit;
+    TSpellEdit* WordEdit;
     QPushButton* AddWordBtn;
     QWidget* Layout2; // around the grid
     TGridView* DataGrid;

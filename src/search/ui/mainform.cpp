@@ -9,6 +9,7 @@
 #include "widgets/fonts.h"
 #include "widgets/icons.h"
 #include "widgets/rectangle.h"
+#include "widgets/spelledit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +123,7 @@ void TMainForm::buildToolbar()
 void TMainForm::buildWorkArea(QWidget* area)
 {
     Label4 = label(area, "Label4", QStringLiteral("Search phrase:"), 18, 8, 169, 17);
-    Search1Edit = place(new QLineEdit(area), "Search1Edit", 18, 26, 247, 30);
+    Search1Edit = place(new TSpellEdit(area), "Search1Edit", 18, 26, 247, 30);
     WordsBtn1 = place(new QToolButton(area), "WordsBtn1", 269, 26, 30, 30);
     Label3 = label(area, "Label3", QStringLiteral("Website or another search phrase: (optional)"),
                    18, 64, 263, 17);
@@ -133,7 +134,7 @@ void TMainForm::buildWorkArea(QWidget* area)
         b->setIconSize(QSize(16, 16));
         b->setToolTip(QStringLiteral("Saved searches"));
     }
-    for (QLineEdit* edit : {Search1Edit, Search2Edit}) {
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Search1Edit, Search2Edit}) {
         // The clear button shows only over text, so the look-up of its icon in
         // the desktop's theme waits until there is text to clear.
         connect(
@@ -315,6 +316,11 @@ void TMainForm::TMSFMXButton1Click()
 void TMainForm::setPhrase(PhraseField field, const QString& phrase)
 {
     (field == PhraseField::Search ? Search1Edit : Search2Edit)->setText(phrase);
+}
+
+void TMainForm::setSpellChecker(std::shared_ptr<SpellChecker> checker)
+{
+    Search1Edit->setSpellChecker(std::move(checker));
 }
 
 void TMainForm::SelectAllCBChange()

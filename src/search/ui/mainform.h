@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QMenu;
 class SearchRunner;
@@ -17,8 +19,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class SpellChecker;
 class TCheckGroup;
 class TRectangle;
+class TSpellEdit;
 
 // The main window: two phrase fields, the post types, the period and the
 // Search button, under a toolbar with Close, About, Help, the maker's site,
@@ -49,6 +53,9 @@ public:
     // one of its own (the default browser, no history).
     SearchRunner* searchRunner() const { return m_runner; }
     void setSearchRunner(SearchRunner* runner);
+
+    // Spell checks the search phrase field; nullptr turns it off.
+    void setSpellChecker(std::shared_ptr<SpellChecker> checker);
 
     // Kept under the window's own names; nothing calls them: the
     // saved-searches window calls ::OpenWorkingDir and ::SaveWorkingDir itself.
@@ -100,7 +107,7 @@ private:
     QToolButton* HistoryBtn;
     QToolButton* OptionsBtn;
     QLabel* Label4; // "Search phrase:"
-    QLineEdit* Search1Edit;
+    TSpellEdit* Search1Edit;
     QToolButton* WordsBtn1; // saved searches for the first field
     QLabel* Label3;         // "Website or another search phrase: (optional)"
     QLineEdit* Search2Edit;

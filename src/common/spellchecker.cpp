@@ -1,0 +1,253 @@
+#include "common/spellchecker.h"
+
+#include "common/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPromise>
+#include <QRegularExpression>
+
+#include <hunspell.hxx>
+
+#include <algorithm>
+
+namespace {
+
+bool isDictionary(const QString& base)
+{
+    return QFileInfo(base + QStringLiteral(".aff")).isFile() &&
+           QFileInfo(base + QStringLiteral(".dic")).isFile();
+}
+
+// The first dictionary named exactly name in any of the folders.
+QString exactDictionary(const QStringList& folders, const QString& name)
+{
+    for (const QString& folder : folders) {
+        const QString base = QDir(folder).filePath(name);
+        if (isDictionary(base))
+            return base;
+    }
+    return {};
+}
+
+// The dictionary of a language: its plain one ("de"), else the first of its
+// regional ones ("de_AT", "de_DE", ...) by name.
+QString languageDictionary(const QStringList& folders, const QString& language)
+{
+    if (const QString plain = exactDictionary(folders, language); !plain.isEmpty())
+        return plain;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        const QStringList names =
+            dir.entryList({language + QStringLiteral("_*.dic")}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            const QString base = dir.filePath(name.chopped(4));
+            if (isDictionary(base))
+                return base;
+        }
+    }
+    return {};
+}
+
+QString readWordList(const QString& path, QSet<QString>& words)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& line : text.split(u'\n')) {
+        const QString word = line.trimmed();
+        if (!word.isEmpty())
+            words.insert(word);
+    }
+    return text;
+}
+
+QString capitalized(const QString& word)
+{
+    return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1);
+}
+
+} // namespace
+
+QStringList systemDictionaryFolders()
+{
+    return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell/dicts")};
+}
+
+QString findDictionary(const QStringList& folders, const QString& localeName)
+{
+    const QString language = localeName.section(u'_', 0, 0);
+    for (const QString& found :
+         {exactDictionary(folders, localeName), languageDictionary(folders, language),
+          exactDictionary(folders, QStringLiteral("en_US")),
+          languageDictionary(folders, QStringLiteral("en"))}) {
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QList<TextSpan> checkableWords(const QString& text)
+{
+    static const QRegularExpression piece(QStringLiteral("\\S+"));
+    static const QRegularExpression notWords(QStringLiteral("\\d|@|://|\\p{L}\\.\\p{L}"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{M}]+(?:['’][\\p{L}\\p{M}]+)*"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QList<TextSpan> words;
+    for (const QRegularExpressionMatch& p : piece.globalMatch(text)) {
+        if (notWords.match(p.capturedView()).hasMatch())
+            continue;
+        for (const QRegularExpressionMatch& w : word.globalMatch(p.capturedView()))
+            words.append({p.capturedStart() + w.capturedStart(), w.capturedLength()});
+    }
+    return words;
+}
+
+SpellChecker::SpellChecker(const QString& dictionary, const QString& wordList)
+    : m_dictionary(dictionary), m_wordList(wordList)
+{
+    readWordList(m_wordList, m_userWords);
+    m_thread.setMaxThreadCount(1);
+}
+
+SpellChecker::~SpellChecker()
+{
+    m_thread.waitForDone();
+}
+
+std::shared_ptr<SpellChecker> SpellChecker::forLocale(const QStringList& folders,
+                                                      const QString& localeName,
+                                                      const QString& wordList)
+{
+    const QString dictionary = findDictionary(folders, localeName);
+    if (dictionary.isEmpty())
+        return nullptr;
+    return std::make_shared<SpellChecker>(dictionary, wordList);
+}
+
+Hunspell* SpellChecker::hunspell()
+{
+    if (!m_hunspell) {
+        m_hunspell = std::make_unique<Hunspell>(
+            QFile::encodeName(m_dictionary + QStringLiteral(".aff")).constData(),
+            QFile::encodeName(m_dictionary + QStringLiteral(".dic")).constData());
+        const char* name = m_hunspell->get_dict_encoding().c_str();
+        m_encoding = QStringConverter::encodingForName(name);
+    }
+    return m_hunspell.get();
+}
+
+std::optional<std::string> SpellChecker::encode(const QString& word) const
+{
+    if (!m_encoding) {
+        if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.unicode() > 0x7f; }))
+            return std::nullopt;
+        return word.toStdString();
+    }
+    QStringEncoder encoder(*m_encoding);
+    const QByteArray bytes = encoder.encode(word);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+QString SpellChecker::decode(const std::string& word) const
+{
+    if (!m_encoding)
+        return QString::fromLatin1(word);
+    QStringDecoder decoder(*m_encoding);
+    return decoder.decode(QByteArrayView(word.data(), qsizetype(word.size())));
+}
+
+bool SpellChecker::isUserWord(const QString& word) const
+{
+    // As Hunspell does for its own words: an added "torvane" covers
+    // "Torvane" and "TORVANE", an added "Torvane" covers "TORVANE".
+    const QMutexLocker lock(&m_wordsLock);
+    if (m_userWords.contains(word))
+        return true;
+    const QString lower = word.toLower();
+    if (word == capitalized(lower) && m_userWords.contains(lower))
+        return true;
+    if (word == word.toUpper()) {
+        for (const QString& known : m_userWords) {
+            if (known.toUpper() == word)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool SpellChecker::isCorrect(const QString& word)
+{
+    if (isUserWord(word))
+        return true;
+    const QMutexLocker lock(&m_hunspellLock);
+    Hunspell* dictionary = hunspell();
+    const std::optional<std::string> bytes = encode(word);
+    // A word the dictionary's encoding cannot spell is no word it can judge.
+    return !bytes || dictionary->spell(*bytes);
+}
+
+QStringList SpellChecker::suggestions(const QString& word)
+{
+    const QMutexLocker lock(&m_hunspellLock);
+    Hunspell* dictionary = hunspell();
+    const std::optional<std::string> bytes = encode(word);
+    if (!bytes)
+        return {};
+    QStringList found;
+    for (const std::string& suggestion : dictionary->suggest(*bytes)) {
+        const QString decoded = decode(suggestion);
+        if (!decoded.isEmpty() && !found.contains(decoded))
+            found.append(decoded);
+        if (found.size() == kMaxSuggestions)
+            break;
+    }
+    return found;
+}
+
+QList<Misspelling> SpellChecker::check(const QString& text)
+{
+    QList<Misspelling> wrong;
+    for (const TextSpan& span : checkableWords(text)) {
+        const QString word = text.mid(span.start, span.length);
+        if (!isCorrect(word))
+            wrong.append({span, word, suggestions(word)});
+    }
+    return wrong;
+}
+
+QFuture<QList<Misspelling>> SpellChecker::checkInBackground(const QString& text)
+{
+    // QThreadPool takes copyable work only; the promise is not.
+    auto promise = std::make_shared<QPromise<QList<Misspelling>>>();
+    QFuture<QList<Misspelling>> future = promise->future();
+    promise->start();
+    m_thread.start([this, promise, text] {
+        promise->addResult(check(text));
+        promise->finish();
+    });
+    return future;
+}
+
+void SpellChecker::addWord(const QString& word)
+{
+    const QMutexLocker lock(&m_wordsLock);
+    if (m_userWords.contains(word))
+        return;
+    // Words another copy of the program added meanwhile stay in the list.
+    QSet<QString> words;
+    QString text = readWordList(m_wordList, words);
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    if (!words.contains(word))
+        text += word + u'\n';
+    WriteFileAtomically(m_wordList, text.toUtf8(), FileAccess::OwnerOnly);
+    m_userWords.unite(words);
+    m_userWords.insert(word);
+}

@@ -1,0 +1,204 @@
+#include "common/fileerror.h"
+#include "common/spellchecker.h"
+#include "testdictionary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSpellChecker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void findDictionary_data();
+    void findDictionary();
+    void checkableWords_data();
+    void checkableWords();
+    void check_data();
+    void check();
+    void backgroundCheckFindsTheSame();
+    void addedWordSurvivesARestart();
+    void addedWordKeepsOtherCopiesWords();
+    void unwritableWordListIsReported();
+    void noDictionaryNoChecker();
+
+private:
+    QString wordList() const { return m_dir->filePath(QStringLiteral("torvane-words.txt")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_dictionary;
+};
+
+void TestSpellChecker::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_dictionary = writeTestDictionary(m_dir->filePath(QStringLiteral("dicts")));
+}
+
+void TestSpellChecker::findDictionary_data()
+{
+    QTest::addColumn<QStringList>("first");  // dictionaries in the first folder
+    QTest::addColumn<QStringList>("second"); // and in the second
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected"); // folder/name, or empty
+
+    QTest::newRow("the locale's own")
+        << QStringList{"en_US", "de_AT", "de_DE"} << QStringList{} << "de_DE"
+        << "1/de_DE";
+    QTest::newRow("the language's plain one")
+        << QStringList{"en_US", "de", "de_AT"} << QStringList{} << "de_CH"
+        << "1/de";
+    QTest::newRow("the language's first by name")
+        << QStringList{"en_US", "de_DE", "de_AT"} << QStringList{} << "de_CH"
+        << "1/de_AT";
+    QTest::newRow("the second folder") << QStringList{"en_US"} << QStringList{"fr_FR"} << "fr_FR"
+                                       << "2/fr_FR";
+    QTest::newRow("English when the language has none")
+        << QStringList{"en_GB", "en_US", "de_DE"} << QStringList{} << "pl_PL"
+        << "1/en_US";
+    QTest::newRow("any English without American")
+        << QStringList{"en_GB", "de_DE"} << QStringList{} << "C"
+        << "1/en_GB";
+    QTest::newRow("none fits") << QStringList{"de_DE"} << QStringList{"fr_FR"} << "pl_PL"
+                               << "";
+    QTest::newRow("no folders hold any") << QStringList{} << QStringList{} << "en_US"
+                                         << "";
+}
+
+void TestSpellChecker::findDictionary()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+
+    const QString one = m_dir->filePath(QStringLiteral("1"));
+    const QString two = m_dir->filePath(QStringLiteral("2"));
+    for (const QString& name : first)
+        writeTestDictionary(one, name);
+    for (const QString& name : second)
+        writeTestDictionary(two, name);
+    // Half a dictionary is none: it would win every row if it counted.
+    QDir().mkpath(two);
+    writeFile(two + QStringLiteral("/") + locale + QStringLiteral(".dic"), "1\nword\n");
+
+    const QString found =
+        ::findDictionary({one, two, m_dir->filePath(QStringLiteral("missing"))}, locale);
+    QCOMPARE(found, expected.isEmpty() ? QString() : m_dir->filePath(expected));
+}
+
+void TestSpellChecker::checkableWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("blanks") << "free  shipping\tnow" << QStringList{"free", "shipping", "now"};
+    QTest::newRow("punctuation around") << "(hello, world!)" << QStringList{"hello", "world"};
+    QTest::newRow("apostrophe inside") << "don't 'quote'" << QStringList{"don't", "quote"};
+    QTest::newRow("hyphenated") << "well-known" << QStringList{"well", "known"};
+    QTest::newRow("letters beyond ASCII") << "Straße café" << QStringList{"Straße", "café"};
+    QTest::newRow("domain name") << "example.com" << QStringList{};
+    QTest::newRow("domain with www and path")
+        << "see www.foo.org/page now" << QStringList{"see", "now"};
+    QTest::newRow("full stop at the end") << "the end." << QStringList{"the", "end"};
+    QTest::newRow("digits") << "mp3 player 2024 4k" << QStringList{"player"};
+    QTest::newRow("mail address") << "me@home mail" << QStringList{"mail"};
+    QTest::newRow("web address") << "https://x" << QStringList{};
+}
+
+void TestSpellChecker::checkableWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+
+    QStringList found;
+    for (const TextSpan& span : ::checkableWords(text))
+        found << text.mid(span.start, span.length);
+    QCOMPARE(found, words);
+}
+
+void TestSpellChecker::check_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("wrong");
+
+    QTest::newRow("all correct") << "hello world" << QStringList{};
+    QTest::newRow("one wrong") << "hello wrold" << QStringList{"wrold"};
+    QTest::newRow("capitalised correct word") << "Hello WORLD" << QStringList{};
+    QTest::newRow("domain and digits") << "helo.com wrold9 sarch" << QStringList{"sarch"};
+}
+
+void TestSpellChecker::check()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, wrong);
+
+    SpellChecker checker(m_dictionary, wordList());
+    QStringList found;
+    for (const Misspelling& m : checker.check(text)) {
+        QCOMPARE(text.mid(m.span.start, m.span.length), m.word);
+        QVERIFY(m.suggestions.size() <= SpellChecker::kMaxSuggestions);
+        found << m.word;
+    }
+    QCOMPARE(found, wrong);
+}
+
+void TestSpellChecker::backgroundCheckFindsTheSame()
+{
+    SpellChecker checker(m_dictionary, wordList());
+    QFuture<QList<Misspelling>> future = checker.checkInBackground(QStringLiteral("helo wrold"));
+    future.waitForFinished();
+    const QList<Misspelling> found = future.result();
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].span, (TextSpan{0, 4}));
+    QCOMPARE(found[0].suggestions.value(0), QStringLiteral("hello"));
+    QCOMPARE(found[1].span, (TextSpan{5, 5}));
+    QCOMPARE(found[1].suggestions.value(0), QStringLiteral("world"));
+}
+
+void TestSpellChecker::addedWordSurvivesARestart()
+{
+    {
+        SpellChecker checker(m_dictionary, wordList());
+        QVERIFY(!checker.isCorrect(QStringLiteral("torvane")));
+        checker.addWord(QStringLiteral("torvane"));
+        QVERIFY(checker.isCorrect(QStringLiteral("torvane")));
+        QVERIFY(checker.check(QStringLiteral("Torvane TORVANE")).isEmpty());
+    }
+    SpellChecker restarted(m_dictionary, wordList());
+    QVERIFY(restarted.isCorrect(QStringLiteral("torvane")));
+    QVERIFY(restarted.isCorrect(QStringLiteral("Torvane")));
+    // Only the word was added, not every word like it.
+    QVERIFY(!restarted.isCorrect(QStringLiteral("torvan")));
+    QCOMPARE(QFile(wordList()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+}
+
+void TestSpellChecker::addedWordKeepsOtherCopiesWords()
+{
+    SpellChecker first(m_dictionary, wordList());
+    SpellChecker second(m_dictionary, wordList());
+    first.addWord(QStringLiteral("norvalt"));
+    second.addWord(QStringLiteral("torvane"));
+    QCOMPARE(readFile(wordList()), QByteArray("norvalt\ntorvane\n"));
+}
+
+void TestSpellChecker::unwritableWordListIsReported()
+{
+    SpellChecker checker(m_dictionary, m_dir->filePath(QStringLiteral("no/such/folder/words")));
+    QVERIFY_THROWS_EXCEPTION(FileError, checker.addWord(QStringLiteral("torvane")));
+}
+
+void TestSpellChecker::noDictionaryNoChecker()
+{
+    QVERIFY(!SpellChecker::forLocale({m_dir->filePath(QStringLiteral("empty"))},
+                                     QStringLiteral("en_US"), wordList()));
+    QVERIFY(SpellChecker::forLocale({m_dir->filePath(QStringLiteral("dicts"))},
+                                    QStringLiteral("de_DE"), wordList()));
+}
+
+QTEST_GUILESS_MAIN(TestSpellChecker)
+#include "tst_spellchecker.moc"
