@@ -73,7 +73,7 @@ QByteArray toCsv(const QList<SearchRecord>& runs)
 }
 
 // Text for a page that any XML reader takes too: the five special characters
-// as entities, and characters XML forbids (control characters other than tab
+// and CR as references, and characters XML forbids (control characters other than tab
 // and line ends, lone surrogates, U+FFFE and U+FFFF) as U+FFFD.
 QString htmlEscaped(const QString& text)
 {
@@ -98,6 +98,10 @@ QString htmlEscaped(const QString& text)
         case u'\'':
             out += QStringLiteral("&#39;");
             continue;
+        case u'\r':
+            // A reader of XML would turn a bare CR LF into LF.
+            out += QStringLiteral("&#13;");
+            continue;
         default:
             break;
         }
@@ -105,8 +109,8 @@ QString htmlEscaped(const QString& text)
         if (pair) {
             out += text[i];
             out += text[++i];
-        } else if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
-                   QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+        } else if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) ||
+                   c == 0xFFFE || c == 0xFFFF) {
             out += QChar(QChar::ReplacementCharacter);
         } else {
             out += QChar(c);
@@ -149,8 +153,7 @@ QByteArray toHtml(const QList<SearchRecord>& runs)
             if (i > 0)
                 out += QStringLiteral("<br/>");
             out += QStringLiteral("<a href=\"") + htmlEscaped(addresses[i]) +
-                   QStringLiteral("\">") + htmlEscaped(captions.value(i)) +
-                   QStringLiteral("</a>");
+                   QStringLiteral("\">") + htmlEscaped(captions.value(i)) + QStringLiteral("</a>");
         }
         out += QStringLiteral("</td></tr>\n");
     }

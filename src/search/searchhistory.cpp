@@ -52,7 +52,8 @@ Descriptor openForAppend(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
-        Descriptor fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        // Read too: the last byte tells whether a torn line needs its end.
+        Descriptor fd(::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC));
         if (fd.get() >= 0)
             return Descriptor(fd.release());
         if (errno == EINTR)
@@ -60,7 +61,7 @@ Descriptor openForAppend(const QString& path)
         if (errno != ENOENT)
             fail(path, errno);
         Descriptor created(
-            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (created.get() < 0) {
             if (errno == EEXIST || errno == EINTR)
                 continue; // made meanwhile by another copy of the program
@@ -80,8 +81,7 @@ Descriptor openForAppend(const QString& path)
 bool endsWithoutLineEnd(int fd)
 {
     struct stat info
-    {
-    };
+    {};
     if (::fstat(fd, &info) != 0 || info.st_size == 0)
         return false;
     char last = '\n';

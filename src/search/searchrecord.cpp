@@ -117,12 +117,9 @@ void appendJsonString(QByteArray& out, QStringView s)
             break;
         default: {
             static const char hex[] = "0123456789abcdef";
-            const char escape[] = {'\\',
-                                   'u',
-                                   hex[(c >> 12) & 0xF],
-                                   hex[(c >> 8) & 0xF],
-                                   hex[(c >> 4) & 0xF],
-                                   hex[c & 0xF]};
+            const char escape[] = {
+                '\\',        'u', hex[(c >> 12) & 0xF], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF],
+                hex[c & 0xF]};
             out.append(escape, sizeof escape);
         }
         }
@@ -137,9 +134,7 @@ void appendJsonString(QByteArray& out, QStringView s)
 class LineReader
 {
 public:
-    explicit LineReader(QByteArrayView line) : m_p(line.data()), m_end(line.data() + line.size())
-    {
-    }
+    explicit LineReader(QByteArrayView line) : m_p(line.data()), m_end(line.data() + line.size()) {}
 
     bool atEnd()
     {
@@ -376,7 +371,7 @@ bool parseDate(QByteArrayView s, QDate* out)
     return s.size() == 10 && out->isValid();
 }
 
-// YYYY-MM-DDTHH:MM:SS followed by Z or the offset as +HH:MM.
+// YYYY-MM-DDTHH:MM:SS+HH:MM, as recordToJson writes it.
 bool parseTime(QByteArrayView s, QDateTime* out)
 {
     const QDate date = dateAt(s);
@@ -387,17 +382,13 @@ bool parseTime(QByteArrayView s, QDateTime* out)
     const int sec = digits(s, 17, 2);
     if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
         return false;
-    int offset = 0;
-    if (s.size() == 20 && s[19] == 'Z') {
-    } else if (s.size() == 25 && (s[19] == '+' || s[19] == '-') && s[22] == ':') {
-        const int oh = digits(s, 20, 2);
-        const int om = digits(s, 23, 2);
-        if (oh < 0 || om < 0 || oh > 23 || om > 59)
-            return false;
-        offset = (oh * 60 + om) * 60 * (s[19] == '-' ? -1 : 1);
-    } else {
+    if (s.size() != 25 || (s[19] != '+' && s[19] != '-') || s[22] != ':')
         return false;
-    }
+    const int oh = digits(s, 20, 2);
+    const int om = digits(s, 23, 2);
+    if (oh < 0 || om < 0 || oh > 23 || om > 59)
+        return false;
+    const int offset = (oh * 60 + om) * 60 * (s[19] == '-' ? -1 : 1);
     *out = QDateTime(date, QTime(h, m, sec), Qt::OffsetFromUTC, offset);
     return out->isValid();
 }
@@ -457,8 +448,8 @@ SearchRecord recordOf(const SearchRequest& request, const QDateTime& now)
     // The file keeps whole seconds and an offset of whole minutes: the time
     // as the clock on the wall showed it.
     const QTime t = now.time();
-    record.time = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()),
-                            Qt::OffsetFromUTC, now.offsetFromUtc() / 60 * 60);
+    record.time = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::OffsetFromUTC,
+                            now.offsetFromUtc() / 60 * 60);
     record.today = now.date();
     record.request = request;
     // Only a custom period reads its dates; other choices keep none, so that a
@@ -595,8 +586,8 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
             } else if (key == "time") {
                 ok = once(TimeField) && in.plainString(&text) && parseTime(text, &record.time);
             } else if (key == "today") {
-                ok = once(TodayField) && in.plainString(&text) &&
-                     parseDate(text, &record.today) && record.today.isValid();
+                ok = once(TodayField) && in.plainString(&text) && parseDate(text, &record.today) &&
+                     record.today.isValid();
             } else if (key == "phrase") {
                 ok = once(PhraseField) && in.string(&request.firstPhrase);
             } else if (key == "second") {
