@@ -17,6 +17,10 @@
 struct SearchRecord
 {
     // Later formats add fields; a record of an older format simply lacks them.
+    // Fields that do not change the addresses (a note, a label) are added
+    // without a new number, and readers pass over fields they do not know. The
+    // number rises only with a field that changes the addresses, so a reader
+    // skips a record of a newer number: it could not compose it exactly.
     static constexpr int kFormat = 1;
 
     int format = kFormat;
@@ -43,6 +47,10 @@ ResolvedDates resolvedDates(const SearchRecord& record);
 
 // The captions of the ticked post types, in table order ("Top, Posts").
 QString postTypesText(const SearchRecord& record);
+
+// The caption of a period choice ("This month"), without dates: for a column of
+// its own beside the dates, as in the exported table.
+QString periodCaption(PeriodChoice choice);
 
 // The period as a person reads it: "Anytime", or the choice's caption and the
 // dates it resolved to ("This month, 2026-12-01 to 2026-12-31").

@@ -1,0 +1,311 @@
+#include "search/historyexport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cctype>
+
+namespace {
+
+SearchRecord run(const QString& first, const QString& second, PeriodChoice period, int types = 0b11)
+{
+    SearchRequest request;
+    request.firstPhrase = first;
+    request.secondPhrase = second;
+    for (int i = 0; i < kPostTypeCount; ++i)
+        request.ticked[i] = (types >> i) & 1;
+    request.period = period;
+    request.dtStart = QDate(2019, 9, 11);
+    request.dtEnd = QDate(2020, 2, 29);
+    return recordOf(request,
+                    QDateTime(QDate(2026, 12, 13), QTime(19, 30, 5), Qt::OffsetFromUTC, -3600));
+}
+
+QList<SearchRecord> trickyRuns()
+{
+    return {
+        run(QStringLiteral("shoes, boots"), QStringLiteral("say \"hi\""), PeriodChoice::ThisMonth),
+        run(QStringLiteral("one\r\ntwo\nthree"), QStringLiteral("Привет 東京 😀"),
+            PeriodChoice::Custom, 0b10000001),
+        run(QStringLiteral("=1+2"), QStringLiteral("-minus"), PeriodChoice::Anytime, 0b100),
+        run(QStringLiteral("<script>alert(1)</script>"), QStringLiteral("a & b 'c'"),
+            PeriodChoice::LastYear),
+    };
+}
+
+// RFC 4180 read independently of the writer: quoted fields with doubled
+// quotes, rows ending in CR LF only.
+QList<QStringList> readCsv(const QString& text, bool* ok)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    qsizetype i = 0;
+    *ok = true;
+    while (i < text.size()) {
+        if (text[i] == u'"') {
+            for (++i;; ++i) {
+                if (i >= text.size()) {
+                    *ok = false;
+                    return rows;
+                }
+                if (text[i] == u'"') {
+                    if (i + 1 < text.size() && text[i + 1] == u'"') {
+                        field += u'"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    field += text[i];
+                }
+            }
+        } else {
+            while (i < text.size() && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n' &&
+                   text[i] != u'"')
+                field += text[i++];
+        }
+        if (i < text.size() && text[i] == u',') {
+            row << field;
+            field.clear();
+            ++i;
+        } else if (text.mid(i, 2) == u"\r\n") {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            i += 2;
+        } else {
+            *ok = false; // a stray quote, a lone line end, or no line end at the end
+            return rows;
+        }
+    }
+    return rows;
+}
+
+QString expectedCell(const QString& text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()) ? u'\'' + text : text;
+}
+
+const QString kMarkdownSpecials = QStringLiteral("\\`*_{}[]()#+-.!|<>");
+
+// Markdown text back to the characters it shows; false if any of Markdown's
+// special characters stands without its backslash, or a line break is raw.
+bool unescapeMarkdown(const QString& text, QString* out)
+{
+    out->clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool asciiPunctuation = i + 1 < text.size() && text[i + 1].unicode() < 0x80 &&
+                                      std::ispunct(text[i + 1].unicode());
+        if (c == u'\\' && asciiPunctuation) {
+            *out += text[++i];
+        } else if (text.mid(i, 5) == u"&#10;" || text.mid(i, 5) == u"&#13;") {
+            *out += text[i + 3] == u'0' ? u'\n' : u'\r';
+            i += 4;
+        } else if (kMarkdownSpecials.contains(c) || c == u'\n' || c == u'\r') {
+            return false;
+        } else {
+            *out += c;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestHistoryExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void csvReadsBackEveryField();
+    void csvDefendsAgainstFormulas_data();
+    void csvDefendsAgainstFormulas();
+    void htmlIsEscapedAndWellFormed();
+    void markdownEscapesItsSpecialCharacters();
+    void addressesOnePerLine();
+    void jsonGivesRecordsWithTheirAddresses();
+};
+
+void TestHistoryExport::csvReadsBackEveryField()
+{
+    const QList<SearchRecord> runs = trickyRuns();
+    const QByteArray bytes = exportRuns(runs, ExportFormat::Csv);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    bool ok = false;
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(bytes.sliced(3)), &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.value(0), (QStringList{"time", "phrase", "second phrase", "post type", "period",
+                                         "from", "to", "address"}));
+    int at = 1;
+    for (const SearchRecord& r : runs) {
+        const QStringList addresses = addressesOf(r);
+        const QStringList types = postTypesText(r).split(QStringLiteral(", "));
+        const ResolvedDates dates = resolvedDates(r);
+        for (qsizetype i = 0; i < addresses.size(); ++i, ++at) {
+            QCOMPARE(rows.value(at),
+                     (QStringList{"2026-12-13T19:30:05-01:00", expectedCell(r.request.firstPhrase),
+                                  expectedCell(r.request.secondPhrase), types[i],
+                                  periodCaption(r.request.period), dates.from.toString(Qt::ISODate),
+                                  dates.to.toString(Qt::ISODate), addresses[i]}));
+        }
+    }
+    QCOMPARE(rows.size(), at);
+    QCOMPARE(rows[3][1], QStringLiteral("one\r\ntwo\nthree"));
+    QCOMPARE(rows[5][1], QStringLiteral("'=1+2"));
+}
+
+void TestHistoryExport::csvDefendsAgainstFormulas_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=HYPERLINK(\"x\")"
+                            << "'=HYPERLINK(\"x\")";
+    QTest::newRow("plus") << "+1"
+                          << "'+1";
+    QTest::newRow("minus") << "-1+2"
+                           << "'-1+2";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("inside the text") << "a=1"
+                                     << "a=1";
+    QTest::newRow("after a blank") << " x"
+                                   << " x";
+}
+
+void TestHistoryExport::csvDefendsAgainstFormulas()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, cell);
+    bool ok = false;
+    const QList<QStringList> rows = readCsv(
+        QString::fromUtf8(exportRuns({run(QStringLiteral("x"), phrase, PeriodChoice::Anytime, 0b1)},
+                                     ExportFormat::Csv)
+                              .sliced(3)),
+        &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1][2], cell);
+}
+
+void TestHistoryExport::htmlIsEscapedAndWellFormed()
+{
+    const QList<SearchRecord> runs = trickyRuns();
+    const QByteArray page = exportRuns(runs, ExportFormat::Html);
+    QVERIFY(page.startsWith("<!DOCTYPE html>"));
+    QVERIFY(page.contains("<meta charset=\"utf-8\"/>"));
+    QVERIFY(!page.contains("<script>"));
+    QVERIFY(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+
+    // Read as XML: the page must parse to its end, and give back every text
+    // and every address as they were.
+    QStringList links;
+    QStringList cells;
+    for (const bool readCells : {false, true}) {
+        QXmlStreamReader xml(page);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (readCells && xml.name() == u"td")
+                cells << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (!readCells && xml.name() == u"a")
+                links << xml.attributes().value(QStringLiteral("href")).toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+    QStringList addresses;
+    for (const SearchRecord& r : runs) {
+        addresses << addressesOf(r);
+        QVERIFY(cells.contains(r.request.firstPhrase));
+        QVERIFY(cells.contains(r.request.secondPhrase));
+    }
+    QCOMPARE(links, addresses);
+    QVERIFY(cells.contains(QStringLiteral("This month, 2026-12-01 to 2026-12-31")));
+}
+
+void TestHistoryExport::markdownEscapesItsSpecialCharacters()
+{
+    const QString phrase = QStringLiteral(R"(\ ` * _ { } [ ] ( ) # + - . ! | < > done)") +
+                           QStringLiteral("\nnext line");
+    const SearchRecord r = run(phrase, QStringLiteral("*bold* [x](y)"), PeriodChoice::LastYear);
+    const QString text = QString::fromUtf8(exportRuns({r}, ExportFormat::Markdown));
+    const QStringList lines = text.split(u'\n');
+
+    const QString heading = lines.value(lines.indexOf(QRegularExpression(QStringLiteral("## .*"))));
+    const qsizetype dash = heading.indexOf(QStringLiteral(" \u2014 "));
+    QVERIFY(dash > 0);
+    QString shown;
+    QVERIFY2(unescapeMarkdown(heading.sliced(dash + 3), &shown), qPrintable(heading));
+    QCOMPARE(shown, phrase);
+    QVERIFY(unescapeMarkdown(heading.sliced(3, dash - 3), &shown));
+    QCOMPARE(shown, QStringLiteral("2026-12-13T19:30:05-01:00"));
+
+    const QString second =
+        lines.value(lines.indexOf(QRegularExpression(QStringLiteral("Second.*"))));
+    QVERIFY(second.endsWith(u'\\'));
+    QVERIFY(unescapeMarkdown(second.chopped(1), &shown));
+    QCOMPARE(shown, QStringLiteral("Second phrase: *bold* [x](y)"));
+
+    QStringList links;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("- [")))
+            links << line;
+    }
+    const QStringList addresses = addressesOf(r);
+    QCOMPARE(links.size(), addresses.size());
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        QString target = addresses[i];
+        target.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'<', QStringLiteral("\\<"))
+            .replace(u'>', QStringLiteral("\\>"));
+        QCOMPARE(links[i], QStringLiteral("- [%1](<%2>)").arg(postTypes()[i].caption, target));
+    }
+    QVERIFY(addresses[0].contains(u'<')); // the phrase's brackets reach the address
+}
+
+void TestHistoryExport::addressesOnePerLine()
+{
+    const QList<SearchRecord> runs = trickyRuns();
+    QStringList addresses;
+    for (const SearchRecord& r : runs)
+        addresses << addressesOf(r);
+    QCOMPARE(QString::fromUtf8(exportRuns(runs, ExportFormat::Addresses)),
+             addresses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void TestHistoryExport::jsonGivesRecordsWithTheirAddresses()
+{
+    const QList<SearchRecord> runs = trickyRuns();
+    const QByteArray bytes = exportRuns(runs, ExportFormat::Json);
+    QVERIFY(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    QCOMPARE(lines.size(), runs.size());
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        QJsonParseError error{};
+        const QJsonObject object = QJsonDocument::fromJson(lines[i], &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QStringList addresses;
+        for (const QJsonValue& v : object.value(QStringLiteral("addresses")).toArray())
+            addresses << v.toString();
+        QCOMPARE(addresses, addressesOf(runs[i]));
+        QCOMPARE(object.value(QStringLiteral("phrase")).toString(), runs[i].request.firstPhrase);
+        // Each line is a history record too: the addresses are passed over.
+        const std::optional<SearchRecord> back = recordFromJson(lines[i]);
+        QVERIFY(back && *back == runs[i]);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHistoryExport)
+#include "tst_historyexport.moc"

@@ -1,0 +1,346 @@
+#include "search/searchhistory.h"
+
+#include "common/fileerror.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+SearchRecord run(const QString& phrase, int minute = 0)
+{
+    SearchRequest request;
+    request.firstPhrase = phrase;
+    request.ticked[0] = request.ticked[1] = true;
+    request.period = PeriodChoice::LastMonth;
+    return recordOf(request,
+                    QDateTime(QDate(2026, 12, 13), QTime(19, minute, 5), Qt::OffsetFromUTC, 3600));
+}
+
+QByteArray lineOf(const SearchRecord& record)
+{
+    return recordToJson(record) + '\n';
+}
+
+// A history of five lines: records, one written by hand with blanks and a
+// field this version does not know, and one that cannot be read.
+const QByteArray kHandWritten =
+    R"({ "format": 1, "time": "2026-12-13T19:01:05+01:00", "today": "2026-12-13", )"
+    R"("phrase": "by hand", "second": "", "types": ["top"], "period": "anytime", "label": "x" })"
+    "\n";
+const QByteArray kBroken = "{\"format\":1,\"time\":\"2026-12-13T19:0\n";
+
+QByteArray fiveLines()
+{
+    return lineOf(run(QStringLiteral("first"))) + kHandWritten + kBroken +
+           lineOf(run(QStringLiteral("fourth"), 4)) + lineOf(run(QStringLiteral("fifth"), 5));
+}
+
+QStringList phrasesOf(const HistoryContent& content)
+{
+    QStringList phrases;
+    for (const HistoryEntry& entry : content.entries)
+        phrases << entry.record.request.firstPhrase;
+    return phrases;
+}
+
+// Lowers one of this process's soft limits until the guard goes.
+class LoweredLimit
+{
+public:
+    LoweredLimit(int resource, rlim_t value) : m_resource(resource)
+    {
+        getrlimit(resource, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = value;
+        m_ok = setrlimit(resource, &lowered) == 0;
+    }
+    ~LoweredLimit() { setrlimit(m_resource, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_resource;
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+// The lowest free descriptor: with the limit there, nothing more can be opened.
+rlim_t openDescriptors()
+{
+    const int fd = dup(0);
+    close(fd);
+    return rlim_t(fd);
+}
+
+} // namespace
+
+class TestSearchHistory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void appendedRunsReadBack();
+    void missingFileIsEmpty();
+    void brokenLineIsSkippedWithoutRewriting();
+    void tornLastLineStaysApartFromTheNextRecord();
+    void removeKeepsOtherLinesByteForByte();
+    void clearLeavesAnEmptyFile();
+    void failedRewriteLeavesTheFile_data();
+    void failedRewriteLeavesTheFile();
+    void failedAppendSaysWhy_data();
+    void failedAppendSaysWhy();
+    void killedAppendsLoseNoSyncedRun();
+
+private:
+    QString path() const { return m_dir->filePath(QString::fromUtf16(kSearchHistoryFileName)); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSearchHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestSearchHistory::appendedRunsReadBack()
+{
+    const SearchHistory history(path());
+    const QList<SearchRecord> runs{run(QStringLiteral("one")), run(QStringLiteral("two \"2\""), 1),
+                                   run(QStringLiteral("три\nthree"), 2)};
+    for (const SearchRecord& r : runs)
+        history.append(r);
+
+    QCOMPARE(readFile(path()), lineOf(runs[0]) + lineOf(runs[1]) + lineOf(runs[2]));
+    struct stat info
+    {};
+    QCOMPARE(stat(QFile::encodeName(path()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+    const HistoryContent content = history.read();
+    QCOMPARE(content.unreadable, 0);
+    QCOMPARE(content.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(content.entries[i].record == runs[i]);
+        QCOMPARE(content.entries[i].line, qint64(i));
+        QCOMPARE(addressesOf(content.entries[i].record), addressesOf(runs[i]));
+    }
+}
+
+void TestSearchHistory::missingFileIsEmpty()
+{
+    const HistoryContent content = SearchHistory(path()).read();
+    QVERIFY(content.entries.isEmpty());
+    QCOMPARE(content.unreadable, 0);
+    QVERIFY(!QFileInfo::exists(path()));
+}
+
+void TestSearchHistory::brokenLineIsSkippedWithoutRewriting()
+{
+    const QByteArray bytes = fiveLines();
+    writeFile(path(), bytes);
+    const QByteArray name = QFile::encodeName(path());
+    const utimbuf past{1000000000, 1000000000};
+    QCOMPARE(utime(name.constData(), &past), 0);
+
+    const HistoryContent content = SearchHistory(path()).read();
+    QCOMPARE(content.unreadable, 1);
+    QCOMPARE(phrasesOf(content), (QStringList{"first", "by hand", "fourth", "fifth"}));
+    QCOMPARE(content.entries[2].line, qint64(3));
+    QCOMPARE(readFile(path()), bytes);
+    QCOMPARE(QFileInfo(path()).lastModified().toSecsSinceEpoch(), qint64(1000000000));
+}
+
+void TestSearchHistory::tornLastLineStaysApartFromTheNextRecord()
+{
+    const QByteArray whole = lineOf(run(QStringLiteral("whole")));
+    const QByteArray torn = recordToJson(run(QStringLiteral("torn"))).first(40);
+    writeFile(path(), whole + torn);
+    const SearchHistory history(path());
+    QCOMPARE(history.read().unreadable, 1);
+
+    history.append(run(QStringLiteral("after"), 1));
+    history.append(run(QStringLiteral("again"), 2));
+    QCOMPARE(readFile(path()), whole + torn + '\n' + lineOf(run(QStringLiteral("after"), 1)) +
+                                   lineOf(run(QStringLiteral("again"), 2)));
+    const HistoryContent content = history.read();
+    QCOMPARE(content.unreadable, 1);
+    QCOMPARE(phrasesOf(content), (QStringList{"whole", "after", "again"}));
+    QCOMPARE(content.entries[1].line, qint64(2));
+}
+
+void TestSearchHistory::removeKeepsOtherLinesByteForByte()
+{
+    writeFile(path(), fiveLines());
+    const SearchHistory history(path());
+    history.remove({0, 3});
+    // The broken line and the hand-written one stay exactly as they were.
+    QCOMPARE(readFile(path()), kHandWritten + kBroken + lineOf(run(QStringLiteral("fifth"), 5)));
+    QCOMPARE(QFileInfo(path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    const HistoryContent content = history.read();
+    QCOMPARE(phrasesOf(content), (QStringList{"by hand", "fifth"}));
+    QCOMPARE(content.unreadable, 1);
+
+    // A torn last line is a line too, and keeps its missing line end.
+    writeFile(path(), lineOf(run(QStringLiteral("a"))) + "{\"form");
+    history.remove({0});
+    QCOMPARE(readFile(path()), QByteArray("{\"form"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QString::fromUtf16(kSearchHistoryFileName)});
+}
+
+void TestSearchHistory::clearLeavesAnEmptyFile()
+{
+    writeFile(path(), fiveLines());
+    const SearchHistory history(path());
+    history.clear();
+    QCOMPARE(readFile(path()), QByteArray());
+    QVERIFY(QFileInfo::exists(path()));
+    QVERIFY(history.read().entries.isEmpty());
+    history.append(run(QStringLiteral("new")));
+    QCOMPARE(phrasesOf(history.read()), QStringList{"new"});
+}
+
+void TestSearchHistory::failedRewriteLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("remove: no room for the new file") << "size" << false << "File too large";
+    QTest::newRow("remove: no file can be opened") << "files" << false << "Too many open files";
+    QTest::newRow("clear: no file can be opened") << "files" << true << "Too many open files";
+}
+
+void TestSearchHistory::failedRewriteLeavesTheFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, clear);
+    QFETCH(QString, reason);
+    const QByteArray bytes = fiveLines();
+    writeFile(path(), bytes);
+    const SearchHistory history(path());
+
+    // Past the size limit a write fails instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QString said;
+    {
+        const LoweredLimit limit = fault == u"size"
+                                       ? LoweredLimit(RLIMIT_FSIZE, 100)
+                                       : LoweredLimit(RLIMIT_NOFILE, openDescriptors());
+        QVERIFY(limit.ok());
+        try {
+            if (clear)
+                history.clear();
+            else
+                history.remove({0});
+        } catch (const FileError& error) {
+            said = error.message();
+        }
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(said.contains(path()) && said.contains(reason), qPrintable(said));
+    QCOMPARE(readFile(path()), bytes);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QString::fromUtf16(kSearchHistoryFileName)});
+}
+
+void TestSearchHistory::failedAppendSaysWhy_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder stands where the file should be") << "folder"
+                                                              << "Is a directory";
+    QTest::newRow("the path leads under a file") << "under a file"
+                                                 << "Not a directory";
+    QTest::newRow("no room for another line") << "full"
+                                              << "File too large";
+}
+
+void TestSearchHistory::failedAppendSaysWhy()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    QString file = path();
+    const QByteArray before = lineOf(run(QStringLiteral("kept")));
+    if (where == u"folder") {
+        QVERIFY(QDir().mkdir(file));
+    } else if (where == u"under a file") {
+        writeFile(file, before);
+        file += QStringLiteral("/searchhistory.jsonl");
+    } else {
+        writeFile(file, before);
+    }
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QString said;
+    {
+        const LoweredLimit limit(RLIMIT_FSIZE,
+                                 where == u"full" ? rlim_t(before.size()) : RLIM_INFINITY);
+        try {
+            SearchHistory(file).append(run(QStringLiteral("new")));
+        } catch (const FileError& error) {
+            said = error.message();
+        }
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(said.contains(file) && said.contains(reason), qPrintable(said));
+    if (where != u"folder")
+        QCOMPARE(readFile(path()), before);
+}
+
+void TestSearchHistory::killedAppendsLoseNoSyncedRun()
+{
+    QRandomGenerator random(11);
+    QSet<long> printed;
+    long next = 0;
+    int unreadable = 0;
+    for (int round = 0; round < 10; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(HISTORYWRITER_EXE), {path(), QString::number(next)});
+        QVERIFY(writer.waitForReadyRead(30000));
+        QTest::qSleep(int(random.bounded(80)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(writer.readAllStandardError().isEmpty(), "the writer failed");
+        const QList<QByteArray> numbers = writer.readAllStandardOutput().split('\n');
+        for (const QByteArray& number : numbers) {
+            if (!number.isEmpty())
+                printed.insert(number.toLong());
+        }
+
+        const HistoryContent content = SearchHistory(path()).read();
+        // A kill tears at most the line being written.
+        QVERIFY2(content.unreadable <= unreadable + 1,
+                 qPrintable(QStringLiteral("round %1: %2 unreadable lines")
+                                .arg(round)
+                                .arg(content.unreadable)));
+        unreadable = content.unreadable;
+        QSet<long> found;
+        for (const HistoryEntry& entry : content.entries) {
+            const QString phrase = entry.record.request.firstPhrase;
+            found.insert(phrase.sliced(4).toLong());
+        }
+        for (const long number : std::as_const(printed))
+            QVERIFY2(found.contains(number), qPrintable(QStringLiteral("run %1 lost").arg(number)));
+        next = 1 + *std::max_element(found.cbegin(), found.cend());
+    }
+    qInfo("%lld runs printed, %d torn lines", qint64(printed.size()), unreadable);
+}
+
+QTEST_GUILESS_MAIN(TestSearchHistory)
+#include "tst_searchhistory.moc"
