@@ -21,8 +21,8 @@ struct OpenOptions
     QString command;   // Command: "%u" or "%U" may mark where the addresses go
     bool privateWindow = false;
     QString profile;
-    int pauseMs = 0;    // between two launches or two addresses
-    int askAbove = 20;  // ask before opening more addresses than this; 0 never asks
+    int pauseMs = 0;   // between two launches or two addresses
+    int askAbove = 20; // ask before opening more addresses than this; 0 never asks
     bool keepHistory = true;
 
     bool operator==(const OpenOptions&) const = default;
