@@ -42,7 +42,7 @@ void AddressOpener::stop()
 int AddressOpener::total() const
 {
     return int(m_options.browser == OpenOptions::Browser::Default ? m_addresses.size()
-                                                                    : m_launches.size());
+                                                                  : m_launches.size());
 }
 
 void AddressOpener::openOnward()

@@ -225,7 +225,8 @@ QStringList expandArgument(const QString& arg, const EntryFields& entry,
     if (arg == u"%U" || arg == u"%F")
         return addresses;
     if (arg == u"%i")
-        return entry.icon.isEmpty() ? QStringList() : QStringList{QStringLiteral("--icon"), entry.icon};
+        return entry.icon.isEmpty() ? QStringList()
+                                    : QStringList{QStringLiteral("--icon"), entry.icon};
     QString out;
     for (qsizetype i = 0; i < arg.size(); ++i) {
         if (arg[i] != u'%') {
@@ -273,8 +274,8 @@ QStringList familyFlags(BrowserFamily family, bool privateWindow, const QString&
 }
 
 std::optional<QList<Launch>> plan(const QStringList& arguments, const EntryFields& entry,
-                                  BrowserFamily family, bool privateWindow,
-                                  const QString& profile, const QStringList& addresses)
+                                  BrowserFamily family, bool privateWindow, const QString& profile,
+                                  const QStringList& addresses)
 {
     if (arguments.isEmpty() || arguments.constFirst().isEmpty())
         return std::nullopt;
@@ -310,12 +311,11 @@ QList<DesktopBrowser> installedBrowsers()
     QList<DesktopBrowser> browsers;
     for (const FoundBrowser& found : scanBrowsers())
         browsers << found.browser;
-    std::stable_sort(browsers.begin(), browsers.end(),
-                     [](const DesktopBrowser& a, const DesktopBrowser& b) {
-                         const int byName = QString::localeAwareCompare(a.name.toLower(),
-                                                                        b.name.toLower());
-                         return byName != 0 ? byName < 0 : a.id < b.id;
-                     });
+    std::stable_sort(
+        browsers.begin(), browsers.end(), [](const DesktopBrowser& a, const DesktopBrowser& b) {
+            const int byName = QString::localeAwareCompare(a.name.toLower(), b.name.toLower());
+            return byName != 0 ? byName < 0 : a.id < b.id;
+        });
     return browsers;
 }
 
@@ -411,8 +411,7 @@ std::optional<QList<Launch>> planLaunches(const QStringList& execArguments, Brow
 }
 
 std::optional<QList<Launch>> planEntryLaunches(const DesktopBrowser& entry, bool privateWindow,
-                                               const QString& profile,
-                                               const QStringList& addresses)
+                                               const QString& profile, const QStringList& addresses)
 {
     const auto arguments = splitExec(entry.exec);
     if (!arguments)
@@ -446,9 +445,8 @@ std::optional<QList<Launch>> launchesFor(const OpenOptions& options, const QStri
         const auto arguments = splitExec(options.command);
         if (!arguments || arguments->isEmpty())
             return fail(QStringLiteral("the command line is empty or cannot be read"));
-        const auto launches =
-            planLaunches(*arguments, familyOfProgram(arguments->constFirst()),
-                         options.privateWindow, options.profile, addresses);
+        const auto launches = planLaunches(*arguments, familyOfProgram(arguments->constFirst()),
+                                           options.privateWindow, options.profile, addresses);
         if (!launches)
             return fail(QStringLiteral("the command line cannot be read"));
         return launches;
@@ -469,7 +467,7 @@ QString browserDisplayName(const OpenOptions& options)
     case OpenOptions::Browser::Command: {
         const auto arguments = splitExec(options.command);
         return arguments && !arguments->isEmpty() ? arguments->constFirst()
-                                                   : options.command.trimmed();
+                                                  : options.command.trimmed();
     }
     }
     return QStringLiteral("the default browser");

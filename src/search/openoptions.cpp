@@ -86,9 +86,11 @@ void writeOpenOptions(const SettingsStore& store, const OpenOptions& options)
     }
     writeText(store, "BrowserEntry", options.desktopId);
     writeText(store, "BrowserCommand", options.command);
-    writeValue(store, "PrivateWindow", options.privateWindow ? QStringLiteral("1") : QStringLiteral("0"));
+    writeValue(store, "PrivateWindow",
+               options.privateWindow ? QStringLiteral("1") : QStringLiteral("0"));
     writeText(store, "Profile", options.profile);
     writeValue(store, "PauseMs", QString::number(options.pauseMs));
     writeValue(store, "AskAbove", QString::number(options.askAbove));
-    writeValue(store, "KeepHistory", options.keepHistory ? QStringLiteral("1") : QStringLiteral("0"));
+    writeValue(store, "KeepHistory",
+               options.keepHistory ? QStringLiteral("1") : QStringLiteral("0"));
 }
