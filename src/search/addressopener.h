@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/browserlaunch.h"
 #include "search/openoptions.h"
 
 #include <QObject>
@@ -30,4 +31,20 @@ Q_SIGNALS:
     void failed(const QString& message);
     // Done, stopped or failed; comes once, last.
     void finished();
+
+private:
+    void openOnward();
+    // Why the launch could not start; empty when it started.
+    QString startLaunch(const Launch& launch) const;
+    void finish();
+
+    OpenOptions m_options;
+    QStringList m_addresses;
+    QList<Launch> m_launches;
+    QString m_browserName;
+    QString m_problem; // why the launches could not be planned
+    QTimer m_pause;
+    int m_opened = 0;
+    bool m_started = false;
+    bool m_finished = false;
 };

@@ -27,6 +27,7 @@ struct DesktopBrowser
     QString icon; // the entry's Icon, a theme name or an absolute path
     QString exec; // the entry's Exec line, unexpanded
     BrowserFamily family = BrowserFamily::Unknown;
+    QString path; // the entry's file, for %k
 };
 
 // Desktop entries under the applications folders of $XDG_DATA_HOME and
@@ -56,14 +57,24 @@ struct Launch
 };
 
 // The launches that open the addresses in order: one launch with all of them
-// where the arguments hold %U, one per address where they hold %u or neither
-// (then the address is appended); the family's private and profile flags go
-// right after the program. Field codes other than %u/%U are expanded or
-// dropped as the Desktop Entry rules say. Nothing for a malformed Exec or an
-// empty program.
+// where the arguments hold %U (or %F), one per address where they hold %u (or
+// %f). Where they hold neither, all the addresses are appended to one launch,
+// as with %U: a command that wants one address per launch says so with %u.
+// The family's private and profile flags go right after the program (profile
+// first). The program itself is taken as written. Other field codes are
+// expanded or dropped as the Desktop Entry rules say (%i, %c and %k have no
+// entry here, so they give nothing); an unknown code, a lone % or %U inside a
+// longer argument make the line malformed. Nothing for a malformed line or an
+// empty program; no launch for no addresses.
 std::optional<QList<Launch>> planLaunches(const QStringList& execArguments, BrowserFamily family,
                                           bool privateWindow, const QString& profile,
                                           const QStringList& addresses);
+
+// The same for an installed entry's Exec line: %i gives "--icon" and the
+// entry's icon, %c its name, %k its file.
+std::optional<QList<Launch>> planEntryLaunches(const DesktopBrowser& entry, bool privateWindow,
+                                               const QString& profile,
+                                               const QStringList& addresses);
 
 // The launches for the options' browser (an installed entry or a command);
 // nothing for the default browser, or when the entry cannot be found or its
