@@ -151,8 +151,11 @@ HistoryContent SearchHistory::read() const
     if (!QFileInfo::exists(m_path))
         return content;
     const QByteArray bytes = ReadWholeFile(m_path);
-    // Lines are longer than 128 bytes: one allocation for the entries.
-    content.entries.reserve(bytes.size() / 128 + 1);
+    // One allocation for the entries: counting the lines first costs far
+    // less than moving the records as the list grows.
+    qsizetype lines = 0;
+    forEachLine(bytes, [&lines](QByteArrayView, qint64) { ++lines; });
+    content.entries.reserve(lines);
     forEachLine(bytes, [&](QByteArrayView line, qint64 number) {
         if (std::optional<SearchRecord> record = recordFromJson(line))
             content.entries.append({std::move(*record), number});

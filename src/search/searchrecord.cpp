@@ -3,13 +3,24 @@
 #include <QTime>
 
 #include <cstring>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
+
+// The reader compares names as string views: plain compares of known
+// lengths, which matter when the history is opened with many thousands of
+// records.
+std::string_view viewOf(QByteArrayView bytes)
+{
+    return {bytes.data(), size_t(bytes.size())};
+}
 
 struct PeriodName
 {
     PeriodChoice choice;
-    QByteArrayView name; // in the file; the same words as the command line's --period
+    std::string_view name; // in the file; the same words as the command line's --period
     const char* caption;
 };
 
@@ -242,9 +253,9 @@ public:
             const char* start = m_p;
             while (m_p != m_end && (std::strchr("+-.0123456789eEtruefalsn", *m_p) && *m_p))
                 ++m_p;
-            const QByteArrayView word(start, m_p - start);
-            return !word.isEmpty() &&
-                   (word == "true" || word == "false" || word == "null" ||
+            const std::string_view word(start, size_t(m_p - start));
+            return !word.empty() &&
+                   (word == "true"sv || word == "false"sv || word == "null"sv ||
                     (word.front() == '-' || (word.front() >= '0' && word.front() <= '9')));
         }
         }
@@ -404,9 +415,15 @@ bool parseTypes(LineReader& in, std::array<bool, kPostTypeCount>* ticked)
         QByteArrayView value;
         if (!in.plainString(&value))
             return false;
+        static const std::array<QByteArray, kPostTypeCount> names = [] {
+            std::array<QByteArray, kPostTypeCount> latin1;
+            for (int i = 0; i < kPostTypeCount; ++i)
+                latin1[i] = postTypes()[i].value.toLatin1();
+            return latin1;
+        }();
         int found = -1;
         for (int i = 0; i < kPostTypeCount && found < 0; ++i) {
-            if (QLatin1StringView(value) == postTypes()[i].value)
+            if (viewOf(value) == viewOf(names[i]))
                 found = i;
         }
         if (found < 0)
@@ -527,7 +544,8 @@ QByteArray recordToJson(const SearchRecord& record)
         out += '"';
     }
     out += "],\"period\":\"";
-    out += periodName(request.period).name;
+    const std::string_view name = periodName(request.period).name;
+    out.append(name.data(), qsizetype(name.size()));
     out += '"';
     if (request.period == PeriodChoice::Custom) {
         out += ",\"start\":\"";
@@ -566,47 +584,48 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
         return std::nullopt;
     if (!in.consume('}')) {
         do {
-            QByteArrayView key;
+            QByteArrayView keyBytes;
             bool escapedKey = false;
-            if (!in.rawString(&key, &escapedKey) || !in.consume(':'))
+            if (!in.rawString(&keyBytes, &escapedKey) || !in.consume(':'))
                 return std::nullopt;
             // Our own names are plain ASCII; an escaped one is spelled out first.
             QByteArray spelled;
             if (escapedKey) {
                 QString decoded;
-                if (!LineReader::decode(key, true, &decoded))
+                if (!LineReader::decode(keyBytes, true, &decoded))
                     return std::nullopt;
                 spelled = decoded.toUtf8();
-                key = spelled;
+                keyBytes = spelled;
             }
+            const std::string_view key = viewOf(keyBytes);
             QByteArrayView text;
             bool ok = true;
-            if (key == "format") {
+            if (key == "format"sv) {
                 ok = once(FormatField) && in.integer(&record.format);
-            } else if (key == "time") {
+            } else if (key == "time"sv) {
                 ok = once(TimeField) && in.plainString(&text) && parseTime(text, &record.time);
-            } else if (key == "today") {
+            } else if (key == "today"sv) {
                 ok = once(TodayField) && in.plainString(&text) && parseDate(text, &record.today) &&
                      record.today.isValid();
-            } else if (key == "phrase") {
+            } else if (key == "phrase"sv) {
                 ok = once(PhraseField) && in.string(&request.firstPhrase);
-            } else if (key == "second") {
+            } else if (key == "second"sv) {
                 ok = once(SecondField) && in.string(&request.secondPhrase);
-            } else if (key == "types") {
+            } else if (key == "types"sv) {
                 ok = once(TypesField) && parseTypes(in, &request.ticked);
-            } else if (key == "period") {
+            } else if (key == "period"sv) {
                 ok = once(PeriodField) && in.plainString(&text);
                 const PeriodName* found = nullptr;
                 for (const PeriodName& p : kPeriods) {
-                    if (ok && p.name == text)
+                    if (ok && p.name == viewOf(text))
                         found = &p;
                 }
                 ok = found != nullptr;
                 if (ok)
                     request.period = found->choice;
-            } else if (key == "start") {
+            } else if (key == "start"sv) {
                 ok = once(StartField) && in.plainString(&text) && parseDate(text, &request.dtStart);
-            } else if (key == "end") {
+            } else if (key == "end"sv) {
                 ok = once(EndField) && in.plainString(&text) && parseDate(text, &request.dtEnd);
             } else {
                 ok = in.skipValue();
