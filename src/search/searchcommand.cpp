@@ -1,5 +1,7 @@
 #include "search/searchcommand.h"
 
+#include "common/clock.h"
+#include "search/browserlaunch.h"
 #include "search/searchrequest.h"
 
 #include <QCommandLineParser>
@@ -25,6 +27,101 @@ SearchCommandResult failure(const QString& message)
     return r;
 }
 
+const std::pair<const char16_t*, ExportFormat> kFormats[] = {
+    {u"urls", ExportFormat::Addresses}, {u"csv", ExportFormat::Csv},
+    {u"json", ExportFormat::Json},      {u"markdown", ExportFormat::Markdown},
+    {u"html", ExportFormat::Html},
+};
+
+// The options that choose how addresses are opened and printed.
+struct OutputFlags
+{
+    QCommandLineOption browser{
+        QStringLiteral("browser"),
+        QStringLiteral("With --open: an installed browser's desktop id or name (such as "
+                       "firefox), default, or a command line; %u or %U mark where the "
+                       "addresses go, else they are added at the end."),
+        QStringLiteral("name|command")};
+    QCommandLineOption privateWindow{
+        QStringLiteral("private"),
+        QStringLiteral("With --open: a private window (Firefox, Chromium, Chrome, Brave, Edge).")};
+    QCommandLineOption profile{
+        QStringLiteral("profile"),
+        QStringLiteral(
+            "With --open: the browser profile (Firefox, Chromium, Chrome, Brave, Edge)."),
+        QStringLiteral("name")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("What to print: urls (one address per line, the "
+                                             "default), csv, json, markdown or html."),
+                              QStringLiteral("format"), QStringLiteral("urls")};
+
+    QList<QCommandLineOption> all() const { return {browser, privateWindow, profile, format}; }
+};
+
+BrowserFamily familyOf(const OpenOptions& options)
+{
+    if (options.browser == OpenOptions::Browser::Installed) {
+        const auto entry = findBrowser(options.desktopId);
+        return entry ? entry->family : BrowserFamily::Unknown;
+    }
+    if (options.browser == OpenOptions::Browser::Command) {
+        const auto arguments = splitExec(options.command);
+        if (arguments && !arguments->isEmpty())
+            return familyOfProgram(arguments->constFirst());
+    }
+    return BrowserFamily::Unknown;
+}
+
+// Applies the flags to result; an error message when they cannot be.
+QString applyOutputFlags(const QCommandLineParser& parser, const OutputFlags& flags,
+                         SearchCommandResult* result)
+{
+    const QString formatName = parser.value(flags.format).toLower();
+    bool known = false;
+    for (const auto& [name, format] : kFormats) {
+        if (formatName == QStringView(name)) {
+            result->format = format;
+            known = true;
+        }
+    }
+    if (!known)
+        return QStringLiteral("torvane-search: unknown format '%1'")
+            .arg(parser.value(flags.format));
+
+    for (const QCommandLineOption* option :
+         {&flags.browser, &flags.privateWindow, &flags.profile}) {
+        if (parser.isSet(*option) && !result->open)
+            return QStringLiteral("torvane-search: --%1 is only used with --open")
+                .arg(option->names().constFirst());
+    }
+
+    OpenOptions& options = result->options;
+    if (parser.isSet(flags.browser)) {
+        const QString value = parser.value(flags.browser).trimmed();
+        if (value.compare(u"default", Qt::CaseInsensitive) == 0) {
+            options.browser = OpenOptions::Browser::Default;
+        } else if (const auto entry = findBrowser(value)) {
+            options.browser = OpenOptions::Browser::Installed;
+            options.desktopId = entry->id;
+        } else {
+            options.browser = OpenOptions::Browser::Command;
+            options.command = value;
+            if (!launchesFor(options, {}))
+                return QStringLiteral("torvane-search: cannot read the browser command '%1'")
+                    .arg(value);
+        }
+    }
+    if (parser.isSet(flags.privateWindow))
+        options.privateWindow = true;
+    if (parser.isSet(flags.profile))
+        options.profile = parser.value(flags.profile);
+    if ((parser.isSet(flags.privateWindow) || parser.isSet(flags.profile)) &&
+        !familyHasFlags(familyOf(options)))
+        return QStringLiteral("torvane-search: --private and --profile need Firefox, Chromium, "
+                              "Chrome, Brave or Edge");
+    return {};
+}
+
 bool parseDate(const QString& text, QDate* date)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -36,7 +133,8 @@ bool parseDate(const QString& text, QDate* date)
 
 } // namespace
 
-SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday)
+SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
+                                     const OpenOptions& storedOptions)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -72,6 +170,8 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
     parser.addOptions({second, type, period, from, to, today, open, help, version});
+    const OutputFlags outputFlags;
+    parser.addOptions(outputFlags.all());
 
     if (!parser.parse(arguments))
         return failure(QStringLiteral("torvane-search: ") + parser.errorText());
@@ -134,12 +234,17 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         return failure(QStringLiteral("torvane-search: invalid date '%1' for --today")
                            .arg(parser.value(today)));
 
+    result.open = parser.isSet(open);
+    result.options = storedOptions;
+    if (const QString error = applyOutputFlags(parser, outputFlags, &result); !error.isEmpty())
+        return failure(error);
+
     const SearchAddresses composed = ComposeSearchAddresses(request, day);
     if (composed.phraseMissing)
         return failure(kEnterPhraseWarning);
     if (composed.addresses.isEmpty())
         return failure(kSelectPostTypeWarning);
     result.addresses = composed.addresses;
-    result.open = parser.isSet(open);
+    result.record = SearchRecord{SearchRecord::kFormat, currentClock().now(), day, request};
     return result;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "search/historyexport.h"
+#include "search/openoptions.h"
+#include "search/searchrecord.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -14,7 +18,15 @@ struct SearchCommandResult
     QString output;        // help or version text for standard output
     QString error;         // one message for standard error
     bool open = false;     // also hand the addresses to the browser
+    OpenOptions options;   // how to open them: the stored options, the flags applied
+    // What to print: Addresses prints them one per line, as the command always
+    // has; the other formats are exportRuns() of record. No history is kept.
+    ExportFormat format = ExportFormat::Addresses;
+    SearchRecord record;
 };
 
 // arguments[0] is the program name. localToday stands in when --today is absent.
-SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday);
+// storedOptions are the Options of the settings file; --browser, --private and
+// --profile override them.
+SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
+                                     const OpenOptions& storedOptions = {});

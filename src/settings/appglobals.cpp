@@ -111,6 +111,21 @@ QString settingsFolder(const QString& programDir, const QString& dataDir)
     return data;
 }
 
+QString settingsFileToRead(const QString& programDir, const QString& dataDir)
+{
+    const QString name = dataFileNames().constFirst();
+    const QString program = withSeparator(programDir);
+    // access() rather than a probe file, which would be a change; it also
+    // answers "no" on a read-only mount.
+    if (isTrustedFolder(program) && ::access(QFile::encodeName(program).constData(), W_OK) == 0)
+        return program + name;
+    const QString data = withSeparator(dataDir) + name;
+    // Before the program's first start the file beside it is the one it would copy.
+    if (!QFileInfo::exists(data) && QFileInfo(program + name).isFile())
+        return program + name;
+    return data;
+}
+
 void initAppGlobals(const QString& programDir, const QString& dataDir)
 {
     SOFTVERSION = QStringLiteral(TORVANE_VERSION);

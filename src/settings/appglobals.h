@@ -41,6 +41,11 @@ void initAppGlobals(const QString& programDir, const QString& dataDir);
 // lacks them. The files themselves are made the user's alone (0600).
 QString settingsFolder(const QString& programDir, const QString& dataDir);
 
+// The settings file settingsFolder() would give, found without making,
+// copying or changing anything: for tools that only read the settings. It
+// may not exist.
+QString settingsFileToRead(const QString& programDir, const QString& dataDir);
+
 // Writes WorkingDir to the settings file. Throws FileError when it cannot.
 void SaveWorkingDir();
 

@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(OpenOptions)
 
 namespace {
 
-const QStringList kThree{QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/2"),
+const QStringList kThree{QStringLiteral("https://a.example/1"),
+                         QStringLiteral("https://b.example/2"),
                          QStringLiteral("https://c.example/3")};
 
 // Launches started at once may log in any order; each progress waits for the
@@ -71,9 +72,9 @@ void TestAddressOpener::initTestCase()
 void TestAddressOpener::entryWithAddressList()
 {
     BrowserFixture f;
-    BrowserFixture::writeEntry(
-        f.home(), "fake.desktop",
-        BrowserFixture::browserEntry("Fake", R"(")" + m_fake.toUtf8() + R"(" --flag "a \"q\"" %U)"));
+    BrowserFixture::writeEntry(f.home(), "fake.desktop",
+                               BrowserFixture::browserEntry(
+                                   "Fake", R"(")" + m_fake.toUtf8() + R"(" --flag "a \"q\"" %U)"));
     OpenOptions options;
     options.browser = OpenOptions::Browser::Installed;
     options.desktopId = QStringLiteral("fake");
@@ -86,8 +87,8 @@ void TestAddressOpener::entryWithAddressList()
     QCOMPARE(progress, (QList<QList<QVariant>>{{1, 1}}));
     QCOMPARE(finished.size(), 1);
     QTRY_COMPARE(f.launches().size(), 1);
-    QCOMPARE(f.launches(), (QList<QStringList>{
-                               QStringList{"--flag", R"(a "q")", kThree[0], kThree[1], kThree[2]}}));
+    QCOMPARE(f.launches(), (QList<QStringList>{QStringList{"--flag", R"(a "q")", kThree[0],
+                                                           kThree[1], kThree[2]}}));
 }
 
 void TestAddressOpener::entryWithOneAddressEach()
@@ -112,9 +113,9 @@ void TestAddressOpener::entryWithOneAddressEach()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(progress, (QList<QList<QVariant>>{{1, 3}, {2, 3}, {3, 3}}));
     QCOMPARE(failed.size(), 0);
-    QCOMPARE(f.launches(), (QList<QStringList>{{"--new-tab", kThree[0]},
-                                               {"--new-tab", kThree[1]},
-                                               {"--new-tab", kThree[2]}}));
+    QCOMPARE(f.launches(),
+             (QList<QStringList>{
+                 {"--new-tab", kThree[0]}, {"--new-tab", kThree[1]}, {"--new-tab", kThree[2]}}));
 }
 
 void TestAddressOpener::command_data()
@@ -140,8 +141,8 @@ void TestAddressOpener::command()
     QFETCH(bool, asFirefox);
     QFETCH(QList<QStringList>, expected);
     BrowserFixture f;
-    OpenOptions options = commandOptions(
-        u'"' + (asFirefox ? m_firefox : m_fake) + QStringLiteral("\" ") + arguments);
+    OpenOptions options =
+        commandOptions(u'"' + (asFirefox ? m_firefox : m_fake) + QStringLiteral("\" ") + arguments);
     options.privateWindow = true;
     options.profile = QStringLiteral("work");
     AddressOpener opener(options, kThree);
@@ -170,8 +171,9 @@ void TestAddressOpener::cannotStart_data()
         << QStringLiteral(R"(Cannot start %1: "%1" is not a program that may be run)").arg(plain);
     QTest::newRow("a folder") << commandOptions("/tmp")
                               << R"(Cannot start /tmp: "/tmp" is not a program that may be run)";
-    QTest::newRow("unreadable command line") << commandOptions(R"("/opt/fake %U)")
-                                             << R"(Cannot start "/opt/fake %U: the command line is empty or cannot be read)";
+    QTest::newRow("unreadable command line")
+        << commandOptions(R"("/opt/fake %U)")
+        << R"(Cannot start "/opt/fake %U: the command line is empty or cannot be read)";
     OpenOptions gone;
     gone.browser = OpenOptions::Browser::Installed;
     gone.desktopId = QStringLiteral("gone.desktop");
@@ -214,7 +216,8 @@ void TestAddressOpener::shellSyntaxInThePhraseRunsNothing()
 
     for (const OpenOptions& options :
          {commandOptions(u'"' + m_fake + QStringLiteral("\" %U")),
-          OpenOptions{OpenOptions::Browser::Installed, "fake.desktop", {}, false, {}, 0, 20, true}}) {
+          OpenOptions{
+              OpenOptions::Browser::Installed, "fake.desktop", {}, false, {}, 0, 20, true}}) {
         QFile::remove(qEnvironmentVariable("TORVANE_FAKE_BROWSER_LOG"));
         AddressOpener opener(options, addresses);
         logEachLaunchBeforeTheNext(opener, f);

@@ -7,7 +7,8 @@ Q_DECLARE_METATYPE(BrowserFamily)
 
 namespace {
 
-const QStringList kThree{QStringLiteral("https://a.example/1"), QStringLiteral("https://b.example/2"),
+const QStringList kThree{QStringLiteral("https://a.example/1"),
+                         QStringLiteral("https://b.example/2"),
                          QStringLiteral("https://c.example/3")};
 
 Launch launch(const QString& program, const QStringList& arguments)
@@ -49,8 +50,8 @@ void TestBrowserLaunch::splitExec_data()
     QTest::newRow("every escape inside quotes")
         << R"(run "\" \` \$ \\")" << QStringList{"run", R"(" ` $ \)"};
     QTest::newRow("empty quoted argument kept") << R"(run "" x)" << QStringList{"run", "", "x"};
-    QTest::newRow("quotes joined to a word") << R"(run --dir="/a b"/c)"
-                                             << QStringList{"run", "--dir=/a b/c"};
+    QTest::newRow("quotes joined to a word")
+        << R"(run --dir="/a b"/c)" << QStringList{"run", "--dir=/a b/c"};
     QTest::newRow("shell syntax is plain text")
         << R"(run ; $(id) `id` | > *)" << QStringList{"run", ";", "$(id)", "`id`", "|", ">", "*"};
     QTest::newRow("single quotes are plain text") << "run 'a b'" << QStringList{"run", "'a", "b'"};
@@ -81,9 +82,9 @@ void TestBrowserLaunch::addressCodes_data()
         << QStringList{"fake", "%u", "--end"} << kThree
         << QList{launch("fake", {a, "--end"}), launch("fake", {b, "--end"}),
                  launch("fake", {c, "--end"})};
-    QTest::newRow("%u inside an argument") << QStringList{"fake", "--url=%u"} << kThree.mid(0, 2)
-                                           << QList{launch("fake", {"--url=" + a}),
-                                                    launch("fake", {"--url=" + b})};
+    QTest::newRow("%u inside an argument")
+        << QStringList{"fake", "--url=%u"} << kThree.mid(0, 2)
+        << QList{launch("fake", {"--url=" + a}), launch("fake", {"--url=" + b})};
     QTest::newRow("no code: all appended to one launch")
         << QStringList{"fake", "--flag"} << kThree << QList{launch("fake", {"--flag", a, b, c})};
     QTest::newRow("%% is a percent sign, addresses are not read again")
@@ -96,8 +97,8 @@ void TestBrowserLaunch::addressCodes_data()
     QTest::newRow("program taken as written")
         << QStringList{"/opt/%u/fake", "%U"} << kThree.mid(0, 1)
         << QList{launch("/opt/%u/fake", {a})};
-    QTest::newRow("no addresses, no launch") << QStringList{"fake", "%u"} << QStringList{}
-                                             << QList<Launch>{};
+    QTest::newRow("no addresses, no launch")
+        << QStringList{"fake", "%u"} << QStringList{} << QList<Launch>{};
 }
 
 void TestBrowserLaunch::addressCodes()
@@ -145,30 +146,30 @@ void TestBrowserLaunch::familyFlags_data()
     QTest::addColumn<BrowserFamily>("family");
     QTest::addColumn<QStringList>("flags");
     using F = BrowserFamily;
-    QTest::newRow("firefox private") << "firefox" << true << "" << F::Firefox
-                                     << QStringList{"--private-window"};
-    QTest::newRow("firefox-esr profile") << "/usr/bin/firefox-esr" << false << "work" << F::Firefox
-                                         << QStringList{"-P", "work"};
+    QTest::newRow("firefox private")
+        << "firefox" << true << "" << F::Firefox << QStringList{"--private-window"};
+    QTest::newRow("firefox-esr profile")
+        << "/usr/bin/firefox-esr" << false << "work" << F::Firefox << QStringList{"-P", "work"};
     QTest::newRow("firefox both") << "firefox" << true << "my profile" << F::Firefox
                                   << QStringList{"-P", "my profile", "--private-window"};
-    QTest::newRow("chromium private") << "chromium" << true << "" << F::Chromium
-                                      << QStringList{"--incognito"};
+    QTest::newRow("chromium private")
+        << "chromium" << true << "" << F::Chromium << QStringList{"--incognito"};
     QTest::newRow("chromium-browser both")
         << "/usr/bin/chromium-browser" << true << "Profile 1" << F::Chromium
         << QStringList{"--profile-directory=Profile 1", "--incognito"};
     QTest::newRow("google-chrome-stable both")
         << "/usr/bin/google-chrome-stable" << true << "Default" << F::Chromium
         << QStringList{"--profile-directory=Default", "--incognito"};
-    QTest::newRow("brave-browser private") << "brave-browser" << true << "" << F::Chromium
-                                           << QStringList{"--incognito"};
-    QTest::newRow("microsoft-edge private") << "microsoft-edge-stable" << true << "" << F::Edge
-                                            << QStringList{"--inprivate"};
+    QTest::newRow("brave-browser private")
+        << "brave-browser" << true << "" << F::Chromium << QStringList{"--incognito"};
+    QTest::newRow("microsoft-edge private")
+        << "microsoft-edge-stable" << true << "" << F::Edge << QStringList{"--inprivate"};
     QTest::newRow("microsoft-edge profile") << "microsoft-edge" << false << "Profile 2" << F::Edge
                                             << QStringList{"--profile-directory=Profile 2"};
-    QTest::newRow("family asked for, no flag set") << "firefox" << false << "" << F::Firefox
-                                                   << QStringList{};
-    QTest::newRow("unknown family gets no flags") << "/usr/bin/epiphany" << true << "work"
-                                                  << F::Unknown << QStringList{};
+    QTest::newRow("family asked for, no flag set")
+        << "firefox" << false << "" << F::Firefox << QStringList{};
+    QTest::newRow("unknown family gets no flags")
+        << "/usr/bin/epiphany" << true << "work" << F::Unknown << QStringList{};
     QTest::newRow("a folder named like a browser does not count")
         << "/opt/firefox/run" << true << "" << F::Unknown << QStringList{};
 }
@@ -182,8 +183,8 @@ void TestBrowserLaunch::familyFlags()
     QFETCH(QStringList, flags);
     QCOMPARE(familyOfProgram(program), family);
     QCOMPARE(familyHasFlags(family), family != BrowserFamily::Unknown);
-    const auto launches = planLaunches({program, "--new-tab", "%u"}, family, privateWindow,
-                                       profile, kThree.mid(0, 2));
+    const auto launches = planLaunches({program, "--new-tab", "%u"}, family, privateWindow, profile,
+                                       kThree.mid(0, 2));
     QVERIFY(launches);
     // The flags come right after the program, in every launch.
     QCOMPARE(*launches, (QList{launch(program, flags + QStringList{"--new-tab", kThree[0]}),
@@ -199,13 +200,14 @@ void TestBrowserLaunch::entryFieldCodes()
     entry.exec = QStringLiteral(R"(my-browser %i --class=%c "--from" %k %U)");
     const auto launches = planEntryLaunches(entry, false, {}, kThree.mid(0, 1));
     QVERIFY(launches);
-    QCOMPARE(*launches, QList{launch("my-browser",
-                                     {"--icon", "my-browser", "--class=My Browser", "--from",
-                                      "/usr/share/applications/my.desktop", kThree[0]})});
+    QCOMPARE(*launches,
+             QList{launch("my-browser", {"--icon", "my-browser", "--class=My Browser", "--from",
+                                         "/usr/share/applications/my.desktop", kThree[0]})});
 
     entry.icon.clear();
-    QCOMPARE(planEntryLaunches(entry, false, {}, kThree.mid(0, 1))->constFirst().arguments.mid(0, 1),
-             QStringList{"--class=My Browser"});
+    QCOMPARE(
+        planEntryLaunches(entry, false, {}, kThree.mid(0, 1))->constFirst().arguments.mid(0, 1),
+        QStringList{"--class=My Browser"});
 }
 
 void TestBrowserLaunch::installedBrowsers()
@@ -217,9 +219,9 @@ void TestBrowserLaunch::installedBrowsers()
     BF::writeEntry(f.system1(), "firefox.desktop", BF::browserEntry("Old Firefox", "old %u"));
     BF::writeEntry(f.system1(), "vendor/chromium.desktop",
                    BF::browserEntry("Chromium", "/usr/bin/chromium %U", "Icon=chromium\n"));
-    BF::writeEntry(f.system2(), "quoted.desktop",
-                   BF::browserEntry(R"(Quoted\sBrowser)",
-                                    R"("/path with space/fake" --flag "a \"q\"" %U)"));
+    BF::writeEntry(
+        f.system2(), "quoted.desktop",
+        BF::browserEntry(R"(Quoted\sBrowser)", R"("/path with space/fake" --flag "a \"q\"" %U)"));
     // Skipped: hidden, not for display, no https, https only in an action, a
     // program that is not there, not an application.
     BF::writeEntry(f.home(), "hidden.desktop", BF::browserEntry("Hidden", "h %u", "Hidden=true\n"));
@@ -263,15 +265,24 @@ void TestBrowserLaunch::findBrowserByIdOrName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("id");
-    QTest::newRow("id without .desktop") << "firefox" << "firefox.desktop";
-    QTest::newRow("id with .desktop") << "firefox.desktop" << "firefox.desktop";
-    QTest::newRow("id in other case") << "FireFox" << "firefox.desktop";
-    QTest::newRow("name") << "chromium web browser" << "org.chromium.desktop";
-    QTest::newRow("translated name") << "Zeta Navigateur" << "zeta.desktop";
-    QTest::newRow("untranslated name") << "Zeta" << "zeta.desktop";
-    QTest::newRow("shadowed entry's name") << "Old Firefox" << "";
-    QTest::newRow("unknown") << "lynx" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("id without .desktop") << "firefox"
+                                         << "firefox.desktop";
+    QTest::newRow("id with .desktop") << "firefox.desktop"
+                                      << "firefox.desktop";
+    QTest::newRow("id in other case") << "FireFox"
+                                      << "firefox.desktop";
+    QTest::newRow("name") << "chromium web browser"
+                          << "org.chromium.desktop";
+    QTest::newRow("translated name") << "Zeta Navigateur"
+                                     << "zeta.desktop";
+    QTest::newRow("untranslated name") << "Zeta"
+                                       << "zeta.desktop";
+    QTest::newRow("shadowed entry's name") << "Old Firefox"
+                                           << "";
+    QTest::newRow("unknown") << "lynx"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestBrowserLaunch::findBrowserByIdOrName()

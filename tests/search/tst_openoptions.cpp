@@ -118,8 +118,8 @@ void TestOpenOptions::unreadableValuesKeepDefaults_data()
     QTest::newRow("number too large") << QByteArray("PauseMs=99999999999\n");
     QTest::newRow("unknown browser") << QByteArray("Browser=netscape\n");
     QTest::newRow("unclear yes or no") << QByteArray("KeepHistory=maybe\nPrivateWindow=2\n");
-    QTest::newRow("empty values")
-        << QByteArray("Browser=\nPauseMs=\nAskAbove=\nKeepHistory=\nPrivateWindow=\n");
+    QTest::newRow("empty values") << QByteArray(
+        "Browser=\nPauseMs=\nAskAbove=\nKeepHistory=\nPrivateWindow=\n");
     QTest::newRow("right keys in another section")
         << QByteArray("[SETTINGS]\nPauseMs=500\nKeepHistory=0\n");
 }

@@ -1,7 +1,12 @@
+#include "browserfixture.h"
+#include "fakes.h"
 #include "search/searchcommand.h"
 
 #include <QProcess>
 #include <QTest>
+
+Q_DECLARE_METATYPE(OpenOptions)
+Q_DECLARE_METATYPE(ExportFormat)
 
 namespace {
 
@@ -21,14 +26,35 @@ class TestSearchCommand : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void addresses_data();
     void addresses();
     void refusals_data();
     void refusals();
     void todayDecidesThePeriod();
     void helpAndVersion();
+    void openFlags_data();
+    void openFlags();
+    void formats_data();
+    void formats();
     void executable();
+    void executableOpensWithTheChosenBrowser();
+
+private:
+    // Browsers for --browser: only these, whatever the computer has.
+    BrowserFixture m_browsers;
 };
+
+void TestSearchCommand::initTestCase()
+{
+    QVERIFY(m_browsers.isValid());
+    BrowserFixture::writeEntry(m_browsers.home(), "firefox.desktop",
+                               BrowserFixture::browserEntry("Firefox", "firefox %u"));
+    BrowserFixture::writeEntry(m_browsers.system1(), "org.chromium.desktop",
+                               BrowserFixture::browserEntry("Chromium Web Browser", "chromium %U"));
+    BrowserFixture::writeEntry(m_browsers.system1(), "viewer.desktop",
+                               BrowserFixture::browserEntry("Viewer", "viewer %U"));
+}
 
 void TestSearchCommand::addresses_data()
 {
@@ -100,6 +126,28 @@ void TestSearchCommand::refusals_data()
                                << "torvane-search: invalid date '15.03.2024' for --today";
     QTest::newRow("unknown option")
         << QStringList{"--colour", "x"} << "torvane-search: Unknown option 'colour'.";
+    QTest::newRow("unknown format")
+        << QStringList{"--format", "xml", "x"} << "torvane-search: unknown format 'xml'";
+    QTest::newRow("browser without open") << QStringList{"--browser", "firefox", "x"}
+                                          << "torvane-search: --browser is only used with --open";
+    QTest::newRow("private without open")
+        << QStringList{"--private", "x"} << "torvane-search: --private is only used with --open";
+    QTest::newRow("profile without open") << QStringList{"--profile", "work", "x"}
+                                          << "torvane-search: --profile is only used with --open";
+    const QString noFlags = QStringLiteral(
+        "torvane-search: --private and --profile need Firefox, Chromium, Chrome, Brave or Edge");
+    QTest::newRow("private with the default browser")
+        << QStringList{"--open", "--private", "x"} << noFlags;
+    QTest::newRow("profile with a browser without profiles")
+        << QStringList{"--open", "--browser", "viewer", "--profile", "p", "x"} << noFlags;
+    QTest::newRow("private with an unknown command")
+        << QStringList{"--open", "--browser", "/opt/other %U", "--private", "x"} << noFlags;
+    QTest::newRow("unreadable browser command")
+        << QStringList{"--open", "--browser", R"("/opt/my browser %U)", "x"}
+        << R"(torvane-search: cannot read the browser command '"/opt/my browser %U')";
+    QTest::newRow("unknown field code in the command")
+        << QStringList{"--open", "--browser", "run %x", "x"}
+        << "torvane-search: cannot read the browser command 'run %x'";
 }
 
 void TestSearchCommand::refusals()
@@ -138,6 +186,120 @@ void TestSearchCommand::helpAndVersion()
     QVERIFY(help.output.contains(QStringLiteral("--period")));
     const auto version = run({"--version"});
     QCOMPARE(version.output, QStringLiteral("torvane-search 2.0.0.7\n"));
+}
+
+void TestSearchCommand::openFlags_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<OpenOptions>("stored");
+    QTest::addColumn<OpenOptions>("expected");
+    using B = OpenOptions::Browser;
+    OpenOptions firefox{B::Installed, "firefox.desktop", {}, true, "home", 300, 5, false};
+    OpenOptions command{B::Command, {},  R"("/opt/my browser/run" --new %u)", false, {}, 0,
+                        20,         true};
+
+    QTest::newRow("stored options as they are") << QStringList{} << firefox << firefox;
+    QTest::newRow("--browser by id")
+        << QStringList{"--browser", "org.chromium"} << OpenOptions()
+        << OpenOptions{B::Installed, "org.chromium.desktop", {}, false, {}, 0, 20, true};
+    QTest::newRow("--browser by name, the rest stored")
+        << QStringList{"--browser", "chromium web browser"} << firefox
+        << OpenOptions{B::Installed, "org.chromium.desktop", {}, true, "home", 300, 5, false};
+    QTest::newRow("--browser default")
+        << QStringList{"--browser", "default"} << firefox
+        << OpenOptions{B::Default, "firefox.desktop", {}, true, "home", 300, 5, false};
+    QTest::newRow("--browser command")
+        << QStringList{"--browser", command.command} << OpenOptions() << command;
+    OpenOptions notPrivate = firefox;
+    notPrivate.privateWindow = false;
+    QTest::newRow("--private and --profile")
+        << QStringList{"--private", "--profile", "Work Profile"} << notPrivate
+        << OpenOptions{B::Installed, "firefox.desktop", {}, true, "Work Profile", 300, 5, false};
+    QTest::newRow("--private for a chromium command")
+        << QStringList{"--browser", "/usr/bin/chromium --x", "--private"} << OpenOptions()
+        << OpenOptions{B::Command, {}, "/usr/bin/chromium --x", true, {}, 0, 20, true};
+}
+
+void TestSearchCommand::openFlags()
+{
+    QFETCH(QStringList, args);
+    QFETCH(OpenOptions, stored);
+    QFETCH(OpenOptions, expected);
+    const auto r =
+        RunSearchCommand(QStringList{"torvane-search", "--open"} + args + QStringList{"x"},
+                         QDate(2024, 3, 15), stored);
+    QCOMPARE(r.error, QString());
+    QVERIFY(r.open);
+    QCOMPARE(r.options, expected);
+    QCOMPARE(r.addresses, QStringList{"https://www.facebook.com/search/top/?q=x"});
+}
+
+void TestSearchCommand::formats_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("urls by default") << QStringList{} << ExportFormat::Addresses;
+    QTest::newRow("urls") << QStringList{"--format", "urls"} << ExportFormat::Addresses;
+    QTest::newRow("csv") << QStringList{"--format", "csv"} << ExportFormat::Csv;
+    QTest::newRow("json") << QStringList{"--format", "json"} << ExportFormat::Json;
+    QTest::newRow("markdown") << QStringList{"--format", "markdown"} << ExportFormat::Markdown;
+    QTest::newRow("html in capitals") << QStringList{"--format", "HTML"} << ExportFormat::Html;
+    QTest::newRow("with --open") << QStringList{"--open", "--format", "json"} << ExportFormat::Json;
+}
+
+void TestSearchCommand::formats()
+{
+    QFETCH(QStringList, args);
+    QFETCH(ExportFormat, format);
+    FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    const auto r = run(args + QStringList{"--today", "2024-03-01", "--type", "posts", "--second",
+                                          "gifts", "free"});
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.format, format);
+    // The record composes the same search again for the other formats.
+    QCOMPARE(r.record.time, clock.at);
+    QCOMPARE(r.record.today, QDate(2024, 3, 1));
+    QCOMPARE(r.record.request.firstPhrase, QStringLiteral("free"));
+    QCOMPARE(r.record.request.secondPhrase, QStringLiteral("gifts"));
+    QVERIFY(r.record.request.ticked[1]);
+    QCOMPARE(r.addresses, QStringList{"https://www.facebook.com/search/posts/?q=free+gifts"});
+}
+
+void TestSearchCommand::executableOpensWithTheChosenBrowser()
+{
+    // The settings are only read: the folder they would live in is not made.
+    const QString data = m_browsers.home() + QStringLiteral("/torvane");
+    QProcess p;
+    p.setWorkingDirectory(m_browsers.path(QString()));
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE),
+            {"--open", "--browser", QStringLiteral("\"%1\" --flag %u").arg(TORVANE_FAKE_BROWSER),
+             "--type", "top,posts", "--", R"("; touch owned; " $(id))"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList printed =
+        QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), 2);
+    QTRY_COMPARE(m_browsers.launches().size(), 2);
+    QStringList received;
+    for (const QStringList& launch : m_browsers.launches())
+        received << launch;
+    // The two launches may be logged in either order: each is whole.
+    received.sort();
+    QStringList expected{"--flag", printed[0], "--flag", printed[1]};
+    expected.sort();
+    QCOMPARE(received, expected);
+    QVERIFY(!QFileInfo::exists(data));
+    QVERIFY(!QFileInfo::exists(m_browsers.path(QStringLiteral("owned"))));
+
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE),
+            {"--open", "--browser", "/nonexistent/browser", "x"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    // The platform may warn before it.
+    const QByteArray error = p.readAllStandardError();
+    const QByteArray message = "torvane-search: Cannot start /nonexistent/browser: the program "
+                               "\"/nonexistent/browser\" does not exist\n";
+    QVERIFY2(error == message || error.endsWith(QByteArray('\n' + message)), error.constData());
 }
 
 void TestSearchCommand::executable()
