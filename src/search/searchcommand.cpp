@@ -245,6 +245,8 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     if (composed.addresses.isEmpty())
         return failure(kSelectPostTypeWarning);
     result.addresses = composed.addresses;
-    result.record = SearchRecord{SearchRecord::kFormat, currentClock().now(), day, request};
+    result.record = recordOf(request, currentClock().now());
+    // --today stands in for the clock's date in the addresses.
+    result.record.today = day;
     return result;
 }

@@ -265,7 +265,8 @@ void TestStartup::optionsKeptAcrossARestart()
     QTest::keyClicks(pause, QStringLiteral("250"));
     auto* ask = child<QSpinBox>(OptionsForm, "AskSpin");
     ask->setValue(5);
-    QTest::mouseClick(child<QCheckBox>(OptionsForm, "KeepHistoryCB"), Qt::LeftButton);
+    auto* keep = child<QCheckBox>(OptionsForm, "KeepHistoryCB");
+    QTest::mouseClick(keep, Qt::LeftButton, {}, QPoint(8, keep->height() / 2));
     QTest::mouseClick(child<QPushButton>(OptionsForm, "OkBtn"), Qt::LeftButton);
     QVERIFY(!OptionsForm->isVisible());
     QCOMPARE(MainForm->searchRunner()->options().pauseMs, 250);
@@ -291,7 +292,8 @@ void TestStartup::browserThatCannotStartShowsOptions()
 {
     OpenOptions options;
     options.browser = OpenOptions::Browser::Command;
-    options.command = m_env->path(QStringLiteral("no such browser")) + QStringLiteral(" %U");
+    options.command =
+        u'"' + m_env->path(QStringLiteral("no such browser")) + QStringLiteral("\" %U");
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
     writeOpenOptions(IniFile(SoftIniFile), options);
     start();

@@ -190,9 +190,9 @@ void THistoryForm::refresh()
     m_unreadable = content.unreadable;
     m_model->setEntries(std::move(content.entries));
     if (m_unreadable > 0)
-        StatusBar->showMessage(m_unreadable == 1
-                                   ? QStringLiteral("1 entry could not be read")
-                                   : QStringLiteral("%1 entries could not be read").arg(m_unreadable));
+        StatusBar->showMessage(
+            m_unreadable == 1 ? QStringLiteral("1 entry could not be read")
+                              : QStringLiteral("%1 entries could not be read").arg(m_unreadable));
     updateCounts();
 }
 
@@ -250,8 +250,9 @@ void THistoryForm::ExportClick(int format)
         ShowWarningMessage(QStringLiteral("The search history is empty"));
         return;
     }
-    const auto choice = std::find_if(exportChoices().begin(), exportChoices().end(),
-                                     [format](const ExportChoice& c) { return int(c.format) == format; });
+    const auto choice =
+        std::find_if(exportChoices().begin(), exportChoices().end(),
+                     [format](const ExportChoice& c) { return int(c.format) == format; });
     if (choice == exportChoices().end())
         return;
     const QString extension = exportExtension(choice->format);

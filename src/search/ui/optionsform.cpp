@@ -33,8 +33,8 @@ QIcon browserIcon(const QString& icon)
     return QIcon::fromTheme(icon);
 }
 
-const QString kNoFlagsHint =
-    QStringLiteral("Not available: this browser's private window and profile options are not known");
+const QString kNoFlagsHint = QStringLiteral(
+    "Not available: this browser's private window and profile options are not known");
 
 } // namespace
 
