@@ -64,6 +64,13 @@ xdotool key --clearmodifiers Escape
 sleep 0.5
 xdotool mousemove --window "$main" 75 25 click 1
 expect_window "About window" 'About' >/dev/null || failed=1
+xdotool key --clearmodifiers Escape
+sleep 0.5
+# The toolbar's history and options buttons.
+xdotool mousemove --window "$main" 225 25 click 1
+expect_window "search history window" 'Search history' >/dev/null || failed=1
+xdotool mousemove --window "$main" 275 25 click 1
+expect_window "Options window" 'Options' >/dev/null || failed=1
 
 if [ "$failed" -ne 0 ]; then
     cat "$work/torvane.log" >&2

@@ -163,8 +163,9 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     const QCommandLineOption today(QStringLiteral("today"),
                                    QStringLiteral("Resolve the period as if today were this date."),
                                    QStringLiteral("YYYY-MM-DD"));
-    const QCommandLineOption open(QStringLiteral("open"),
-                                  QStringLiteral("Also open each address in the default browser."));
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Also open the addresses, with the browser chosen in Options."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),

@@ -10,6 +10,7 @@
 #include "search/historymodel.h"
 #include "settings/appglobals.h"
 #include "widgets/filedialogs.h"
+#include "widgets/windowplace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,6 +33,8 @@ namespace {
 
 const QString kSizeSection = QStringLiteral("HistoryWindow");
 constexpr QSize kMinimumSize(640, 400);
+// Room for every column's usual text at the first opening.
+constexpr QSize kFirstSize(820, 440);
 
 struct ExportChoice
 {
@@ -63,7 +66,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("Search history"));
     setMinimumSize(kMinimumSize);
-    resize(kMinimumSize);
+    resize(kFirstSize);
 
     FilterEdit = new QLineEdit(this);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
@@ -81,10 +84,10 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     HistoryView->verticalHeader()->hide();
     HistoryView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     HistoryView->horizontalHeader()->setStretchLastSection(true);
-    HistoryView->setColumnWidth(HistoryModel::Time, 150);
-    HistoryView->setColumnWidth(HistoryModel::Phrase, 150);
+    HistoryView->setColumnWidth(HistoryModel::Time, 140);
+    HistoryView->setColumnWidth(HistoryModel::Phrase, 160);
     HistoryView->setColumnWidth(HistoryModel::SecondPhrase, 110);
-    HistoryView->setColumnWidth(HistoryModel::PostTypes, 120);
+    HistoryView->setColumnWidth(HistoryModel::PostTypes, 140);
     HistoryView->setContextMenuPolicy(Qt::CustomContextMenu);
     HistoryView->installEventFilter(this);
 
@@ -363,8 +366,10 @@ void THistoryForm::saveSize()
 
 void THistoryForm::showEvent(QShowEvent* event)
 {
-    if (!std::exchange(m_sizeRestored, true))
+    if (!std::exchange(m_sizeRestored, true)) {
         restoreSize();
+        move(centredOnParent(this, size()));
+    }
     QWidget::showEvent(event);
 }
 

@@ -62,6 +62,7 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     AskSpin->setObjectName(QStringLiteral("AskSpin"));
     AskSpin->setRange(0, 10000);
     AskSpin->setSpecialValueText(QStringLiteral("never ask"));
+    AskSpin->setSuffix(QStringLiteral(" addresses"));
     KeepHistoryCB = new QCheckBox(QStringLiteral("Keep a search history"), this);
     KeepHistoryCB->setObjectName(QStringLiteral("KeepHistoryCB"));
 
