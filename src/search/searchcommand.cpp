@@ -1,5 +1,6 @@
 #include "search/searchcommand.h"
 
+#include "common/bashcompletion.h"
 #include "search/searchrequest.h"
 
 #include <QCommandLineParser>
@@ -11,11 +12,37 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// Stands for every post type in --type.
+constexpr char16_t kAllPostTypes[] = u"all";
+
 const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
     {u"anytime", PeriodChoice::Anytime},      {u"this-month", PeriodChoice::ThisMonth},
     {u"last-month", PeriodChoice::LastMonth}, {u"this-year", PeriodChoice::ThisYear},
     {u"last-year", PeriodChoice::LastYear},   {u"custom", PeriodChoice::Custom},
 };
+
+QStringList periodNames()
+{
+    QStringList names;
+    for (const auto& [name, choice] : kPeriods)
+        names.append(QString::fromUtf16(name));
+    return names;
+}
+
+QStringList postTypeNames()
+{
+    QStringList names;
+    for (const PostType& postType : postTypes())
+        names.append(postType.value);
+    return names;
+}
+
+// "a, b or c"
+QString listedWithOr(QStringList words)
+{
+    const QString last = words.takeLast();
+    return words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 SearchCommandResult failure(const QString& message)
 {
@@ -48,13 +75,12 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                     QStringLiteral("text"));
     const QCommandLineOption type(
         QStringLiteral("type"),
-        QStringLiteral("Post types, comma-separated: top, posts, people, photos, pages, places, "
-                       "videos, events, or all (default top)."),
+        QStringLiteral("Post types, comma-separated: %1, or %2 (default top).")
+            .arg(postTypeNames().join(QStringLiteral(", ")), QString::fromUtf16(kAllPostTypes)),
         QStringLiteral("list"), QStringLiteral("top"));
     const QCommandLineOption period(
         QStringLiteral("period"),
-        QStringLiteral("anytime, this-month, last-month, this-year, last-year or custom "
-                       "(default anytime)."),
+        QStringLiteral("%1 (default anytime).").arg(listedWithOr(periodNames())),
         QStringLiteral("period"), QStringLiteral("anytime"));
     const QCommandLineOption from(QStringLiteral("from"),
                                   QStringLiteral("First day of a custom period."),
@@ -71,7 +97,13 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({second, type, period, from, to, today, open, help, version});
+    // For the build, which installs its output as the completion of torvane-search.
+    QCommandLineOption completion(QStringLiteral("bash-completion"),
+                                  QStringLiteral("Print a bash completion script."));
+    completion.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QList<QCommandLineOption> options{second, type, period, from,    to,
+                                            today,  open, help,   version, completion};
+    parser.addOptions(options);
 
     if (!parser.parse(arguments))
         return failure(QStringLiteral("torvane-search: ") + parser.errorText());
@@ -85,6 +117,14 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         result.output = QStringLiteral("torvane-search " TORVANE_VERSION "\n");
         return result;
     }
+    if (parser.isSet(completion)) {
+        result.output =
+            BashCompletionScript(QStringLiteral("torvane-search"), options,
+                                 {{type.names().constFirst(),
+                                   postTypeNames() << QString::fromUtf16(kAllPostTypes), true},
+                                  {period.names().constFirst(), periodNames(), false}});
+        return result;
+    }
 
     SearchRequest request;
     request.firstPhrase = parser.positionalArguments().join(u' ');
@@ -92,7 +132,7 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
 
     for (const QString& item : parser.value(type).split(u',', Qt::SkipEmptyParts)) {
         const QString value = item.trimmed().toLower();
-        if (value == u"all") {
+        if (value == QStringView(kAllPostTypes)) {
             request.ticked.fill(true);
             continue;
         }
