@@ -187,8 +187,8 @@ void TestSearchCommand::completionOffersTheVisibleOptions()
                               "--today",  "--open", "--help",   "--version"};
     for (const QString& option : options) {
         QVERIFY2(help.contains(option), qPrintable(option));
-        QVERIFY2(script.contains(u' ' + option + u' ') || script.contains(option + u'\''),
-                 qPrintable(option));
+        const QRegularExpression offered(QStringLiteral("['\\s]%1['\\s]").arg(option));
+        QVERIFY2(script.contains(offered), qPrintable(option));
     }
     QVERIFY(!help.contains(QStringLiteral("--bash-completion")));
     QVERIFY(!script.contains(QStringLiteral("--bash-completion")));
