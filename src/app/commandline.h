@@ -8,7 +8,12 @@
 // window and takes no lock. Whatever else is on the command line (Qt's own
 // -platform, -style and the like) is left to QApplication as before.
 
-enum class InfoRequest { None, Help, Version };
+enum class InfoRequest
+{
+    None,
+    Help,
+    Version
+};
 
 // arguments[0] is the program name.
 InfoRequest ReadInfoRequest(const QStringList& arguments);

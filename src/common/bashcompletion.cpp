@@ -60,12 +60,11 @@ QString BashCompletionScript(const QString& program, const QList<QCommandLineOpt
         }
         valueCases += QStringLiteral("        %1)\n").arg(names.join(u'|'));
         if (entry->commaList) {
-            valueCases +=
-                QStringLiteral("            local head=\n"
-                               "            [[ $cur == *,* ]] && head=${cur%,*},\n"
-                               "            COMPREPLY=($(compgen -P \"$head\" -W %1 -- "
-                               "\"${cur##*,}\"))\n")
-                    .arg(singleQuoted(entry->values));
+            valueCases += QStringLiteral("            local head=\n"
+                                         "            [[ $cur == *,* ]] && head=${cur%,*},\n"
+                                         "            COMPREPLY=($(compgen -P \"$head\" -W %1 -- "
+                                         "\"${cur##*,}\"))\n")
+                              .arg(singleQuoted(entry->values));
         } else {
             valueCases += QStringLiteral("            COMPREPLY=($(compgen -W %1 -- \"$cur\"))\n")
                               .arg(singleQuoted(entry->values));
@@ -81,30 +80,29 @@ QString BashCompletionScript(const QString& program, const QList<QCommandLineOpt
                           .arg(withFreeArgument.join(u'|'));
     }
 
-    return QStringLiteral(
-               "# bash completion for %1, written from its option list at build time\n"
-               "\n"
-               "%2()\n"
-               "{\n"
-               "    local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
-               "    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-               "    # bash splits --option=value at the '='.\n"
-               "    if [[ $cur == = ]]; then\n"
-               "        cur=\n"
-               "    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
-               "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
-               "    fi\n"
-               "    local i\n"
-               "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-               "        [[ ${COMP_WORDS[i]} == -- ]] && return\n"
-               "    done\n"
-               "    case $prev in\n"
-               "%3"
-               "    esac\n"
-               "    if [[ $cur == -* ]]; then\n"
-               "        COMPREPLY=($(compgen -W %4 -- \"$cur\"))\n"
-               "    fi\n"
-               "}\n"
-               "complete -F %2 %1\n")
+    return QStringLiteral("# bash completion for %1, written from its option list at build time\n"
+                          "\n"
+                          "%2()\n"
+                          "{\n"
+                          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+                          "    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+                          "    # bash splits --option=value at the '='.\n"
+                          "    if [[ $cur == = ]]; then\n"
+                          "        cur=\n"
+                          "    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
+                          "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
+                          "    fi\n"
+                          "    local i\n"
+                          "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+                          "        [[ ${COMP_WORDS[i]} == -- ]] && return\n"
+                          "    done\n"
+                          "    case $prev in\n"
+                          "%3"
+                          "    esac\n"
+                          "    if [[ $cur == -* ]]; then\n"
+                          "        COMPREPLY=($(compgen -W %4 -- \"$cur\"))\n"
+                          "    fi\n"
+                          "}\n"
+                          "complete -F %2 %1\n")
         .arg(program, function, valueCases, singleQuoted(offered));
 }

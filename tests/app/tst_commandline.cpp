@@ -58,8 +58,10 @@ void TestCommandLine::answeredWithoutDisplayOrLock_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("start");
-    QTest::newRow("help") << "--help" << "Usage: ";
-    QTest::newRow("version") << "--version" << "torvane " TORVANE_VERSION "\n";
+    QTest::newRow("help") << "--help"
+                          << "Usage: ";
+    QTest::newRow("version") << "--version"
+                             << "torvane " TORVANE_VERSION "\n";
 }
 
 void TestCommandLine::answeredWithoutDisplayOrLock()

@@ -21,10 +21,9 @@ QString script()
                            QStringLiteral("Help.")),
         hidden,
     };
-    return BashCompletionScript(
-        QStringLiteral("my-prog"), options,
-        {{QStringLiteral("colour"), {"red", "green", "blue"}, false},
-         {QStringLiteral("tags"), {"a", "b", "c"}, true}});
+    return BashCompletionScript(QStringLiteral("my-prog"), options,
+                                {{QStringLiteral("colour"), {"red", "green", "blue"}, false},
+                                 {QStringLiteral("tags"), {"a", "b", "c"}, true}});
 }
 
 } // namespace
@@ -53,14 +52,13 @@ void TestBashCompletion::offers_data()
     QTest::newRow("hidden option") << QStringList{"my-prog", "--se"} << QStringList{};
     QTest::newRow("values") << QStringList{"my-prog", "--colour", ""}
                             << QStringList{"red", "green", "blue"};
-    QTest::newRow("value by prefix") << QStringList{"my-prog", "--colour", "g"}
-                                     << QStringList{"green"};
+    QTest::newRow("value by prefix")
+        << QStringList{"my-prog", "--colour", "g"} << QStringList{"green"};
     QTest::newRow("after an equals sign")
         << QStringList{"my-prog", "--colour", "="} << QStringList{"red", "green", "blue"};
     QTest::newRow("after an equals sign, by prefix")
         << QStringList{"my-prog", "--colour", "=", "b"} << QStringList{"blue"};
-    QTest::newRow("list, first item") << QStringList{"my-prog", "--tags", "b"}
-                                      << QStringList{"b"};
+    QTest::newRow("list, first item") << QStringList{"my-prog", "--tags", "b"} << QStringList{"b"};
     QTest::newRow("list, after a comma")
         << QStringList{"my-prog", "--tags", "a,"} << QStringList{"a,a", "a,b", "a,c"};
     QTest::newRow("free text") << QStringList{"my-prog", "--note", ""} << QStringList{};
