@@ -10,6 +10,7 @@ packages=(
     zlib1g-dev libbenchmark-dev openssl
     xvfb xauth
     desktop-file-utils appstream dpkg-dev hyperfine time
+    help2man lintian man-db binutils
     python3 clang-format git
 )
 
