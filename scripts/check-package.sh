@@ -39,7 +39,9 @@ while IFS= read -r -d '' file; do
         *.gz) read_file=(zcat -- "$file") ;;
         *) read_file=(cat -- "$file") ;;
     esac
-    if { "${read_file[@]}" | strings -a; "${read_file[@]}" | strings -a -el; } | grep -qF "$PWD"; then
+    # grep reads to the end: with pipefail, -q would cut the pipe and lose the match.
+    if { "${read_file[@]}" | strings -a; "${read_file[@]}" | strings -a -el; } |
+        grep -F -- "$PWD" >/dev/null; then
         shipped+=("$file")
     fi
 done < <(find "$root/usr" -type f -print0)
