@@ -11,6 +11,7 @@ packages=(
     zlib1g-dev libbenchmark-dev openssl
     xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev hyperfine time
+    help2man lintian man-db binutils
     python3 clang-format git
 )
 

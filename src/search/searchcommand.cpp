@@ -1,5 +1,6 @@
 #include "search/searchcommand.h"
 
+#include "common/bashcompletion.h"
 #include "common/clock.h"
 #include "search/browserlaunch.h"
 #include "search/searchrequest.h"
@@ -13,11 +14,37 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// Stands for every post type in --type.
+constexpr char16_t kAllPostTypes[] = u"all";
+
 const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
     {u"anytime", PeriodChoice::Anytime},      {u"this-month", PeriodChoice::ThisMonth},
     {u"last-month", PeriodChoice::LastMonth}, {u"this-year", PeriodChoice::ThisYear},
     {u"last-year", PeriodChoice::LastYear},   {u"custom", PeriodChoice::Custom},
 };
+
+QStringList periodNames()
+{
+    QStringList names;
+    for (const auto& [name, choice] : kPeriods)
+        names.append(QString::fromUtf16(name));
+    return names;
+}
+
+QStringList postTypeNames()
+{
+    QStringList names;
+    for (const PostType& postType : postTypes())
+        names.append(postType.value);
+    return names;
+}
+
+// "a, b or c"
+QString listedWithOr(QStringList words)
+{
+    const QString last = words.takeLast();
+    return words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 SearchCommandResult failure(const QString& message)
 {
@@ -70,6 +97,14 @@ BrowserFamily familyOf(const OpenOptions& options)
             return familyOfProgram(arguments->constFirst());
     }
     return BrowserFamily::Unknown;
+}
+
+QStringList formatNames()
+{
+    QStringList names;
+    for (const auto& entry : kFormats)
+        names << QString::fromUtf16(entry.first);
+    return names;
 }
 
 // Applies the flags to result; an error message when they cannot be.
@@ -146,13 +181,12 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                     QStringLiteral("text"));
     const QCommandLineOption type(
         QStringLiteral("type"),
-        QStringLiteral("Post types, comma-separated: top, posts, people, photos, pages, places, "
-                       "videos, events, or all (default top)."),
+        QStringLiteral("Post types, comma-separated: %1, or %2 (default top).")
+            .arg(postTypeNames().join(QStringLiteral(", ")), QString::fromUtf16(kAllPostTypes)),
         QStringLiteral("list"), QStringLiteral("top"));
     const QCommandLineOption period(
         QStringLiteral("period"),
-        QStringLiteral("anytime, this-month, last-month, this-year, last-year or custom "
-                       "(default anytime)."),
+        QStringLiteral("%1 (default anytime).").arg(listedWithOr(periodNames())),
         QStringLiteral("period"), QStringLiteral("anytime"));
     const QCommandLineOption from(QStringLiteral("from"),
                                   QStringLiteral("First day of a custom period."),
@@ -170,9 +204,14 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({second, type, period, from, to, today, open, help, version});
+    // For the build, which installs its output as the completion of torvane-search.
+    QCommandLineOption completion(QStringLiteral("bash-completion"),
+                                  QStringLiteral("Print a bash completion script."));
+    completion.setFlags(QCommandLineOption::HiddenFromHelp);
     const OutputFlags outputFlags;
-    parser.addOptions(outputFlags.all());
+    const QList<QCommandLineOption> options = QList<QCommandLineOption>{
+        second, type, period, from, to, today, open, help, version, completion} + outputFlags.all();
+    parser.addOptions(options);
 
     if (!parser.parse(arguments))
         return failure(QStringLiteral("torvane-search: ") + parser.errorText());
@@ -186,6 +225,15 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         result.output = QStringLiteral("torvane-search " TORVANE_VERSION "\n");
         return result;
     }
+    if (parser.isSet(completion)) {
+        result.output =
+            BashCompletionScript(QStringLiteral("torvane-search"), options,
+                                 {{type.names().constFirst(),
+                                   postTypeNames() << QString::fromUtf16(kAllPostTypes), true},
+                                  {period.names().constFirst(), periodNames(), false},
+                                  {outputFlags.format.names().constFirst(), formatNames(), false}});
+        return result;
+    }
 
     SearchRequest request;
     request.firstPhrase = parser.positionalArguments().join(u' ');
@@ -193,7 +241,7 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
 
     for (const QString& item : parser.value(type).split(u',', Qt::SkipEmptyParts)) {
         const QString value = item.trimmed().toLower();
-        if (value == u"all") {
+        if (value == QStringView(kAllPostTypes)) {
             request.ticked.fill(true);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "search/searchcommand.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(OpenOptions)
@@ -37,6 +38,9 @@ private Q_SLOTS:
     void openFlags();
     void formats_data();
     void formats();
+    void completionFromTheParsersTables_data();
+    void completionFromTheParsersTables();
+    void completionOffersTheVisibleOptions();
     void executable();
     void executableOpensWithTheChosenBrowser();
 
@@ -300,6 +304,63 @@ void TestSearchCommand::executableOpensWithTheChosenBrowser()
     const QByteArray message = "torvane-search: Cannot start /nonexistent/browser: the program "
                                "\"/nonexistent/browser\" does not exist\n";
     QVERIFY2(error == message || error.endsWith(QByteArray('\n' + message)), error.constData());
+}
+
+void TestSearchCommand::completionFromTheParsersTables_data()
+{
+    // Every value the parser takes, as the help, the completion and the
+    // parser itself see it.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("value");
+    const QStringList periods{"anytime",   "this-month", "last-month",
+                              "this-year", "last-year",  "custom"};
+    for (const QString& period : periods) {
+        QStringList args{"--period", period, "x"};
+        if (period == u"custom")
+            args =
+                QStringList{"--period", period, "--from", "2024-03-01", "--to", "2024-03-02", "x"};
+        QTest::newRow(qPrintable(QStringLiteral("period ") + period)) << args << period;
+    }
+    const QStringList types{"top",    "posts",  "people", "photos", "pages",
+                            "places", "videos", "events", "all"};
+    for (const QString& type : types) {
+        QTest::newRow(qPrintable(QStringLiteral("type ") + type))
+            << QStringList{"--type", type, "x"} << type;
+    }
+    for (const QString& format : {"urls", "csv", "json", "markdown", "html"}) {
+        QTest::newRow(qPrintable(QStringLiteral("format ") + format))
+            << QStringList{"--format", format, "x"} << format;
+    }
+}
+
+void TestSearchCommand::completionFromTheParsersTables()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, value);
+    QCOMPARE(run(args).exitCode, 0);
+    const QRegularExpression word(QStringLiteral("[\\s',]%1[\\s',.]").arg(value));
+    QVERIFY(run({"--help"}).output.contains(word));
+    const auto completion = run({"--bash-completion"});
+    QCOMPARE(completion.exitCode, 0);
+    QVERIFY2(completion.output.contains(word), qPrintable(completion.output));
+}
+
+void TestSearchCommand::completionOffersTheVisibleOptions()
+{
+    const QString help = run({"--help"}).output;
+    const QString script = run({"--bash-completion"}).output;
+    const QStringList options{"--second",  "--type",    "--period", "--from",
+                              "--to",      "--today",   "--open",   "--help",
+                              "--version", "--browser", "--private", "--profile",
+                              "--format"};
+    for (const QString& option : options) {
+        QVERIFY2(help.contains(option), qPrintable(option));
+        const QRegularExpression offered(QStringLiteral("['\\s]%1['\\s]").arg(option));
+        QVERIFY2(script.contains(offered), qPrintable(option));
+    }
+    QVERIFY(!help.contains(QStringLiteral("--bash-completion")));
+    QVERIFY(!script.contains(QStringLiteral("--bash-completion")));
+    QVERIFY(script.endsWith(QStringLiteral("complete -F _torvane_search torvane-search\n")));
 }
 
 void TestSearchCommand::executable()
