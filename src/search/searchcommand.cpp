@@ -209,8 +209,10 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                   QStringLiteral("Print a bash completion script."));
     completion.setFlags(QCommandLineOption::HiddenFromHelp);
     const OutputFlags outputFlags;
-    const QList<QCommandLineOption> options = QList<QCommandLineOption>{
-        second, type, period, from, to, today, open, help, version, completion} + outputFlags.all();
+    const QList<QCommandLineOption> options =
+        QList<QCommandLineOption>{second, type, period, from,    to,
+                                  today,  open, help,   version, completion} +
+        outputFlags.all();
     parser.addOptions(options);
 
     if (!parser.parse(arguments))

@@ -327,7 +327,7 @@ void TestSearchCommand::completionFromTheParsersTables_data()
         QTest::newRow(qPrintable(QStringLiteral("type ") + type))
             << QStringList{"--type", type, "x"} << type;
     }
-    for (const QString& format : {"urls", "csv", "json", "markdown", "html"}) {
+    for (const QString& format : QStringList{"urls", "csv", "json", "markdown", "html"}) {
         QTest::newRow(qPrintable(QStringLiteral("format ") + format))
             << QStringList{"--format", format, "x"} << format;
     }
@@ -349,10 +349,9 @@ void TestSearchCommand::completionOffersTheVisibleOptions()
 {
     const QString help = run({"--help"}).output;
     const QString script = run({"--bash-completion"}).output;
-    const QStringList options{"--second",  "--type",    "--period", "--from",
-                              "--to",      "--today",   "--open",   "--help",
-                              "--version", "--browser", "--private", "--profile",
-                              "--format"};
+    const QStringList options{"--second",  "--type",    "--period", "--from",    "--to",
+                              "--today",   "--open",    "--help",   "--version", "--browser",
+                              "--private", "--profile", "--format"};
     for (const QString& option : options) {
         QVERIFY2(help.contains(option), qPrintable(option));
         const QRegularExpression offered(QStringLiteral("['\\s]%1['\\s]").arg(option));
