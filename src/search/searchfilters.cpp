@@ -67,8 +67,9 @@ ParsedId fromText(const QString& text, const QString& field, const QString& show
         return {text, {}};
     }
     if (isAnyDigits(text))
-        return {{}, needsId(field, QStringLiteral("'%1' is not written with the digits 0 to 9")
-                                       .arg(shown))};
+        return {{},
+                needsId(field,
+                        QStringLiteral("'%1' is not written with the digits 0 to 9").arg(shown))};
     if (looksLikeUserName(text))
         return {{}, needsId(field, QStringLiteral("'%1' is a user name").arg(shown))};
     return {{}, needsId(field, QStringLiteral("'%1' is not a numeric ID").arg(shown))};
@@ -149,8 +150,11 @@ QList<FilterPiece> filterPieces(const SearchFilters& f)
     const auto flag = [&pieces](bool on, const char* key, const char* name, const char* caption,
                                 unsigned types) {
         if (on) {
-            pieces.append({QString::fromLatin1(key), QString::fromLatin1(name), {},
-                           QString::fromLatin1(caption), types});
+            pieces.append({QString::fromLatin1(key),
+                           QString::fromLatin1(name),
+                           {},
+                           QString::fromLatin1(caption),
+                           types});
         }
     };
     withId(f.authorId, "rp_author", "author", "Posts by", kTop | kPosts | kPhotos);
@@ -165,8 +169,11 @@ QList<FilterPiece> filterPieces(const SearchFilters& f)
     flag(f.verifiedOnly, "verified", "pages_verified", "Verified pages only", kPages);
     withId(f.categoryId, "category", "pages_category", "Page category", kPages);
     if (f.videoSource != VideoSource::None) {
-        pieces.append({QStringLiteral("videos_source"), videoName(f.videoSource), {},
-                       videoCaption(f.videoSource), kVideos});
+        pieces.append({QStringLiteral("videos_source"),
+                       videoName(f.videoSource),
+                       {},
+                       videoCaption(f.videoSource),
+                       kVideos});
     }
     withId(f.eventsLocationId, "rp_events_location", "filter_events_location", "Events at",
            kEvents);

@@ -43,7 +43,7 @@ struct FilterPiece
     QString key;
     QString name;
     QString args;
-    QString caption; // as a person reads it: "Posts by 123"
+    QString caption;        // as a person reads it: "Posts by 123"
     unsigned postTypes = 0; // bit i: applies to postTypes()[i]
 };
 
