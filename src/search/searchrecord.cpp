@@ -33,6 +33,66 @@ constexpr PeriodName kPeriods[] = {
     {PeriodChoice::Custom, "custom", "Custom"},
 };
 
+struct SplitName
+{
+    PeriodSplit split;
+    std::string_view name;
+    const char* caption;
+};
+
+constexpr SplitName kSplits[] = {
+    {PeriodSplit::None, "none", ""},
+    {PeriodSplit::Days, "days", "by day"},
+    {PeriodSplit::Weeks, "weeks", "by week"},
+    {PeriodSplit::Months, "months", "by month"},
+};
+
+const SplitName& splitName(PeriodSplit split)
+{
+    for (const SplitName& s : kSplits) {
+        if (s.split == split)
+            return s;
+    }
+    return kSplits[0];
+}
+
+constexpr std::pair<VideoSource, std::string_view> kVideoSources[] = {
+    {VideoSource::Live, "live"},
+    {VideoSource::Episodes, "episodes"},
+    {VideoSource::Feed, "feed"},
+};
+
+// The members of the "targets" object: the name in the file and the field.
+struct IdMember
+{
+    std::string_view name;
+    QString SearchFilters::*id;
+};
+
+constexpr IdMember kIdMembers[] = {
+    {"author", &SearchFilters::authorId},
+    {"group", &SearchFilters::groupId},
+    {"location", &SearchFilters::locationId},
+    {"city", &SearchFilters::cityId},
+    {"employer", &SearchFilters::employerId},
+    {"school", &SearchFilters::schoolId},
+    {"friends-of", &SearchFilters::friendsOfId},
+    {"category", &SearchFilters::categoryId},
+    {"events-location", &SearchFilters::eventsLocationId},
+};
+
+struct FlagMember
+{
+    std::string_view name;
+    bool SearchFilters::*flag;
+};
+
+constexpr FlagMember kFlagMembers[] = {
+    {"public-only", &SearchFilters::publicOnly},
+    {"newest-first", &SearchFilters::newestFirst},
+    {"verified-only", &SearchFilters::verifiedOnly},
+};
+
 const PeriodName& periodName(PeriodChoice choice)
 {
     for (const PeriodName& p : kPeriods) {
@@ -215,6 +275,26 @@ public:
             return false;
         *out = int(value);
         return true;
+    }
+
+    bool boolean(bool* out)
+    {
+        skipSpace();
+        const auto word = [this](std::string_view w) {
+            if (size_t(m_end - m_p) < w.size() || std::string_view(m_p, w.size()) != w)
+                return false;
+            m_p += w.size();
+            return true;
+        };
+        if (word("true"sv)) {
+            *out = true;
+            return true;
+        }
+        if (word("false"sv)) {
+            *out = false;
+            return true;
+        }
+        return false;
     }
 
     bool skipValue(int depth = 0)
@@ -433,6 +513,64 @@ bool parseTypes(LineReader& in, std::array<bool, kPostTypeCount>* ticked)
     return in.consume(']');
 }
 
+// The "targets" object, which holds the filters. ("filters" is not used: lines
+// written before format 2 may hold such a field, which was passed over.) Members it does not know
+// are passed over, as at the top level; one given twice makes the record unreadable.
+bool parseFilters(LineReader& in, SearchFilters* filters)
+{
+    *filters = SearchFilters{};
+    if (!in.consume('{'))
+        return false;
+    if (in.consume('}'))
+        return true;
+    quint32 seen = 0;
+    do {
+        QByteArrayView keyBytes;
+        if (!in.plainString(&keyBytes) || !in.consume(':'))
+            return false;
+        const std::string_view key = viewOf(keyBytes);
+        int member = 0;
+        bool known = false;
+        bool ok = true;
+        for (const IdMember& m : kIdMembers) {
+            ++member;
+            if (!known && m.name == key) {
+                known = true;
+                ok = !(seen >> member & 1u) && in.string(&(filters->*m.id));
+                seen |= 1u << member;
+            }
+        }
+        for (const FlagMember& m : kFlagMembers) {
+            ++member;
+            if (!known && m.name == key) {
+                known = true;
+                ok = !(seen >> member & 1u) && in.boolean(&(filters->*m.flag));
+                seen |= 1u << member;
+            }
+        }
+        ++member;
+        if (!known && key == "videos"sv) {
+            known = true;
+            QByteArrayView text;
+            ok = !(seen >> member & 1u) && in.plainString(&text);
+            seen |= 1u << member;
+            bool found = false;
+            for (const auto& [source, name] : kVideoSources) {
+                if (ok && name == viewOf(text)) {
+                    filters->videoSource = source;
+                    found = true;
+                }
+            }
+            ok = found;
+        }
+        if (!known)
+            ok = in.skipValue(1);
+        if (!ok)
+            return false;
+    } while (in.consume(','));
+    return in.consume('}');
+}
+
 enum Field : unsigned
 {
     FormatField = 1,
@@ -444,6 +582,8 @@ enum Field : unsigned
     PeriodField = 64,
     StartField = 128,
     EndField = 256,
+    FiltersField = 512,
+    SplitField = 1024,
 };
 
 } // namespace
@@ -453,10 +593,12 @@ bool SearchRecord::operator==(const SearchRecord& other) const
     const SearchRequest& a = request;
     const SearchRequest& b = other.request;
     return format == other.format && time == other.time &&
-           time.offsetFromUtc() == other.time.offsetFromUtc() && today == other.today &&
-           a.firstPhrase == b.firstPhrase && a.secondPhrase == b.secondPhrase &&
-           a.ticked == b.ticked && a.period == b.period && a.dtStart == b.dtStart &&
-           a.dtEnd == b.dtEnd;
+           time.offsetFromUtc() == other.time.offsetFromUtc() && today == other.today && a == b;
+}
+
+int formatFor(const SearchRequest& request)
+{
+    return request.filters.isEmpty() && request.split == PeriodSplit::None ? 1 : 2;
 }
 
 SearchRecord recordOf(const SearchRequest& request, const QDateTime& now)
@@ -469,6 +611,7 @@ SearchRecord recordOf(const SearchRequest& request, const QDateTime& now)
                             now.offsetFromUtc() / 60 * 60);
     record.today = now.date();
     record.request = request;
+    record.format = formatFor(request);
     // Only a custom period reads its dates; other choices keep none, so that a
     // record read back equals the one written.
     if (request.period != PeriodChoice::Custom)
@@ -512,8 +655,11 @@ QString periodText(const SearchRecord& record)
     if (record.request.period == PeriodChoice::Anytime)
         return caption;
     const ResolvedDates dates = resolvedDates(record);
-    return caption + QStringLiteral(", ") + dates.from.toString(Qt::ISODate) +
-           QStringLiteral(" to ") + dates.to.toString(Qt::ISODate);
+    QString text = caption + QStringLiteral(", ") + dates.from.toString(Qt::ISODate) +
+                   QStringLiteral(" to ") + dates.to.toString(Qt::ISODate);
+    if (record.request.split != PeriodSplit::None)
+        text += QStringLiteral(", ") + QLatin1String(splitName(record.request.split).caption);
+    return text;
 }
 
 QByteArray recordToJson(const SearchRecord& record)
@@ -553,6 +699,44 @@ QByteArray recordToJson(const SearchRecord& record)
         out += "\",\"end\":\"";
         appendDate(out, request.dtEnd);
         out += '"';
+    }
+    if (request.split != PeriodSplit::None) {
+        out += ",\"split\":\"";
+        const std::string_view split = splitName(request.split).name;
+        out.append(split.data(), qsizetype(split.size()));
+        out += '"';
+    }
+    if (!request.filters.isEmpty()) {
+        const SearchFilters& filters = request.filters;
+        out += ",\"targets\":{";
+        bool firstMember = true;
+        const auto member = [&out, &firstMember](std::string_view name) {
+            out += firstMember ? "\"" : ",\"";
+            firstMember = false;
+            out.append(name.data(), qsizetype(name.size()));
+            out += "\":";
+        };
+        for (const IdMember& m : kIdMembers) {
+            if (!(filters.*m.id).isEmpty()) {
+                member(m.name);
+                appendJsonString(out, filters.*m.id);
+            }
+        }
+        for (const FlagMember& m : kFlagMembers) {
+            if (filters.*m.flag) {
+                member(m.name);
+                out += "true";
+            }
+        }
+        for (const auto& [source, name] : kVideoSources) {
+            if (filters.videoSource == source) {
+                member("videos"sv);
+                out += '"';
+                out.append(name.data(), qsizetype(name.size()));
+                out += '"';
+            }
+        }
+        out += '}';
     }
     // For whoever reads the file; the reader composes the dates again instead.
     if (request.period != PeriodChoice::Anytime) {
@@ -627,6 +811,18 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
                 ok = once(StartField) && in.plainString(&text) && parseDate(text, &request.dtStart);
             } else if (key == "end"sv) {
                 ok = once(EndField) && in.plainString(&text) && parseDate(text, &request.dtEnd);
+            } else if (key == "targets"sv) {
+                ok = once(FiltersField) && parseFilters(in, &request.filters);
+            } else if (key == "split"sv) {
+                ok = once(SplitField) && in.plainString(&text);
+                const SplitName* found = nullptr;
+                for (const SplitName& s : kSplits) {
+                    if (ok && s.name == viewOf(text))
+                        found = &s;
+                }
+                ok = found != nullptr;
+                if (ok)
+                    request.split = found->split;
             } else {
                 ok = in.skipValue();
             }
@@ -648,6 +844,11 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
     // version would compose wrongly: such a record is not read (see kFormat).
     if (record.format < 1 || record.format > SearchRecord::kFormat)
         return std::nullopt;
+    // A format-1 reader would have composed such a record without them.
+    if (record.format < formatFor(request))
+        return std::nullopt;
+    // Written again, it takes the format its fields need, as recordOf gives it.
+    record.format = formatFor(request);
     if (request.period != PeriodChoice::Custom)
         request.dtStart = request.dtEnd = QDate();
     return record;

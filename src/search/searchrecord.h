@@ -21,15 +21,23 @@ struct SearchRecord
     // without a new number, and readers pass over fields they do not know. The
     // number rises only with a field that changes the addresses, so a reader
     // skips a record of a newer number: it could not compose it exactly.
-    static constexpr int kFormat = 1;
+    //
+    // Format 2 added the filters and the split period. A record that uses
+    // neither is still written as format 1, so an older version keeps reading
+    // it; one that uses them is written as 2, which an older version skips.
+    static constexpr int kFormat = 2;
 
     int format = kFormat;
     QDateTime time;        // the local time of the run, with its UTC offset
     QDate today;           // the date the period was resolved against
-    SearchRequest request; // both phrases as typed, the post types, the period
+    SearchRequest request; // both phrases as typed, the post types, the period,
+                           // the filters and the split
 
     bool operator==(const SearchRecord& other) const;
 };
+
+// The lowest format that holds everything the request asks for.
+int formatFor(const SearchRequest& request);
 
 // The record of a search run now.
 SearchRecord recordOf(const SearchRequest& request, const QDateTime& now);

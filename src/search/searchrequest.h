@@ -1,11 +1,14 @@
 #pragma once
 
+#include "search/searchfilters.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // Composes Facebook web-search addresses from the inputs of one search. Pure:
@@ -19,6 +22,16 @@ enum class PeriodChoice
     LastMonth,
     LastYear,
     Custom
+};
+
+// A period cut into consecutive slices, each searched on its own: Facebook
+// shows only so many results per search.
+enum class PeriodSplit
+{
+    None,
+    Days,
+    Weeks, // Monday to Sunday
+    Months
 };
 
 struct PostType
@@ -44,7 +57,22 @@ struct SearchRequest
     PeriodChoice period = PeriodChoice::Anytime;
     QDate dtStart; // used only for Custom
     QDate dtEnd;
+    SearchFilters filters;
+    PeriodSplit split = PeriodSplit::None;
+
+    bool operator==(const SearchRequest&) const = default;
 };
+
+// The captions of the ticked post types that at least one active filter
+// applies to, in table order.
+QStringList filteredPostTypes(const SearchRequest& request);
+
+// True when filters are set but none applies to a ticked post type, so that
+// the search would run as if there were none.
+bool filtersApplyToNone(const SearchRequest& request);
+
+// The captions of the active filters that apply to no ticked post type.
+QStringList filtersApplyingToNothingTicked(const SearchRequest& request);
 
 // Year, month and day of the period's first and last day, as decimal texts
 // without leading zeros.
@@ -71,10 +99,50 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
 // characters) are percent-encoded as UTF-8. Everything else stays as typed.
 QString EncodeQueryPhrase(const QString& phrase);
 
+// The first and last day of one slice of a period.
+struct DateSlice
+{
+    QDate start;
+    QDate end;
+
+    bool operator==(const DateSlice&) const = default;
+};
+
+// Hands each slice of the period to take, in chronological order: calendar
+// days, weeks from Monday or calendar months, the first and last cut to the
+// period. Slices that begin after today are left out. Returns why the period
+// cannot be split (Anytime, a custom range without dates or running
+// backwards), or an empty text.
+QString forEachPeriodSlice(const SearchRequest& request, QDate today,
+                           const std::function<void(const DateSlice&)>& take);
+
+struct PeriodSlices
+{
+    QString refused; // empty when the period could be split
+    QList<DateSlice> slices;
+};
+PeriodSlices SplitPeriod(const SearchRequest& request, QDate today);
+
+// Why no address was composed; both empty when the addresses were handed out.
+struct ComposeCheck
+{
+    bool phraseMissing = false; // both phrases empty after trimming
+    QString splitRefused;       // the period could not be split as asked
+
+    bool ok() const { return !phraseMissing && splitRefused.isEmpty(); }
+};
+
+// Hands each address to take as soon as it is composed, so that a period cut
+// into hundreds of thousands of slices needs no list of them all. For each
+// slice (or the one period) the addresses follow the post types' order.
+ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
+                                  const std::function<void(const QString&)>& take);
+
 struct SearchAddresses
 {
     bool phraseMissing = false; // both phrases empty after trimming
-    QStringList addresses;      // one per ticked post type, in table order
+    QString splitRefused;       // see ComposeCheck
+    QStringList addresses;      // slice by slice, each in the post types' order
 };
 
 SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today);

@@ -6,6 +6,7 @@
 
 Q_DECLARE_METATYPE(PeriodChoice)
 Q_DECLARE_METATYPE(SearchRequest)
+Q_DECLARE_METATYPE(PeriodSplit)
 
 namespace {
 
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void readsBackToTheSameAddresses_data();
     void readsBackToTheSameAddresses();
     void writesTheFieldsAPersonReads();
+    void filtersAndSplitsReadBack_data();
+    void filtersAndSplitsReadBack();
+    void writesFiltersAndSplit();
     void reading_data();
     void reading();
     void everyTornLineIsUnreadable();
@@ -152,6 +156,89 @@ void TestSearchRecord::writesTheFieldsAPersonReads()
                         R"("from":"2019-09-11","to":"2020-02-29"})"));
 }
 
+void TestSearchRecord::filtersAndSplitsReadBack_data()
+{
+    QTest::addColumn<SearchRequest>("request");
+    const QString boots = QStringLiteral("red boots");
+    const auto row = [](const char* name, SearchRequest r, const SearchFilters& filters,
+                        PeriodSplit split) {
+        r.filters = filters;
+        r.split = split;
+        QTest::newRow(name) << r;
+    };
+    SearchFilters every;
+    every.authorId = QStringLiteral("100012345678");
+    every.groupId = QStringLiteral("2");
+    every.locationId = QStringLiteral("3");
+    every.newestFirst = true;
+    every.cityId = QStringLiteral("4");
+    every.employerId = QStringLiteral("5");
+    every.schoolId = QStringLiteral("6");
+    every.friendsOfId = QStringLiteral("7");
+    every.verifiedOnly = true;
+    every.categoryId = QStringLiteral("8");
+    every.videoSource = VideoSource::Episodes;
+    every.eventsLocationId = QStringLiteral("99999999999999999999");
+    SearchFilters publicOnly;
+    publicOnly.publicOnly = true;
+    SearchFilters live;
+    live.videoSource = VideoSource::Live;
+    SearchFilters feed;
+    feed.videoSource = VideoSource::Feed;
+
+    row("every filter, anytime", requestOf(boots, {}, kAllTypes, PeriodChoice::Anytime), every,
+        PeriodSplit::None);
+    row("public posts only, this month", requestOf(boots, {}, 0b11, PeriodChoice::ThisMonth),
+        publicOnly, PeriodSplit::None);
+    row("live videos by week", requestOf(boots, {}, kAllTypes, PeriodChoice::LastMonth), live,
+        PeriodSplit::Weeks);
+    row("split by day without filters",
+        requestOf(boots, {}, 0b101, PeriodChoice::Custom, QDate(2024, 2, 27), QDate(2024, 3, 2)),
+        {}, PeriodSplit::Days);
+    row("every filter by month", requestOf(boots, {}, kAllTypes, PeriodChoice::ThisYear), every,
+        PeriodSplit::Months);
+    row("feed videos, not ticked", requestOf(boots, {}, 0b1, PeriodChoice::Anytime), feed,
+        PeriodSplit::None);
+}
+
+void TestSearchRecord::filtersAndSplitsReadBack()
+{
+    QFETCH(SearchRequest, request);
+    const QStringList opened = ComposeSearchAddresses(request, kEvening.date()).addresses;
+    QVERIFY(!opened.isEmpty());
+
+    const SearchRecord record = recordOf(request, kEvening);
+    QCOMPARE(record.format, 2);
+    const QByteArray line = recordToJson(record);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(document.object().value(QStringLiteral("format")).toInt(), 2);
+
+    const std::optional<SearchRecord> back = recordFromJson(line);
+    QVERIFY2(back.has_value(), line.constData());
+    QVERIFY(*back == record);
+    QVERIFY(back->request.filters == request.filters);
+    QCOMPARE(back->request.split, request.split);
+    QCOMPARE(addressesOf(*back), opened);
+}
+
+void TestSearchRecord::writesFiltersAndSplit()
+{
+    SearchRequest request = requestOf(QStringLiteral("x"), {}, 0b1, PeriodChoice::LastYear);
+    request.filters.groupId = QStringLiteral("123");
+    request.filters.newestFirst = true;
+    request.filters.videoSource = VideoSource::Feed;
+    request.split = PeriodSplit::Months;
+    const SearchRecord record = recordOf(request, at(QDate(2026, 1, 2), QTime(3, 4, 5), 0));
+    QCOMPARE(recordToJson(record),
+             QByteArray(R"({"format":2,"time":"2026-01-02T03:04:05+00:00","today":"2026-01-02",)"
+                        R"("phrase":"x","second":"","types":["top"],"period":"last-year",)"
+                        R"("split":"months","targets":{"group":"123","newest-first":true,)"
+                        R"("videos":"feed"},"from":"2025-01-01","to":"2025-12-31"})"));
+    QCOMPARE(periodText(record), QStringLiteral("Last year, 2025-01-01 to 2025-12-31, by month"));
+}
+
 void TestSearchRecord::reading_data()
 {
     QTest::addColumn<QByteArray>("line");
@@ -174,7 +261,21 @@ void TestSearchRecord::reading_data()
         << with(R"(,"from":"2026-12-01","to":"2026-12-31")", "") << true;
     QTest::newRow("an escaped field name") << with(R"("phrase")", R"("phr\u0061se")") << true;
 
-    QTest::newRow("a newer format") << with(R"("format":1)", R"("format":2)") << false;
+    QTest::newRow("format 2 without filters or split")
+        << with(R"("format":1)", R"("format":2)") << true;
+    QTest::newRow("a newer format") << with(R"("format":1)", R"("format":3)") << false;
+    QTest::newRow("format 1 with filters")
+        << with(R"("second":"")", R"("second":"","targets":{"author":"4"})") << false;
+    QTest::newRow("format 1 split")
+        << with(R"("second":"")", R"("second":"","split":"days")") << false;
+    QTest::newRow("an unknown split")
+        << with(R"("format":1,)", R"("format":2,"split":"hours",)") << false;
+    QTest::newRow("an unknown video source")
+        << with(R"("format":1,)", R"("format":2,"targets":{"videos":"reels"},)") << false;
+    QTest::newRow("a filter given twice")
+        << with(R"("format":1,)", R"("format":2,"targets":{"group":"1","group":"1"},)") << false;
+    QTest::newRow("a flag that is not true or false")
+        << with(R"("format":1,)", R"("format":2,"targets":{"public-only":1},)") << false;
     QTest::newRow("format 0") << with(R"("format":1)", R"("format":0)") << false;
     QTest::newRow("format as text") << with(R"("format":1)", R"("format":"1")") << false;
     QTest::newRow("no format") << with(R"("format":1,)", "") << false;
