@@ -16,6 +16,16 @@ std::optional<QStringList> addressesOrWarn(const SearchRequest& request, QDate t
         ShowWarningMessage(kEnterPhraseWarning);
         return std::nullopt;
     }
+    if (!result.splitRefused.isEmpty()) {
+        ShowWarningMessage(result.splitRefused);
+        return std::nullopt;
+    }
+    // Filters that narrow nothing ticked would quietly search without them.
+    if (filtersApplyToNone(request) && !result.addresses.isEmpty()) {
+        ShowWarningMessage(QStringLiteral("The filters apply to none of the ticked post types: ") +
+                           filtersApplyingToNothingTicked(request).join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
     if (result.addresses.isEmpty()) {
         ShowWarningMessage(kSelectPostTypeWarning);
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "common/shellopen.h"
 #include "common/text.h"
 #include "search/searchrunner.h"
+#include "search/ui/filtersform.h"
 #include "settings/appglobals.h"
 #include "widgets/checkgroup.h"
 #include "widgets/fonts.h"
@@ -179,6 +180,25 @@ void TMainForm::buildWorkArea(QWidget* area)
     addAction(copy);
     connect(search, &QAction::triggered, this, &TMainForm::SearchBtnClick);
     connect(copy, &QAction::triggered, this, &TMainForm::CopyAddressesClick);
+    SearchBtnPopup->addSeparator();
+    QAction* filters = SearchBtnPopup->addAction(QStringLiteral("Filters..."));
+    filters->setObjectName(QStringLiteral("FiltersMI"));
+    filters->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    filters->setShortcutContext(Qt::WindowShortcut);
+    addAction(filters);
+    connect(filters, &QAction::triggered, this, &TMainForm::FiltersClick);
+
+    // A small mark in the button's corner, so a narrowed search is seen at a
+    // glance without changing the button's text.
+    FilterBadge = new QLabel(QStringLiteral("F"), SearchBtn);
+    FilterBadge->setObjectName(QStringLiteral("FilterBadge"));
+    FilterBadge->setAlignment(Qt::AlignCenter);
+    FilterBadge->setGeometry(SearchBtn->width() - 24, 4, 18, 18);
+    FilterBadge->setStyleSheet(QStringLiteral(
+        "background: #2a6fdb; color: white; border-radius: 9px; font-weight: bold;"));
+    FilterBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FilterBadge->hide();
+
     SearchBtn->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SearchBtn, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { SearchBtnPopup->popup(SearchBtn->mapToGlobal(at)); });
@@ -259,6 +279,10 @@ SearchRequest TMainForm::searchRequest() const
         request.period = PeriodChoice::Custom;
     request.dtStart = StartDateEdit->date();
     request.dtEnd = EndDateEdit->date();
+    request.filters = m_filters;
+    // Anytime cannot be split: the split waits for a period to be chosen.
+    if (request.period != PeriodChoice::Anytime)
+        request.split = m_split;
     return request;
 }
 
@@ -270,6 +294,31 @@ void TMainForm::SearchBtnClick()
 void TMainForm::CopyAddressesClick()
 {
     m_runner->copyAddresses(searchRequest(), currentClock().today());
+}
+
+void TMainForm::FiltersClick()
+{
+    if (!m_filtersForm) {
+        m_filtersForm = new TFiltersForm(this);
+        connect(m_filtersForm, &TFiltersForm::filtersChosen, this, &TMainForm::setFilters);
+    }
+    m_filtersForm->openWith(m_filters, m_split, !AnytimeRB->isChecked());
+}
+
+void TMainForm::setFilters(const SearchFilters& filters, PeriodSplit split)
+{
+    m_filters = filters;
+    m_split = split;
+    QStringList shown;
+    if (!filters.isEmpty())
+        shown << filtersText(filters);
+    if (split != PeriodSplit::None) {
+        static const char* const names[] = {"", "days", "weeks", "months"};
+        shown << QStringLiteral("Period split into ") + QLatin1String(names[int(split)]);
+    }
+    FilterBadge->setVisible(!shown.isEmpty());
+    SearchBtn->setToolTip(shown.isEmpty() ? QString()
+                                          : QStringLiteral("Filters: ") + shown.join(u'\n'));
 }
 
 void TMainForm::setSearchRunner(SearchRunner* runner)
@@ -286,6 +335,7 @@ void TMainForm::fillFrom(const SearchRecord& record)
     Search2Edit->setText(request.secondPhrase);
     for (int i = 0; i < kPostTypeCount; ++i)
         SearchTypeGP->setChecked(i, request.ticked[i]);
+    setFilters(request.filters, request.split);
     const ResolvedDates dates = resolvedDates(record);
     if (request.period == PeriodChoice::Anytime || !dates.from.isValid()) {
         AnytimeRB->setChecked(true);

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QMenu;
 class SearchRunner;
+class TFiltersForm;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -54,6 +55,10 @@ public:
     SearchRunner* searchRunner() const { return m_runner; }
     void setSearchRunner(SearchRunner* runner);
 
+    // The targeting filters and the split of the period, set in the Filters
+    // window; they hold until changed or cleared, for this run of the program.
+    void setFilters(const SearchFilters& filters, PeriodSplit split);
+
     // Spell checks the search phrase field; nullptr turns it off.
     void setSpellChecker(std::shared_ptr<SpellChecker> checker);
 
@@ -89,6 +94,7 @@ public Q_SLOTS:
     void OptionsBtnClick();
     // Puts the search's addresses on the clipboard instead of opening them.
     void CopyAddressesClick();
+    void FiltersClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,7 +133,11 @@ private:
     QLabel* Label10; // "to", between the dates
     QDateEdit* EndDateEdit;
     QPushButton* SearchBtn;
-    QMenu* SearchBtnPopup; // "Search" and "Copy addresses"
+    QMenu* SearchBtnPopup; // "Search", "Copy addresses" and "Filters..."
+    QLabel* FilterBadge;   // on the Search button while a filter or split is on
+    TFiltersForm* m_filtersForm = nullptr;
+    SearchFilters m_filters;
+    PeriodSplit m_split = PeriodSplit::None;
     SearchRunner* m_runner = nullptr;
 
     EnterRelease m_enter;
