@@ -142,6 +142,18 @@ void CreateWindows()
         if (HistoryForm && HistoryForm->isVisible())
             HistoryForm->refresh();
     });
+    // The saved-searches window runs its phrases with the rest of the main
+    // window's search.
+    QObject::connect(DataForm, &TDataForm::searchPhrasesRequested, MainForm,
+                     [](const QStringList& phrases) {
+                         MainForm->searchRunner()->runList(MainForm->searchRequest(), phrases,
+                                                           currentClock().now());
+                     });
+    QObject::connect(DataForm, &TDataForm::copyPhraseAddressesRequested, MainForm,
+                     [](const QStringList& phrases) {
+                         MainForm->searchRunner()->copyListAddresses(
+                             MainForm->searchRequest(), phrases, currentClock().today());
+                     });
     QObject::connect(MainForm, &TMainForm::historyRequested, MainForm, &showHistory);
     QObject::connect(MainForm, &TMainForm::optionsRequested, MainForm, &showOptions);
     MainForm->installEventFilter(new UnsavedListGuard(MainForm));

@@ -132,15 +132,24 @@ SearchHistory::SearchHistory(QString path) : m_path(std::move(path)) {}
 
 void SearchHistory::append(const SearchRecord& record) const
 {
-    QByteArray line;
-    line.reserve(300);
+    appendAll({record});
+}
+
+void SearchHistory::appendAll(const QList<SearchRecord>& records) const
+{
+    if (records.isEmpty())
+        return;
+    QByteArray lines;
+    lines.reserve(300 * records.size());
     const Descriptor fd = openForAppend(m_path);
     if (endsWithoutLineEnd(fd.get()))
-        line += '\n';
-    line += recordToJson(record);
-    line += '\n';
-    // One write, so that a kill tears at most this line.
-    writeAll(m_path, fd.get(), line);
+        lines += '\n';
+    for (const SearchRecord& record : records) {
+        lines += recordToJson(record);
+        lines += '\n';
+    }
+    // One write, so that a kill tears at most the last line.
+    writeAll(m_path, fd.get(), lines);
     if (::fdatasync(fd.get()) != 0)
         fail(m_path, errno);
 }

@@ -32,6 +32,9 @@ public:
     // Throws FileError when it cannot.
     void append(const SearchRecord& record) const;
 
+    // Adds the records of a list run, in order, with one write and one sync.
+    void appendAll(const QList<SearchRecord>& records) const;
+
     // The records the file holds; a missing file holds none. Throws FileError
     // when the file exists but cannot be read.
     HistoryContent read() const;

@@ -41,14 +41,56 @@ void SearchRunner::run(const SearchRequest& request, const QDateTime& now)
 {
     if (!addressesOrWarn(request, now.date()))
         return;
-    open(recordOf(request, now));
+    open({recordOf(request, now)});
 }
 
 void SearchRunner::runAgain(const SearchRecord& record, const QDateTime& now)
 {
     SearchRecord again = record;
     again.time = recordOf(record.request, now).time;
-    open(again);
+    open({again});
+}
+
+std::optional<QList<SearchRecord>> SearchRunner::listRecords(const SearchRequest& request,
+                                                             const QStringList& phrases,
+                                                             const QDateTime& now)
+{
+    QList<SearchRecord> records;
+    for (const QString& phrase : phrases) {
+        if (phrase.trimmed().isEmpty())
+            continue;
+        SearchRequest one = request;
+        one.firstPhrase = phrase;
+        records.append(recordOf(one, now));
+    }
+    if (records.isEmpty()) {
+        ShowWarningMessage(kEnterPhraseWarning);
+        return std::nullopt;
+    }
+    // Every phrase shares the rest of the search: one check warns for all.
+    if (!addressesOrWarn(records.first().request, now.date()))
+        return std::nullopt;
+    return records;
+}
+
+void SearchRunner::runList(const SearchRequest& request, const QStringList& phrases,
+                           const QDateTime& now)
+{
+    if (const auto records = listRecords(request, phrases, now))
+        open(*records);
+}
+
+bool SearchRunner::copyListAddresses(const SearchRequest& request, const QStringList& phrases,
+                                     QDate today)
+{
+    const auto records = listRecords(request, phrases, QDateTime(today, QTime(12, 0)));
+    if (!records)
+        return false;
+    QStringList addresses;
+    for (const SearchRecord& record : *records)
+        addresses += addressesOf(record);
+    CopyToClip(addresses.join(QStringLiteral("\r\n")));
+    return true;
 }
 
 bool SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
@@ -66,14 +108,20 @@ void SearchRunner::stop()
         m_opener->stop();
 }
 
-void SearchRunner::open(const SearchRecord& record)
+void SearchRunner::open(const QList<SearchRecord>& records)
 {
-    const QStringList addresses = addressesOf(record);
+    QStringList addresses;
+    for (const SearchRecord& record : records)
+        addresses += addressesOf(record);
     if (addresses.isEmpty())
         return;
+    const QString what = records.size() == 1
+                             ? QStringLiteral("This search")
+                             : QStringLiteral("This list of %1 phrases").arg(records.size());
     if (m_options.askAbove > 0 && addresses.size() > m_options.askAbove &&
-        !ConfirmMessage(
-            QStringLiteral("This search opens %1 addresses. Open them all?").arg(addresses.size())))
+        !ConfirmMessage(QStringLiteral("%1 opens %2 addresses. Open them all?")
+                            .arg(what)
+                            .arg(addresses.size())))
         return;
     // One run at a time: a new search ends the pauses of the one before.
     stop();
@@ -97,7 +145,7 @@ void SearchRunner::open(const SearchRecord& record)
     if (!m_options.keepHistory || m_historyFile.isEmpty())
         return;
     try {
-        SearchHistory(m_historyFile).append(record);
+        SearchHistory(m_historyFile).appendAll(records);
         Q_EMIT recorded();
     } catch (const FileError& error) {
         ShowErrorMessage(error.message() + u'.');

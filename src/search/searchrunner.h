@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class AddressOpener;
 
@@ -41,6 +44,12 @@ public:
     // warnings as a search. Not a run: nothing is opened or recorded.
     bool copyAddresses(const SearchRequest& request, QDate today);
 
+    // Searches each phrase as the first phrase of request, in order: one run
+    // and one record per phrase, recorded together.
+    void runList(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
+    // The addresses of every phrase, on the clipboard in order.
+    bool copyListAddresses(const SearchRequest& request, const QStringList& phrases, QDate today);
+
     // Ends a paced run; the addresses not yet opened are not opened.
     void stop();
     bool isOpening() const { return !m_opener.isNull(); }
@@ -54,7 +63,9 @@ Q_SIGNALS:
     void recorded();
 
 private:
-    void open(const SearchRecord& record);
+    void open(const QList<SearchRecord>& records);
+    std::optional<QList<SearchRecord>>
+    listRecords(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
 
     OpenOptions m_options;
     QString m_historyFile;

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 #include "common/inifile.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "search/openoptions.h"
@@ -12,6 +15,7 @@
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
+#include "widgets/gridview.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
@@ -50,6 +54,7 @@ private Q_SLOTS:
     void historyFillsTheMainWindow();
     void optionsKeptAcrossARestart();
     void browserThatCannotStartShowsOptions();
+    void savedPhrasesSearchedAsAList();
 
 private:
     // Makes the windows in the test's folder, with the version check kept on
@@ -308,6 +313,52 @@ void TestStartup::browserThatCannotStartShowsOptions()
     // Nothing typed is lost.
     QCOMPARE(
         SearchHistory(m_env->path(QStringLiteral("searchhistory.jsonl"))).read().entries.size(), 1);
+}
+
+void TestStartup::savedPhrasesSearchedAsAList()
+{
+    initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
+    OpenOptions options;
+    options.askAbove = 2;
+    writeOpenOptions(IniFile(SoftIniFile), options);
+    SavedTable table;
+    table.setRows({{"g", "red"}, {"g", "green"}, {"g", "blue"}, {"h", "not chosen"}}, {});
+    WriteGridFile(SearchesDataFile, SavedTableGrid(table), table.columnWidths());
+    start();
+    child<QLineEdit>(MainForm, "Search2Edit")->setText(QStringLiteral("shop.com"));
+    QTest::mouseClick(child<QToolButton>(MainForm, "WordsBtn1"), Qt::LeftButton);
+    QVERIFY(DataForm->isVisible());
+    auto* grid = child<TGridView>(DataForm, "DataGrid");
+    const auto cell = [&](int row) {
+        return grid->visualRect(DataForm->table()->index(row, 1)).center();
+    };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(2));
+
+    // Above the options' limit the list asks first, naming the number.
+    m_env->messages.answers = {false};
+    child<QAction>(DataForm, "SearchSelectedMI")->trigger();
+    QCOMPARE(m_env->messages.texts(),
+             QStringList{"This list of 3 phrases opens 3 addresses. Open them all?"});
+    QVERIFY(m_env->opener.opened.isEmpty());
+    m_env->messages.answers = {true};
+    child<QAction>(DataForm, "SearchSelected2MI")->trigger();
+    const QString top = QStringLiteral("https://www.facebook.com/search/top/?q=");
+    const QStringList expected{top + "red+shop.com", top + "green+shop.com", top + "blue+shop.com"};
+    QCOMPARE(m_env->opener.opened, expected);
+
+    // One record per phrase, each with the main window's second phrase.
+    const HistoryContent history =
+        SearchHistory(m_env->path(QStringLiteral("searchhistory.jsonl"))).read();
+    QCOMPARE(history.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(history.entries[i].record.request.secondPhrase, QStringLiteral("shop.com"));
+        QCOMPARE(addressesOf(history.entries[i].record), QStringList{expected[i]});
+    }
+
+    child<QAction>(DataForm, "CopySelectedAddressesMI")->trigger();
+    QCOMPARE(m_env->clipboard.text, expected.join(QStringLiteral("\r\n")));
+    QCOMPARE(m_env->opener.opened.size(), 3);
 }
 
 QTEST_MAIN(TestStartup)

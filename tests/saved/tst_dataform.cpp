@@ -841,7 +841,8 @@ void TestDataForm::fileButtonOpensMenu()
     }
     QCOMPARE(items, (QStringList{"SaveToDataFileMI", "LoadFromDataFileMI", "", "SaveToTextFileMI",
                                  "LoadFromTextFileMI", "", "LoadDefaultsMI", "", "OpenWorkingMI",
-                                 "OpenInstallMI", "", "ClearAll2MI"}));
+                                 "OpenInstallMI", "", "ClearAll2MI", "", "SearchSelected2MI",
+                                 "CopySelectedAddresses2MI"}));
     child<QMenu>(m_form, "FilePopup")->hide();
 }
 

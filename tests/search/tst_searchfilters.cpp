@@ -25,36 +25,96 @@ struct Row
 const QList<Row>& table()
 {
     static const QList<Row> rows{
-        {"posts by", [](SearchFilters& f) { f.authorId = QStringLiteral("100012345678"); },
-         "rp_author", "author", "100012345678", {"top", "posts", "photos"}},
-        {"public posts only", [](SearchFilters& f) { f.publicOnly = true; }, "rp_author",
-         "merged_public_posts", "", {"top", "posts"}},
-        {"group", [](SearchFilters& f) { f.groupId = QStringLiteral("123456789"); }, "rp_group",
-         "group_posts", "123456789", {"top", "posts"}},
-        {"tagged location", [](SearchFilters& f) { f.locationId = QStringLiteral("108424279189115"); },
-         "rp_location", "location", "108424279189115", {"top", "posts", "photos", "videos"}},
-        {"newest first", [](SearchFilters& f) { f.newestFirst = true; }, "rp_chrono_sort",
-         "chronosort", "", {"top", "posts"}},
-        {"city", [](SearchFilters& f) { f.cityId = QStringLiteral("11"); }, "city",
-         "users_location", "11", {"people"}},
-        {"employer", [](SearchFilters& f) { f.employerId = QStringLiteral("12"); }, "employer",
-         "users_employer", "12", {"people"}},
-        {"school", [](SearchFilters& f) { f.schoolId = QStringLiteral("13"); }, "school",
-         "users_school", "13", {"people"}},
-        {"friends of", [](SearchFilters& f) { f.friendsOfId = QStringLiteral("14"); }, "friends",
-         "users_friends_of_people", "14", {"people"}},
-        {"verified pages", [](SearchFilters& f) { f.verifiedOnly = true; }, "verified",
-         "pages_verified", "", {"pages"}},
-        {"page category", [](SearchFilters& f) { f.categoryId = QStringLiteral("15"); },
-         "category", "pages_category", "15", {"pages"}},
-        {"live videos", [](SearchFilters& f) { f.videoSource = VideoSource::Live; },
-         "videos_source", "videos_live", "", {"videos"}},
-        {"episodes", [](SearchFilters& f) { f.videoSource = VideoSource::Episodes; },
-         "videos_source", "videos_episode", "", {"videos"}},
-        {"videos from the feed", [](SearchFilters& f) { f.videoSource = VideoSource::Feed; },
-         "videos_source", "videos_feed", "", {"videos"}},
-        {"events at", [](SearchFilters& f) { f.eventsLocationId = QStringLiteral("16"); },
-         "rp_events_location", "filter_events_location", "16", {"events"}},
+        {"posts by",
+         [](SearchFilters& f) { f.authorId = QStringLiteral("100012345678"); },
+         "rp_author",
+         "author",
+         "100012345678",
+         {"top", "posts", "photos"}},
+        {"public posts only",
+         [](SearchFilters& f) { f.publicOnly = true; },
+         "rp_author",
+         "merged_public_posts",
+         "",
+         {"top", "posts"}},
+        {"group",
+         [](SearchFilters& f) { f.groupId = QStringLiteral("123456789"); },
+         "rp_group",
+         "group_posts",
+         "123456789",
+         {"top", "posts"}},
+        {"tagged location",
+         [](SearchFilters& f) { f.locationId = QStringLiteral("108424279189115"); },
+         "rp_location",
+         "location",
+         "108424279189115",
+         {"top", "posts", "photos", "videos"}},
+        {"newest first",
+         [](SearchFilters& f) { f.newestFirst = true; },
+         "rp_chrono_sort",
+         "chronosort",
+         "",
+         {"top", "posts"}},
+        {"city",
+         [](SearchFilters& f) { f.cityId = QStringLiteral("11"); },
+         "city",
+         "users_location",
+         "11",
+         {"people"}},
+        {"employer",
+         [](SearchFilters& f) { f.employerId = QStringLiteral("12"); },
+         "employer",
+         "users_employer",
+         "12",
+         {"people"}},
+        {"school",
+         [](SearchFilters& f) { f.schoolId = QStringLiteral("13"); },
+         "school",
+         "users_school",
+         "13",
+         {"people"}},
+        {"friends of",
+         [](SearchFilters& f) { f.friendsOfId = QStringLiteral("14"); },
+         "friends",
+         "users_friends_of_people",
+         "14",
+         {"people"}},
+        {"verified pages",
+         [](SearchFilters& f) { f.verifiedOnly = true; },
+         "verified",
+         "pages_verified",
+         "",
+         {"pages"}},
+        {"page category",
+         [](SearchFilters& f) { f.categoryId = QStringLiteral("15"); },
+         "category",
+         "pages_category",
+         "15",
+         {"pages"}},
+        {"live videos",
+         [](SearchFilters& f) { f.videoSource = VideoSource::Live; },
+         "videos_source",
+         "videos_live",
+         "",
+         {"videos"}},
+        {"episodes",
+         [](SearchFilters& f) { f.videoSource = VideoSource::Episodes; },
+         "videos_source",
+         "videos_episode",
+         "",
+         {"videos"}},
+        {"videos from the feed",
+         [](SearchFilters& f) { f.videoSource = VideoSource::Feed; },
+         "videos_source",
+         "videos_feed",
+         "",
+         {"videos"}},
+        {"events at",
+         [](SearchFilters& f) { f.eventsLocationId = QStringLiteral("16"); },
+         "rp_events_location",
+         "filter_events_location",
+         "16",
+         {"events"}},
     };
     return rows;
 }
@@ -172,8 +232,8 @@ void TestSearchFilters::composition()
     QCOMPARE(addresses.size(), kPostTypeCount);
     for (int t = 0; t < kPostTypeCount; ++t) {
         const QString& address = addresses[t];
-        const QString head =
-            QStringLiteral("https://www.facebook.com/search/%1/?q=free+shipping").arg(kTypeValues[t]);
+        const QString head = QStringLiteral("https://www.facebook.com/search/%1/?q=free+shipping")
+                                 .arg(kTypeValues[t]);
         QVERIFY(address.startsWith(head));
 
         QList<const Row*> expected;
@@ -229,13 +289,11 @@ void TestSearchFilters::applyingToTickedTypes_data()
     QTest::newRow("no filters") << QList<int>{} << QStringList{"top"} << QStringList{}
                                 << QStringList{};
     QTest::newRow("people filter, people ticked")
-        << QList<int>{5} << QStringList{"top", "people"} << QStringList{"People"}
-        << QStringList{};
+        << QList<int>{5} << QStringList{"top", "people"} << QStringList{"People"} << QStringList{};
     QTest::newRow("people filter, posts ticked")
         << QList<int>{5} << QStringList{"posts"} << QStringList{} << QStringList{"Living in 11"};
-    QTest::newRow("one of two applies")
-        << QList<int>{4, 14} << QStringList{"posts", "photos"} << QStringList{"Posts"}
-        << QStringList{"Events at 16"};
+    QTest::newRow("one of two applies") << QList<int>{4, 14} << QStringList{"posts", "photos"}
+                                        << QStringList{"Posts"} << QStringList{"Events at 16"};
     QTest::newRow("location over several types")
         << QList<int>{3} << QStringList{"photos", "places", "videos"}
         << QStringList{"Photos", "Videos"} << QStringList{};
@@ -296,9 +354,8 @@ void TestSearchFilters::parseId_data()
                                    << "12345678901234567890" << QString();
     QTest::newRow("blanks around") << " \t 123456789 \n"
                                    << "123456789" << QString();
-    QTest::newRow("profile address")
-        << "https://www.facebook.com/profile.php?id=100012345678"
-        << "100012345678" << QString();
+    QTest::newRow("profile address") << "https://www.facebook.com/profile.php?id=100012345678"
+                                     << "100012345678" << QString();
     QTest::newRow("group address") << "https://www.facebook.com/groups/123456789/"
                                    << "123456789" << QString();
     QTest::newRow("page address without scheme") << "facebook.com/pages/Some-Cafe/123456789"
@@ -316,9 +373,8 @@ void TestSearchFilters::parseId_data()
     QTest::newRow("Arabic-Indic digits")
         << QStringLiteral("١٢٣٤٥") << QString()
         << QStringLiteral("Author: '١٢٣٤٥' is not written with the digits 0 to 9") + needs;
-    QTest::newRow("digits and letters") << "123abc" << QString()
-                                        << QStringLiteral("Author: '123abc' is not a numeric ID") +
-                                               needs;
+    QTest::newRow("digits and letters")
+        << "123abc" << QString() << QStringLiteral("Author: '123abc' is not a numeric ID") + needs;
     QTest::newRow("negative") << "-5" << QString()
                               << QStringLiteral("Author: '-5' is not a numeric ID") + needs;
 }
@@ -353,14 +409,13 @@ void TestSearchFilters::slices_data()
         << later << leapDays << false;
     QTest::newRow("this month on a leap day, by days, none after today")
         << PeriodChoice::ThisMonth << QDate() << QDate() << PeriodSplit::Days << QDate(2024, 2, 3)
-        << QStringList{"2024-02-01..2024-02-01", "2024-02-02..2024-02-02",
-                       "2024-02-03..2024-02-03"}
+        << QStringList{"2024-02-01..2024-02-01", "2024-02-02..2024-02-02", "2024-02-03..2024-02-03"}
         << false;
     QTest::newRow("across New Year by weeks from a Thursday")
         << PeriodChoice::Custom << QDate(2025, 12, 25) << QDate(2026, 1, 14) << PeriodSplit::Weeks
         << later
-        << QStringList{"2025-12-25..2025-12-28", "2025-12-29..2026-01-04",
-                       "2026-01-05..2026-01-11", "2026-01-12..2026-01-14"}
+        << QStringList{"2025-12-25..2025-12-28", "2025-12-29..2026-01-04", "2026-01-05..2026-01-11",
+                       "2026-01-12..2026-01-14"}
         << false;
     QTest::newRow("inside one month by months")
         << PeriodChoice::Custom << QDate(2024, 5, 10) << QDate(2024, 5, 20) << PeriodSplit::Months
@@ -368,20 +423,18 @@ void TestSearchFilters::slices_data()
     QTest::newRow("across months by months")
         << PeriodChoice::Custom << QDate(2023, 11, 30) << QDate(2024, 2, 1) << PeriodSplit::Months
         << later
-        << QStringList{"2023-11-30..2023-11-30", "2023-12-01..2023-12-31",
-                       "2024-01-01..2024-01-31", "2024-02-01..2024-02-01"}
+        << QStringList{"2023-11-30..2023-11-30", "2023-12-01..2023-12-31", "2024-01-01..2024-01-31",
+                       "2024-02-01..2024-02-01"}
         << false;
     QTest::newRow("a single day by weeks")
         << PeriodChoice::Custom << QDate(2024, 3, 10) << QDate(2024, 3, 10) << PeriodSplit::Weeks
         << later << QStringList{"2024-03-10..2024-03-10"} << false;
     QTest::newRow("last year by months")
         << PeriodChoice::LastYear << QDate() << QDate() << PeriodSplit::Months << QDate(2024, 3, 15)
-        << QStringList{"2023-01-01..2023-01-31", "2023-02-01..2023-02-28",
-                       "2023-03-01..2023-03-31", "2023-04-01..2023-04-30",
-                       "2023-05-01..2023-05-31", "2023-06-01..2023-06-30",
-                       "2023-07-01..2023-07-31", "2023-08-01..2023-08-31",
-                       "2023-09-01..2023-09-30", "2023-10-01..2023-10-31",
-                       "2023-11-01..2023-11-30", "2023-12-01..2023-12-31"}
+        << QStringList{"2023-01-01..2023-01-31", "2023-02-01..2023-02-28", "2023-03-01..2023-03-31",
+                       "2023-04-01..2023-04-30", "2023-05-01..2023-05-31", "2023-06-01..2023-06-30",
+                       "2023-07-01..2023-07-31", "2023-08-01..2023-08-31", "2023-09-01..2023-09-30",
+                       "2023-10-01..2023-10-31", "2023-11-01..2023-11-30", "2023-12-01..2023-12-31"}
         << false;
     QTest::newRow("weeks after today left out, the last one whole")
         << PeriodChoice::ThisMonth << QDate() << QDate() << PeriodSplit::Weeks << QDate(2024, 3, 5)
@@ -394,9 +447,9 @@ void TestSearchFilters::slices_data()
     QTest::newRow("custom range backwards")
         << PeriodChoice::Custom << QDate(2024, 3, 2) << QDate(2024, 3, 1) << PeriodSplit::Days
         << later << QStringList{} << true;
-    QTest::newRow("custom range without dates") << PeriodChoice::Custom << QDate() << QDate()
-                                                << PeriodSplit::Months << later << QStringList{}
-                                                << true;
+    QTest::newRow("custom range without dates")
+        << PeriodChoice::Custom << QDate() << QDate() << PeriodSplit::Months << later
+        << QStringList{} << true;
 }
 
 void TestSearchFilters::slices()

@@ -215,6 +215,12 @@ void TDataForm::buildMenus()
     WordDeleteSelectedMI = addItem(DataGridPopup, "WordDeleteSelectedMI",
                                    QStringLiteral("Delete selected row(s)"), AppIcon::Delete);
     ClearAllMI = addItem(DataGridPopup, "ClearAllMI", QStringLiteral("Clear all"), AppIcon::Clear);
+    DataGridPopup->addSeparator();
+    SearchSelectedMI = addItem(DataGridPopup, "SearchSelectedMI",
+                               QStringLiteral("Search selected phrases"), AppIcon::Search);
+    CopySelectedAddressesMI =
+        addItem(DataGridPopup, "CopySelectedAddressesMI",
+                QStringLiteral("Copy addresses of selected phrases"), AppIcon::Copy);
 
     FilePopup = new QMenu(this);
     FilePopup->setObjectName(QStringLiteral("FilePopup"));
@@ -237,6 +243,12 @@ void TDataForm::buildMenus()
         addItem(FilePopup, "OpenInstallMI", QStringLiteral("Open install folder"), AppIcon::Folder);
     FilePopup->addSeparator();
     ClearAll2MI = addItem(FilePopup, "ClearAll2MI", QStringLiteral("Clear all"), AppIcon::Clear);
+    FilePopup->addSeparator();
+    SearchSelected2MI = addItem(FilePopup, "SearchSelected2MI",
+                                QStringLiteral("Search selected phrases"), AppIcon::Search);
+    CopySelectedAddresses2MI =
+        addItem(FilePopup, "CopySelectedAddresses2MI",
+                QStringLiteral("Copy addresses of selected phrases"), AppIcon::Copy);
 
     giveIconsOnFirstShowing(DataGridPopup);
     giveIconsOnFirstShowing(FilePopup);
@@ -253,6 +265,10 @@ void TDataForm::buildMenus()
     connect(OpenWorkingMI, &QAction::triggered, this, &TDataForm::OpenWorkingMIClick);
     connect(OpenInstallMI, &QAction::triggered, this, &TDataForm::OpenInstallMIClick);
     connect(ClearAll2MI, &QAction::triggered, this, &TDataForm::ClearAllMIClick);
+    for (QAction* search : {SearchSelectedMI, SearchSelected2MI})
+        connect(search, &QAction::triggered, this, &TDataForm::SearchSelectedMIClick);
+    for (QAction* copy : {CopySelectedAddressesMI, CopySelectedAddresses2MI})
+        connect(copy, &QAction::triggered, this, &TDataForm::CopySelectedAddressesMIClick);
 }
 
 void TDataForm::FormCreate()
@@ -480,6 +496,31 @@ void TDataForm::CopySelectedMIClick()
         m_table->phraseLines(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom));
     if (!text.isEmpty())
         CopyToClip(text);
+}
+
+QStringList TDataForm::selectedPhrases() const
+{
+    const auto [top, bottom] = DataGrid->selectedRowRange();
+    return m_table->phraseLines(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+void TDataForm::SearchSelectedMIClick()
+{
+    const QStringList phrases = selectedPhrases();
+    if (phrases.isEmpty())
+        ShowWarningMessage(QStringLiteral("Select the phrases to search"));
+    else
+        Q_EMIT searchPhrasesRequested(phrases);
+}
+
+void TDataForm::CopySelectedAddressesMIClick()
+{
+    const QStringList phrases = selectedPhrases();
+    if (phrases.isEmpty())
+        ShowWarningMessage(QStringLiteral("Select the phrases to search"));
+    else
+        Q_EMIT copyPhraseAddressesRequested(phrases);
 }
 
 void TDataForm::CopyAllMIClick()

@@ -58,6 +58,10 @@ public:
 Q_SIGNALS:
     // Ok hands the phrase back for the field the window was opened for.
     void phraseChosen(PhraseField field, const QString& phrase);
+    // The selected shown phrases, to be searched, or their addresses copied,
+    // with the rest of the main window's search.
+    void searchPhrasesRequested(const QStringList& phrases);
+    void copyPhraseAddressesRequested(const QStringList& phrases);
 
 public Q_SLOTS:
     void AddWordBtnClick();
@@ -71,6 +75,8 @@ public Q_SLOTS:
     void ClearAllMIClick();
     void CopySelectedMIClick();
     void CopyAllMIClick();
+    void SearchSelectedMIClick();
+    void CopySelectedAddressesMIClick();
     void SearchEditChangeTracking();
     void DataColsCCBXCheckGroupSelected(int Index);
     void SaveToDataFileMIClick();
@@ -86,6 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QStringList selectedPhrases() const;
     void FormCreate();
     void FormShow();
     void buildControls();
@@ -140,6 +147,10 @@ private:
     QAction* OpenWorkingMI;
     QAction* OpenInstallMI;
     QAction* ClearAll2MI; // the File menu's "Clear all"
+    QAction* SearchSelectedMI;
+    QAction* CopySelectedAddressesMI;
+    QAction* SearchSelected2MI; // the same two in the File menu
+    QAction* CopySelectedAddresses2MI;
 
     // The main-window field the window was opened for: set by openFor(), read
     // by Ok. Until the window is opened for a field, Ok hands to the second.

@@ -45,9 +45,9 @@ TFiltersForm::TFiltersForm(QWidget* parent) : QDialog(parent)
     form->addRow(NewestCB);
 
     QGroupBox* tagged = group(QStringLiteral("Top, Posts, Photos and Videos"), this, &form);
-    form->addRow(QStringLiteral("Tagged location (ID):"),
-                 idEdit("LocationEdit", QStringLiteral("Tagged location"),
-                        &SearchFilters::locationId));
+    form->addRow(
+        QStringLiteral("Tagged location (ID):"),
+        idEdit("LocationEdit", QStringLiteral("Tagged location"), &SearchFilters::locationId));
 
     QGroupBox* people = group(QStringLiteral("People"), this, &form);
     form->addRow(QStringLiteral("City (ID):"),
@@ -56,9 +56,9 @@ TFiltersForm::TFiltersForm(QWidget* parent) : QDialog(parent)
                  idEdit("EmployerEdit", QStringLiteral("Employer"), &SearchFilters::employerId));
     form->addRow(QStringLiteral("School (ID):"),
                  idEdit("SchoolEdit", QStringLiteral("School"), &SearchFilters::schoolId));
-    form->addRow(QStringLiteral("Friends of (ID):"),
-                 idEdit("FriendsOfEdit", QStringLiteral("Friends of"),
-                        &SearchFilters::friendsOfId));
+    form->addRow(
+        QStringLiteral("Friends of (ID):"),
+        idEdit("FriendsOfEdit", QStringLiteral("Friends of"), &SearchFilters::friendsOfId));
 
     QGroupBox* pages = group(QStringLiteral("Pages"), this, &form);
     VerifiedCB = new QCheckBox(QStringLiteral("Verified pages only"), pages);
