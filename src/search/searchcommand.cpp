@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,6 +23,35 @@ const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
     {u"last-month", PeriodChoice::LastMonth}, {u"this-year", PeriodChoice::ThisYear},
     {u"last-year", PeriodChoice::LastYear},   {u"custom", PeriodChoice::Custom},
 };
+
+const std::pair<const char16_t*, PeriodSplit> kSplits[] = {
+    {u"day", PeriodSplit::Days},
+    {u"week", PeriodSplit::Weeks},
+    {u"month", PeriodSplit::Months},
+};
+
+QStringList splitNames()
+{
+    QStringList names;
+    for (const auto& entry : kSplits)
+        names << QString::fromUtf16(entry.first);
+    return names;
+}
+
+// Why the period of request cannot be split, found before any address is
+// printed; empty when it can.
+QString splitRefusal(const SearchRequest& request, QDate today)
+{
+    // Months give the same answer as days or weeks in a few steps.
+    SearchRequest byMonth = request;
+    byMonth.split = PeriodSplit::Months;
+    bool any = false;
+    const QString refused =
+        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
+    if (!refused.isEmpty())
+        return refused;
+    return any ? QString() : QStringLiteral("The whole period lies after today");
+}
 
 QStringList periodNames()
 {
@@ -157,6 +187,120 @@ QString applyOutputFlags(const QCommandLineParser& parser, const OutputFlags& fl
     return {};
 }
 
+// The filters that take an ID, and the field of SearchFilters each fills.
+struct IdFilter
+{
+    const char16_t* name;
+    const char16_t* description;
+    QString SearchFilters::*field;
+};
+
+const IdFilter kIdFilters[] = {
+    {u"author", u"Posts by this person or page (top, posts, photos).", &SearchFilters::authorId},
+    {u"group", u"Posts in this group (top, posts).", &SearchFilters::groupId},
+    {u"location", u"Tagged at this place (top, posts, photos, videos).",
+     &SearchFilters::locationId},
+    {u"city", u"People living in this city (people).", &SearchFilters::cityId},
+    {u"employer", u"People working at this employer (people).", &SearchFilters::employerId},
+    {u"school", u"People who studied at this school (people).", &SearchFilters::schoolId},
+    {u"friends-of", u"Friends of this person (people).", &SearchFilters::friendsOfId},
+    {u"category", u"Pages of this category (pages).", &SearchFilters::categoryId},
+    {u"events-location", u"Events at this place (events).", &SearchFilters::eventsLocationId},
+};
+
+struct FlagFilter
+{
+    const char16_t* name;
+    const char16_t* description;
+    bool SearchFilters::*field;
+};
+
+const FlagFilter kFlagFilters[] = {
+    {u"public", u"Public posts only (top, posts).", &SearchFilters::publicOnly},
+    {u"newest", u"Newest first (top, posts).", &SearchFilters::newestFirst},
+    {u"verified", u"Verified pages only (pages).", &SearchFilters::verifiedOnly},
+};
+
+const std::pair<const char16_t*, VideoSource> kVideoSources[] = {
+    {u"live", VideoSource::Live},
+    {u"episodes", VideoSource::Episodes},
+    {u"feed", VideoSource::Feed},
+};
+
+QStringList videoSourceNames()
+{
+    QStringList names;
+    for (const auto& entry : kVideoSources)
+        names << QString::fromUtf16(entry.first);
+    return names;
+}
+
+// The options that narrow the search; their order is the help's.
+struct FilterFlags
+{
+    QList<QCommandLineOption> ids;
+    QList<QCommandLineOption> flags;
+    QCommandLineOption videoSource{QStringLiteral("video-source"),
+                                   QStringLiteral("Videos from one source (videos): %1.")
+                                       .arg(listedWithOr(videoSourceNames())),
+                                   QStringLiteral("source")};
+
+    FilterFlags()
+    {
+        for (const IdFilter& filter : kIdFilters) {
+            ids.append(QCommandLineOption(QString::fromUtf16(filter.name),
+                                          QString::fromUtf16(filter.description),
+                                          QStringLiteral("ID")));
+        }
+        for (const FlagFilter& filter : kFlagFilters) {
+            flags.append(QCommandLineOption(QString::fromUtf16(filter.name),
+                                            QString::fromUtf16(filter.description)));
+        }
+    }
+
+    QList<QCommandLineOption> all() const { return ids + flags + QList{videoSource}; }
+};
+
+// Fills request's filters from the flags; an error message when they cannot be used.
+QString applyFilterFlags(const QCommandLineParser& parser, const FilterFlags& flags,
+                         SearchRequest* request)
+{
+    SearchFilters& filters = request->filters;
+    for (qsizetype i = 0; i < flags.ids.size(); ++i) {
+        if (!parser.isSet(flags.ids[i]))
+            continue;
+        const ParsedId id =
+            parseFacebookId(parser.value(flags.ids[i]),
+                            QStringLiteral("--") + QString::fromUtf16(kIdFilters[i].name));
+        if (!id.ok())
+            return QStringLiteral("torvane-search: ") + id.message;
+        filters.*kIdFilters[i].field = id.digits;
+    }
+    for (qsizetype i = 0; i < flags.flags.size(); ++i)
+        filters.*kFlagFilters[i].field = parser.isSet(flags.flags[i]);
+    if (parser.isSet(flags.videoSource)) {
+        const QString value = parser.value(flags.videoSource).toLower();
+        bool known = false;
+        for (const auto& [name, source] : kVideoSources) {
+            if (value == QStringView(name)) {
+                filters.videoSource = source;
+                known = true;
+            }
+        }
+        if (!known)
+            return QStringLiteral("torvane-search: unknown video source '%1'")
+                .arg(parser.value(flags.videoSource));
+    }
+    if (const QString clash = checkFilters(filters); !clash.isEmpty())
+        return QStringLiteral("torvane-search: ") + clash;
+    // Facebook would run such a search as if the filter were not there.
+    const QStringList unused = filtersApplyingToNothingTicked(*request);
+    if (!unused.isEmpty())
+        return QStringLiteral("torvane-search: %1 applies to none of the chosen post types")
+            .arg(unused.join(QStringLiteral(", ")));
+    return {};
+}
+
 bool parseDate(const QString& text, QDate* date)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -194,6 +338,12 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     const QCommandLineOption to(QStringLiteral("to"),
                                 QStringLiteral("Last day of a custom period."),
                                 QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption slice(
+        QStringLiteral("slice"),
+        QStringLiteral("Cut the period into days, weeks (Monday to Sunday) or calendar months, "
+                       "each searched on its own: %1.")
+            .arg(listedWithOr(splitNames())),
+        QStringLiteral("size"));
     const QCommandLineOption today(QStringLiteral("today"),
                                    QStringLiteral("Resolve the period as if today were this date."),
                                    QStringLiteral("YYYY-MM-DD"));
@@ -209,9 +359,10 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                   QStringLiteral("Print a bash completion script."));
     completion.setFlags(QCommandLineOption::HiddenFromHelp);
     const OutputFlags outputFlags;
+    const FilterFlags filterFlags;
     const QList<QCommandLineOption> options =
-        QList<QCommandLineOption>{second, type, period, from,    to,
-                                  today,  open, help,   version, completion} +
+        QList<QCommandLineOption>{second, type, period, from, to, slice, today} +
+        filterFlags.all() + QList<QCommandLineOption>{open, help, version, completion} +
         outputFlags.all();
     parser.addOptions(options);
 
@@ -228,12 +379,14 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         return result;
     }
     if (parser.isSet(completion)) {
-        result.output =
-            BashCompletionScript(QStringLiteral("torvane-search"), options,
-                                 {{type.names().constFirst(),
-                                   postTypeNames() << QString::fromUtf16(kAllPostTypes), true},
-                                  {period.names().constFirst(), periodNames(), false},
-                                  {outputFlags.format.names().constFirst(), formatNames(), false}});
+        result.output = BashCompletionScript(
+            QStringLiteral("torvane-search"), options,
+            {{type.names().constFirst(), postTypeNames() << QString::fromUtf16(kAllPostTypes),
+              true},
+             {period.names().constFirst(), periodNames(), false},
+             {slice.names().constFirst(), splitNames(), false},
+             {filterFlags.videoSource.names().constFirst(), videoSourceNames(), false},
+             {outputFlags.format.names().constFirst(), formatNames(), false}});
         return result;
     }
 
@@ -285,6 +438,24 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         return failure(QStringLiteral("torvane-search: invalid date '%1' for --today")
                            .arg(parser.value(today)));
 
+    if (std::find(request.ticked.begin(), request.ticked.end(), true) == request.ticked.end())
+        return failure(kSelectPostTypeWarning);
+    if (const QString error = applyFilterFlags(parser, filterFlags, &request); !error.isEmpty())
+        return failure(error);
+
+    if (parser.isSet(slice)) {
+        const QString sliceName = parser.value(slice).toLower();
+        for (const auto& [name, split] : kSplits) {
+            if (sliceName == QStringView(name))
+                request.split = split;
+        }
+        if (request.split == PeriodSplit::None)
+            return failure(
+                QStringLiteral("torvane-search: unknown slice '%1'").arg(parser.value(slice)));
+        if (const QString refused = splitRefusal(request, day); !refused.isEmpty())
+            return failure(QStringLiteral("torvane-search: ") + refused);
+    }
+
     result.open = parser.isSet(open);
     result.options = storedOptions;
     if (const QString error = applyOutputFlags(parser, outputFlags, &result); !error.isEmpty())
@@ -293,6 +464,8 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     const SearchAddresses composed = ComposeSearchAddresses(request, day);
     if (composed.phraseMissing)
         return failure(kEnterPhraseWarning);
+    if (!composed.splitRefused.isEmpty())
+        return failure(QStringLiteral("torvane-search: ") + composed.splitRefused);
     if (composed.addresses.isEmpty())
         return failure(kSelectPostTypeWarning);
     result.addresses = composed.addresses;

@@ -33,6 +33,12 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void todayDecidesThePeriod();
+    void filters_data();
+    void filters();
+    void filterRefusals_data();
+    void filterRefusals();
+    void slices_data();
+    void slices();
     void helpAndVersion();
     void openFlags_data();
     void openFlags();
@@ -183,6 +189,157 @@ void TestSearchCommand::todayDecidesThePeriod()
     QVERIFY(filter.contains(R"(end_day\\\":\\\"2024-5-3\\\")"));
 }
 
+void TestSearchCommand::filters_data()
+{
+    // The filter object of each address, decoded: the pieces the flags asked for.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("inEvery");
+    QTest::addColumn<int>("addressCount");
+    QTest::newRow("author of posts, as an address")
+        << QStringList{"--type", "posts", "--author", "facebook.com/profile.php?id=100012345678"}
+        << QStringList{R"(\"name\":\"author\",\"args\":\"100012345678\")"} << 1;
+    QTest::newRow("public and newest") << QStringList{"--type", "top,posts", "--public", "--newest"}
+                                       << QStringList{"merged_public_posts", "chronosort"} << 2;
+    QTest::newRow("group and location")
+        << QStringList{"--type",     "posts",
+                       "--group",    "https://www.facebook.com/groups/123456789/",
+                       "--location", "42"}
+        << QStringList{R"(group_posts\",\"args\":\"123456789)",
+                       R"(\"name\":\"location\",\"args\":\"42\")"}
+        << 1;
+    QTest::newRow("people's filters")
+        << QStringList{"--type",   "people", "--city",       "1", "--employer", "2",
+                       "--school", "3",      "--friends-of", "4"}
+        << QStringList{R"(users_location\",\"args\":\"1)", R"(users_employer\",\"args\":\"2)",
+                       R"(users_school\",\"args\":\"3)",
+                       R"(users_friends_of_people\",\"args\":\"4)"}
+        << 1;
+    QTest::newRow("pages' filters")
+        << QStringList{"--type", "pages", "--verified", "--category", "1001"}
+        << QStringList{"pages_verified", R"(pages_category\",\"args\":\"1001)"} << 1;
+    QTest::newRow("video source in capitals")
+        << QStringList{"--type", "videos", "--video-source", "Episodes"}
+        << QStringList{"videos_episode"} << 1;
+    QTest::newRow("events location")
+        << QStringList{"--type", "events", "--events-location", "77"}
+        << QStringList{R"(filter_events_location\",\"args\":\"77)"} << 1;
+}
+
+void TestSearchCommand::filters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, inEvery);
+    QFETCH(int, addressCount);
+    const auto r = run(args + QStringList{"x"});
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.addresses.size(), addressCount);
+    for (const QString& address : r.addresses) {
+        const QByteArray filter =
+            QByteArray::fromBase64(address.section(QStringLiteral("&filters="), 1).toLatin1());
+        for (const QString& piece : inEvery)
+            QVERIFY2(filter.contains(piece.toLatin1()), filter.constData());
+    }
+}
+
+void TestSearchCommand::filterRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("author of people")
+        << QStringList{"--type", "people", "--author", "5"}
+        << "torvane-search: Posts by 5 applies to none of the chosen post types";
+    QTest::newRow("two that apply to nothing ticked")
+        << QStringList{"--type", "events,people", "--city", "1", "--verified"}
+        << "torvane-search: Verified pages only applies to none of the chosen post types";
+    QTest::newRow("author and public")
+        << QStringList{"--type", "posts", "--author", "5", "--public"}
+        << "torvane-search: Posts by one person or page and public posts only exclude each "
+           "other; choose one";
+    QTest::newRow("user name for an ID")
+        << QStringList{"--author", "zuck"}
+        << "torvane-search: --author: 'zuck' is a user name; Facebook's search needs the "
+           "numeric ID";
+    QTest::newRow("too many digits")
+        << QStringList{"--type", "people", "--school", "123456789012345678901"}
+        << "torvane-search: --school: '123456789012345678901' has 21 digits; a numeric ID has "
+           "at most 20";
+    QTest::newRow("empty ID") << QStringList{"--events-location", " "}
+                              << "torvane-search: --events-location: enter the numeric ID";
+    QTest::newRow("unknown video source")
+        << QStringList{"--type", "videos", "--video-source", "reels"}
+        << "torvane-search: unknown video source 'reels'";
+}
+
+void TestSearchCommand::filterRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const auto r = run(args + QStringList{"x"});
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.addresses.isEmpty());
+}
+
+void TestSearchCommand::slices_data()
+{
+    // Today is 2024-03-15.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("periods");
+    QTest::addColumn<QString>("error");
+    const QStringList custom{"--period", "custom", "--from", "2024-02-27", "--to", "2024-03-04"};
+    QTest::newRow("days") << custom + QStringList{"--slice", "day"}
+                          << QStringList{"2024-2-27", "2024-2-28", "2024-2-29", "2024-3-1",
+                                         "2024-3-2",  "2024-3-3",  "2024-3-4"}
+                          << QString();
+    QTest::newRow("weeks from monday")
+        << custom + QStringList{"--slice", "week"} << QStringList{"2024-2-27..2024-3-3", "2024-3-4"}
+        << QString();
+    QTest::newRow("months cut to the period")
+        << custom + QStringList{"--slice", "Month"}
+        << QStringList{"2024-2-27..2024-2-29", "2024-3-1..2024-3-4"} << QString();
+    QTest::newRow("this month, up to today")
+        << QStringList{"--period", "this-month", "--slice", "week"}
+        << QStringList{"2024-3-1..2024-3-3", "2024-3-4..2024-3-10", "2024-3-11..2024-3-17"}
+        << QString();
+    QTest::newRow("anytime") << QStringList{"--slice", "day"} << QStringList()
+                             << "torvane-search: Anytime cannot be split; choose a period to split";
+    QTest::newRow("backwards range")
+        << QStringList{"--period", "custom",     "--from",  "2024-03-04",
+                       "--to",     "2024-02-27", "--slice", "month"}
+        << QStringList()
+        << "torvane-search: The custom range starts after it ends and cannot be split";
+    QTest::newRow("after today") << QStringList{"--period", "custom",     "--from",  "2024-04-01",
+                                                "--to",     "2024-04-02", "--slice", "day"}
+                                 << QStringList()
+                                 << "torvane-search: The whole period lies after today";
+    QTest::newRow("unknown size") << QStringList{"--period", "this-year", "--slice", "hour"}
+                                  << QStringList() << "torvane-search: unknown slice 'hour'";
+}
+
+void TestSearchCommand::slices()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, periods);
+    QFETCH(QString, error);
+    const auto r = run(args + QStringList{"--type", "top,posts", "x"});
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 2);
+    QCOMPARE(r.addresses.size(), periods.size() * 2);
+    static const QRegularExpression day(QStringLiteral(R"(_day[^0-9]+([0-9-]+))"));
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        // Each slice searches the post types in their order.
+        QVERIFY(r.addresses[2 * i].contains(QStringLiteral("/search/top/")));
+        QVERIFY(r.addresses[2 * i + 1].contains(QStringLiteral("/search/posts/")));
+        const QString filter = QString::fromLatin1(QByteArray::fromBase64(
+            r.addresses[2 * i].section(QStringLiteral("&filters="), 1).toLatin1()));
+        auto days = day.globalMatch(filter);
+        const QString start = days.next().captured(1);
+        const QString end = days.next().captured(1);
+        QCOMPARE(start == end ? start : start + QStringLiteral("..") + end, periods[i]);
+    }
+}
+
 void TestSearchCommand::helpAndVersion()
 {
     const auto help = run({"--help"});
@@ -321,6 +478,14 @@ void TestSearchCommand::completionFromTheParsersTables_data()
                 QStringList{"--period", period, "--from", "2024-03-01", "--to", "2024-03-02", "x"};
         QTest::newRow(qPrintable(QStringLiteral("period ") + period)) << args << period;
     }
+    for (const QString& size : QStringList{"day", "week", "month"}) {
+        QTest::newRow(qPrintable(QStringLiteral("slice ") + size))
+            << QStringList{"--period", "this-year", "--slice", size, "x"} << size;
+    }
+    for (const QString& source : QStringList{"live", "episodes", "feed"}) {
+        QTest::newRow(qPrintable(QStringLiteral("video source ") + source))
+            << QStringList{"--type", "videos", "--video-source", source, "x"} << source;
+    }
     const QStringList types{"top",    "posts",  "people", "photos", "pages",
                             "places", "videos", "events", "all"};
     for (const QString& type : types) {
@@ -349,9 +514,13 @@ void TestSearchCommand::completionOffersTheVisibleOptions()
 {
     const QString help = run({"--help"}).output;
     const QString script = run({"--bash-completion"}).output;
-    const QStringList options{"--second",  "--type",    "--period", "--from",    "--to",
-                              "--today",   "--open",    "--help",   "--version", "--browser",
-                              "--private", "--profile", "--format"};
+    const QStringList options{
+        "--second",          "--type",       "--period",   "--from",     "--to",
+        "--today",           "--open",       "--help",     "--version",  "--browser",
+        "--private",         "--profile",    "--format",   "--author",   "--public",
+        "--group",           "--location",   "--newest",   "--city",     "--employer",
+        "--school",          "--friends-of", "--verified", "--category", "--video-source",
+        "--events-location", "--slice"};
     for (const QString& option : options) {
         QVERIFY2(help.contains(option), qPrintable(option));
         const QRegularExpression offered(QStringLiteral("['\\s]%1['\\s]").arg(option));
