@@ -2,10 +2,14 @@
 
 #include "common/bashcompletion.h"
 #include "common/clock.h"
+#include "common/fileerror.h"
+#include "common/filetext.h"
+#include "common/text.h"
 #include "search/browserlaunch.h"
 #include "search/searchrequest.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -301,6 +305,70 @@ QString applyFilterFlags(const QCommandLineParser& parser, const FilterFlags& fl
     return {};
 }
 
+// The options that run the search once for each phrase of a list.
+struct ListFlags
+{
+    QCommandLineOption phrasesFrom{
+        QStringLiteral("phrases-from"),
+        QStringLiteral("Search each phrase of the file, one a line (- for standard input)."),
+        QStringLiteral("file")};
+    QCommandLineOption savedAll{QStringLiteral("saved-all"),
+                                QStringLiteral("Search each saved phrase.")};
+    QCommandLineOption savedGroup{QStringLiteral("saved-group"),
+                                  QStringLiteral("Search each saved phrase of the group."),
+                                  QStringLiteral("name")};
+    QCommandLineOption data{
+        QStringLiteral("data"),
+        QStringLiteral("With --saved-all or --saved-group: the data file to read instead of "
+                       "the program's own."),
+        QStringLiteral("file")};
+    QCommandLineOption yes{
+        QStringLiteral("yes"),
+        QStringLiteral("With --open: open however many addresses there are, even above the "
+                       "number Options allow without asking.")};
+
+    QList<QCommandLineOption> all() const { return {phrasesFrom, savedAll, savedGroup, data, yes}; }
+};
+
+// Fills result's list from the flags; an error message when they cannot be used.
+QString applyListFlags(const QCommandLineParser& parser, const ListFlags& flags,
+                       SearchCommandResult* result)
+{
+    PhraseList& list = result->list;
+    int sources = 0;
+    if (parser.isSet(flags.phrasesFrom)) {
+        ++sources;
+        list.source = PhraseList::Source::File;
+        list.path = parser.value(flags.phrasesFrom);
+    }
+    if (parser.isSet(flags.savedAll)) {
+        ++sources;
+        list.source = PhraseList::Source::SavedAll;
+    }
+    if (parser.isSet(flags.savedGroup)) {
+        ++sources;
+        list.source = PhraseList::Source::SavedGroup;
+        list.group = parser.value(flags.savedGroup);
+    }
+    if (sources > 1)
+        return QStringLiteral(
+            "torvane-search: --phrases-from, --saved-all and --saved-group exclude each other");
+    if (parser.isSet(flags.data)) {
+        if (list.source != PhraseList::Source::SavedAll &&
+            list.source != PhraseList::Source::SavedGroup)
+            return QStringLiteral("torvane-search: --data is only used with --saved-all or "
+                                  "--saved-group");
+        list.dataFile = parser.value(flags.data);
+    }
+    if (list.source != PhraseList::Source::None && !parser.positionalArguments().isEmpty())
+        return QStringLiteral("torvane-search: the phrases come from the list; give no phrase "
+                              "as well");
+    result->yes = parser.isSet(flags.yes);
+    if (result->yes && !result->open)
+        return QStringLiteral("torvane-search: --yes is only used with --open");
+    return {};
+}
+
 bool parseDate(const QString& text, QDate* date)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -312,8 +380,8 @@ bool parseDate(const QString& text, QDate* date)
 
 } // namespace
 
-SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
-                                     const OpenOptions& storedOptions)
+SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate localToday,
+                                       const OpenOptions& storedOptions)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -360,10 +428,11 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     completion.setFlags(QCommandLineOption::HiddenFromHelp);
     const OutputFlags outputFlags;
     const FilterFlags filterFlags;
+    const ListFlags listFlags;
     const QList<QCommandLineOption> options =
         QList<QCommandLineOption>{second, type, period, from, to, slice, today} +
-        filterFlags.all() + QList<QCommandLineOption>{open, help, version, completion} +
-        outputFlags.all();
+        filterFlags.all() + QList<QCommandLineOption>{open} + listFlags.all() +
+        QList<QCommandLineOption>{help, version, completion} + outputFlags.all();
     parser.addOptions(options);
 
     if (!parser.parse(arguments))
@@ -461,16 +530,86 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     if (const QString error = applyOutputFlags(parser, outputFlags, &result); !error.isEmpty())
         return failure(error);
 
-    const SearchAddresses composed = ComposeSearchAddresses(request, day);
-    if (composed.phraseMissing)
+    if (const QString error = applyListFlags(parser, listFlags, &result); !error.isEmpty())
+        return failure(error);
+    if (result.list.source == PhraseList::Source::None && Trim(request.firstPhrase).isEmpty() &&
+        Trim(request.secondPhrase).isEmpty())
         return failure(kEnterPhraseWarning);
-    if (!composed.splitRefused.isEmpty())
-        return failure(QStringLiteral("torvane-search: ") + composed.splitRefused);
-    if (composed.addresses.isEmpty())
-        return failure(kSelectPostTypeWarning);
-    result.addresses = composed.addresses;
+
     result.record = recordOf(request, currentClock().now());
     // --today stands in for the clock's date in the addresses.
     result.record.today = day;
     return result;
+}
+
+SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
+                                     const OpenOptions& storedOptions)
+{
+    SearchCommandResult result = ParseSearchCommand(arguments, localToday, storedOptions);
+    if (result.exitCode != 0 || !result.output.isEmpty())
+        return result;
+    const auto take = [&result](const QString& address) { result.addresses << address; };
+    ComposeCheck check;
+    if (result.list.source == PhraseList::Source::File) {
+        try {
+            forEachListedPhrase(result.list.path, [&](const QString& phrase) {
+                SearchRequest request = result.record.request;
+                request.firstPhrase = phrase;
+                check = forEachSearchAddress(request, result.record.today, take);
+            });
+        } catch (const FileError& error) {
+            return failure(QStringLiteral("torvane-search: ") + error.message());
+        }
+    } else if (result.list.source == PhraseList::Source::None) {
+        check = forEachSearchAddress(result.record.request, result.record.today, take);
+    }
+    if (!check.splitRefused.isEmpty())
+        return failure(QStringLiteral("torvane-search: ") + check.splitRefused);
+    if (const QString refusal = openRefusal(result, result.addresses.size()); !refusal.isEmpty())
+        return failure(refusal);
+    return result;
+}
+
+void forEachListedPhrase(const QString& path, const std::function<void(const QString&)>& take)
+{
+    const auto hand = [&take](QStringView line) {
+        if (!line.trimmed().isEmpty())
+            take(line.toString());
+    };
+    if (path != u"-") {
+        bool ok = true;
+        const QString text = DecodeFileText(ReadWholeFile(path), &ok);
+        if (!ok)
+            throw FileError(describeFileProblem("Cannot open file", path,
+                                                QStringLiteral("The text cannot be decoded")));
+        ForEachLine(text, hand);
+        return;
+    }
+    const QString name = QStringLiteral("standard input");
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+    qint64 total = 0;
+    // Line by line, so that a long list never lies in memory whole.
+    for (QByteArray line = in.readLine(); !line.isEmpty(); line = in.readLine()) {
+        total += line.size();
+        if (total > kMaxFileSize)
+            throw FileError(describeFileProblem(
+                "Cannot open file", name,
+                QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize)));
+        ForEachLine(DecodeFileText(line), hand);
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+}
+
+QString openRefusal(const SearchCommandResult& command, qsizetype count)
+{
+    const int limit = command.options.askAbove;
+    if (!command.open || command.yes || limit <= 0 || count <= limit)
+        return {};
+    return QStringLiteral("torvane-search: --open would open %1 addresses, more than the %2 "
+                          "Options allow without asking; add --yes to open them")
+        .arg(count)
+        .arg(limit);
 }

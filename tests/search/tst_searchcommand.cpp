@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(OpenOptions)
@@ -39,6 +40,11 @@ private Q_SLOTS:
     void filterRefusals();
     void slices_data();
     void slices();
+    void phrasesFromAFile();
+    void listRefusals_data();
+    void listRefusals();
+    void executableRunsLists_data();
+    void executableRunsLists();
     void helpAndVersion();
     void openFlags_data();
     void openFlags();
@@ -338,6 +344,133 @@ void TestSearchCommand::slices()
         const QString end = days.next().captured(1);
         QCOMPARE(start == end ? start : start + QStringLiteral("..") + end, periods[i]);
     }
+}
+
+void TestSearchCommand::phrasesFromAFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("phrases.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // UTF-16 with its mark, CR LF, a blank and an empty line, a lone CR.
+    const QString text = QStringLiteral("free shipping\r\n   \r\n\r\ncafé\rgift ideas");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    file.close();
+
+    const auto r = run(
+        {"--phrases-from", file.fileName(), "--type", "top,posts", "--second", "shop.example.com"});
+    QCOMPARE(r.error, QString());
+    const QString top = QStringLiteral("https://www.facebook.com/search/top/?q=");
+    const QString posts = QStringLiteral("https://www.facebook.com/search/posts/?q=");
+    const QString site = QStringLiteral("+shop.example.com");
+    QCOMPARE(r.addresses, (QStringList{top + "free+shipping" + site, posts + "free+shipping" + site,
+                                       top + "café" + site, posts + "café" + site,
+                                       top + "gift+ideas" + site, posts + "gift+ideas" + site}));
+
+    const auto missing = run({"--phrases-from", dir.filePath(QStringLiteral("none.txt"))});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.error.startsWith(QStringLiteral("torvane-search: Cannot open file")),
+             qPrintable(missing.error));
+}
+
+void TestSearchCommand::listRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("askAbove");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("two lists") << QStringList{"--saved-all", "--saved-group", "shops"} << 20
+                               << "torvane-search: --phrases-from, --saved-all and --saved-group "
+                                  "exclude each other";
+    QTest::newRow("a list and words")
+        << QStringList{"--saved-all", "x"} << 20
+        << "torvane-search: the phrases come from the list; give no phrase as well";
+    QTest::newRow("data without a saved list")
+        << QStringList{"--data", "list.tvnd", "x"} << 20
+        << "torvane-search: --data is only used with --saved-all or --saved-group";
+    QTest::newRow("yes without open")
+        << QStringList{"--yes", "x"} << 20 << "torvane-search: --yes is only used with --open";
+    QTest::newRow("more than the options allow")
+        << QStringList{"--open", "--type", "all", "x"} << 7
+        << "torvane-search: --open would open 8 addresses, more than the 7 Options allow "
+           "without asking; add --yes to open them";
+    QTest::newRow("split above the default")
+        << QStringList{"--open", "--period", "this-month", "--slice",
+                       "day",    "--type",   "top,posts",  "x"}
+        << 20
+        << "torvane-search: --open would open 30 addresses, more than the 20 Options allow "
+           "without asking; add --yes to open them";
+    QTest::newRow("as many as allowed")
+        << QStringList{"--open", "--type", "all", "x"} << 8 << QString();
+    QTest::newRow("never asking") << QStringList{"--open", "--type", "all", "x"} << 0 << QString();
+    QTest::newRow("yes") << QStringList{"--open", "--yes", "--type", "all", "x"} << 1 << QString();
+}
+
+void TestSearchCommand::listRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, askAbove);
+    QFETCH(QString, error);
+    OpenOptions stored;
+    stored.askAbove = askAbove;
+    const auto r =
+        RunSearchCommand(QStringList{"torvane-search"} + args, QDate(2024, 3, 15), stored);
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 2);
+    QCOMPARE(r.addresses.isEmpty(), !error.isEmpty());
+}
+
+void TestSearchCommand::executableRunsLists_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("standard input")
+        << QStringList{"--phrases-from", "-"} << QByteArray("one\n\n  \ntwo\r\nthree")
+        << QStringList{"one", "two", "three"};
+    QTest::newRow("every saved phrase")
+        << QStringList{"--saved-all"} << QByteArray()
+        << QStringList{"red+mugs", "etsy.com", "blue+mugs", "loose"};
+    QTest::newRow("one group, named loosely")
+        << QStringList{"--saved-group", " SHOPS"} << QByteArray()
+        << QStringList{"red+mugs", "blue+mugs"};
+    QTest::newRow("a group no phrase is in")
+        << QStringList{"--saved-group", "nothing"} << QByteArray() << QStringList();
+}
+
+void TestSearchCommand::executableRunsLists()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, phrases);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The program's data file: group in the first column, phrase in the second.
+    QFile data(dir.filePath(QStringLiteral("searches.tvnd")));
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    const QString grid = QStringLiteral("2,6\r\n0,1,Shops\r\n1,1,red mugs\r\n0,2,sites\r\n"
+                                        "1,2,etsy.com\r\n0,3,shops \r\n1,3,blue mugs\r\n"
+                                        "0,4,empty\r\n1,5,loose\r\n");
+    data.write("\xFF\xFE");
+    data.write(reinterpret_cast<const char*>(grid.utf16()), grid.size() * 2);
+    data.close();
+    if (args.constFirst().startsWith(QStringLiteral("--saved")))
+        args << QStringList{"--data", data.fileName()};
+
+    QProcess p;
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE), args + QStringList{"--type", "top,events"});
+    p.write(input);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.exitCode(), 0);
+    QStringList expected;
+    for (const QString& phrase : phrases) {
+        expected << QStringLiteral("https://www.facebook.com/search/top/?q=") + phrase
+                 << QStringLiteral("https://www.facebook.com/search/events/?q=") + phrase;
+    }
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             expected);
 }
 
 void TestSearchCommand::helpAndVersion()
