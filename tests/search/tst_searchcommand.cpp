@@ -7,6 +7,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TORVANE_SANITIZED 1
+#endif
+#endif
+
+extern char** environ;
+
 Q_DECLARE_METATYPE(OpenOptions)
 Q_DECLARE_METATYPE(ExportFormat)
 
@@ -14,6 +29,52 @@ namespace {
 
 const QString kTopMarch2024Prefix =
     QStringLiteral("https://www.facebook.com/search/top/?q=free+shipping&epa=FILTERS&filters=eyJ");
+
+// A run of torvane-search whose output is only counted.
+struct ChildRun
+{
+    int exitCode = -1;
+    qint64 lines = 0;
+    long peakKb = 0; // the largest resident size the child reached
+};
+
+ChildRun runCounted(const QStringList& args)
+{
+    ChildRun result;
+    QList<QByteArray> bytes{QByteArray(TORVANE_SEARCH_EXE)};
+    for (const QString& arg : args)
+        bytes << arg.toLocal8Bit();
+    QList<char*> argv;
+    for (QByteArray& arg : bytes)
+        argv << arg.data();
+    argv << nullptr;
+    int out[2];
+    if (::pipe(out) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned == 0) {
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            result.lines += std::count(buffer, buffer + n, '\n');
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    // wait4 gives this child's own peak, not the largest of all children so far.
+    if (spawned == 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+        result.peakKb = usage.ru_maxrss;
+    }
+    return result;
+}
 
 SearchCommandResult run(const QStringList& args)
 {
@@ -45,6 +106,7 @@ private Q_SLOTS:
     void listRefusals();
     void executableRunsLists_data();
     void executableRunsLists();
+    void executablePrintsLongRunsInLittleMemory();
     void helpAndVersion();
     void openFlags_data();
     void openFlags();
@@ -471,6 +533,36 @@ void TestSearchCommand::executableRunsLists()
     }
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
              expected);
+}
+
+void TestSearchCommand::executablePrintsLongRunsInLittleMemory()
+{
+#ifdef TORVANE_SANITIZED
+    QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // 1250 days of every post type: 10,000 addresses a phrase.
+    const QStringList period{"--period", "custom", "--from", "2021-01-01", "--to",    "2024-06-03",
+                             "--slice",  "day",    "--type", "all",        "--today", "2024-12-31"};
+    const auto phrasesFile = [&dir](int count) {
+        const QString path = dir.filePath(QString::number(count));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (int i = 0; i < count; ++i)
+                file.write("phrase " + QByteArray::number(i) + "\n");
+        }
+        return path;
+    };
+    const ChildRun small = runCounted(period + QStringList{"--phrases-from", phrasesFile(10)});
+    const ChildRun large = runCounted(period + QStringList{"--phrases-from", phrasesFile(100)});
+    QCOMPARE(small.exitCode, 0);
+    QCOMPARE(large.exitCode, 0);
+    QCOMPARE(small.lines, 100'000);
+    QCOMPARE(large.lines, 1'000'000);
+    const QString peaks = QStringLiteral("%1 kB and %2 kB").arg(small.peakKb).arg(large.peakKb);
+    QVERIFY2(small.peakKb > 0 && large.peakKb < 50 * 1024, qPrintable(peaks));
+    QVERIFY2(std::abs(large.peakKb - small.peakKb) < 4 * 1024, qPrintable(peaks));
 }
 
 void TestSearchCommand::helpAndVersion()
