@@ -2,12 +2,17 @@
 
 #include "common/bashcompletion.h"
 #include "common/clock.h"
+#include "common/fileerror.h"
+#include "common/filetext.h"
+#include "common/text.h"
 #include "search/browserlaunch.h"
 #include "search/searchrequest.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,6 +27,35 @@ const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
     {u"last-month", PeriodChoice::LastMonth}, {u"this-year", PeriodChoice::ThisYear},
     {u"last-year", PeriodChoice::LastYear},   {u"custom", PeriodChoice::Custom},
 };
+
+const std::pair<const char16_t*, PeriodSplit> kSplits[] = {
+    {u"day", PeriodSplit::Days},
+    {u"week", PeriodSplit::Weeks},
+    {u"month", PeriodSplit::Months},
+};
+
+QStringList splitNames()
+{
+    QStringList names;
+    for (const auto& entry : kSplits)
+        names << QString::fromUtf16(entry.first);
+    return names;
+}
+
+// Why the period of request cannot be split, found before any address is
+// printed; empty when it can.
+QString splitRefusal(const SearchRequest& request, QDate today)
+{
+    // Months give the same answer as days or weeks in a few steps.
+    SearchRequest byMonth = request;
+    byMonth.split = PeriodSplit::Months;
+    bool any = false;
+    const QString refused =
+        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
+    if (!refused.isEmpty())
+        return refused;
+    return any ? QString() : QStringLiteral("The whole period lies after today");
+}
 
 QStringList periodNames()
 {
@@ -157,6 +191,184 @@ QString applyOutputFlags(const QCommandLineParser& parser, const OutputFlags& fl
     return {};
 }
 
+// The filters that take an ID, and the field of SearchFilters each fills.
+struct IdFilter
+{
+    const char16_t* name;
+    const char16_t* description;
+    QString SearchFilters::*field;
+};
+
+const IdFilter kIdFilters[] = {
+    {u"author", u"Posts by this person or page (top, posts, photos).", &SearchFilters::authorId},
+    {u"group", u"Posts in this group (top, posts).", &SearchFilters::groupId},
+    {u"location", u"Tagged at this place (top, posts, photos, videos).",
+     &SearchFilters::locationId},
+    {u"city", u"People living in this city (people).", &SearchFilters::cityId},
+    {u"employer", u"People working at this employer (people).", &SearchFilters::employerId},
+    {u"school", u"People who studied at this school (people).", &SearchFilters::schoolId},
+    {u"friends-of", u"Friends of this person (people).", &SearchFilters::friendsOfId},
+    {u"category", u"Pages of this category (pages).", &SearchFilters::categoryId},
+    {u"events-location", u"Events at this place (events).", &SearchFilters::eventsLocationId},
+};
+
+struct FlagFilter
+{
+    const char16_t* name;
+    const char16_t* description;
+    bool SearchFilters::*field;
+};
+
+const FlagFilter kFlagFilters[] = {
+    {u"public", u"Public posts only (top, posts).", &SearchFilters::publicOnly},
+    {u"newest", u"Newest first (top, posts).", &SearchFilters::newestFirst},
+    {u"verified", u"Verified pages only (pages).", &SearchFilters::verifiedOnly},
+};
+
+const std::pair<const char16_t*, VideoSource> kVideoSources[] = {
+    {u"live", VideoSource::Live},
+    {u"episodes", VideoSource::Episodes},
+    {u"feed", VideoSource::Feed},
+};
+
+QStringList videoSourceNames()
+{
+    QStringList names;
+    for (const auto& entry : kVideoSources)
+        names << QString::fromUtf16(entry.first);
+    return names;
+}
+
+// The options that narrow the search; their order is the help's.
+struct FilterFlags
+{
+    QList<QCommandLineOption> ids;
+    QList<QCommandLineOption> flags;
+    QCommandLineOption videoSource{QStringLiteral("video-source"),
+                                   QStringLiteral("Videos from one source (videos): %1.")
+                                       .arg(listedWithOr(videoSourceNames())),
+                                   QStringLiteral("source")};
+
+    FilterFlags()
+    {
+        for (const IdFilter& filter : kIdFilters) {
+            ids.append(QCommandLineOption(QString::fromUtf16(filter.name),
+                                          QString::fromUtf16(filter.description),
+                                          QStringLiteral("ID")));
+        }
+        for (const FlagFilter& filter : kFlagFilters) {
+            flags.append(QCommandLineOption(QString::fromUtf16(filter.name),
+                                            QString::fromUtf16(filter.description)));
+        }
+    }
+
+    QList<QCommandLineOption> all() const { return ids + flags + QList{videoSource}; }
+};
+
+// Fills request's filters from the flags; an error message when they cannot be used.
+QString applyFilterFlags(const QCommandLineParser& parser, const FilterFlags& flags,
+                         SearchRequest* request)
+{
+    SearchFilters& filters = request->filters;
+    for (qsizetype i = 0; i < flags.ids.size(); ++i) {
+        if (!parser.isSet(flags.ids[i]))
+            continue;
+        const ParsedId id =
+            parseFacebookId(parser.value(flags.ids[i]),
+                            QStringLiteral("--") + QString::fromUtf16(kIdFilters[i].name));
+        if (!id.ok())
+            return QStringLiteral("torvane-search: ") + id.message;
+        filters.*kIdFilters[i].field = id.digits;
+    }
+    for (qsizetype i = 0; i < flags.flags.size(); ++i)
+        filters.*kFlagFilters[i].field = parser.isSet(flags.flags[i]);
+    if (parser.isSet(flags.videoSource)) {
+        const QString value = parser.value(flags.videoSource).toLower();
+        bool known = false;
+        for (const auto& [name, source] : kVideoSources) {
+            if (value == QStringView(name)) {
+                filters.videoSource = source;
+                known = true;
+            }
+        }
+        if (!known)
+            return QStringLiteral("torvane-search: unknown video source '%1'")
+                .arg(parser.value(flags.videoSource));
+    }
+    if (const QString clash = checkFilters(filters); !clash.isEmpty())
+        return QStringLiteral("torvane-search: ") + clash;
+    // Facebook would run such a search as if the filter were not there.
+    const QStringList unused = filtersApplyingToNothingTicked(*request);
+    if (!unused.isEmpty())
+        return QStringLiteral("torvane-search: %1 applies to none of the chosen post types")
+            .arg(unused.join(QStringLiteral(", ")));
+    return {};
+}
+
+// The options that run the search once for each phrase of a list.
+struct ListFlags
+{
+    QCommandLineOption phrasesFrom{
+        QStringLiteral("phrases-from"),
+        QStringLiteral("Search each phrase of the file, one a line (- for standard input)."),
+        QStringLiteral("file")};
+    QCommandLineOption savedAll{QStringLiteral("saved-all"),
+                                QStringLiteral("Search each saved phrase.")};
+    QCommandLineOption savedGroup{QStringLiteral("saved-group"),
+                                  QStringLiteral("Search each saved phrase of the group."),
+                                  QStringLiteral("name")};
+    QCommandLineOption data{
+        QStringLiteral("data"),
+        QStringLiteral("With --saved-all or --saved-group: the data file to read instead of "
+                       "the program's own."),
+        QStringLiteral("file")};
+    QCommandLineOption yes{
+        QStringLiteral("yes"),
+        QStringLiteral("With --open: open however many addresses there are, even above the "
+                       "number Options allow without asking.")};
+
+    QList<QCommandLineOption> all() const { return {phrasesFrom, savedAll, savedGroup, data, yes}; }
+};
+
+// Fills result's list from the flags; an error message when they cannot be used.
+QString applyListFlags(const QCommandLineParser& parser, const ListFlags& flags,
+                       SearchCommandResult* result)
+{
+    PhraseList& list = result->list;
+    int sources = 0;
+    if (parser.isSet(flags.phrasesFrom)) {
+        ++sources;
+        list.source = PhraseList::Source::File;
+        list.path = parser.value(flags.phrasesFrom);
+    }
+    if (parser.isSet(flags.savedAll)) {
+        ++sources;
+        list.source = PhraseList::Source::SavedAll;
+    }
+    if (parser.isSet(flags.savedGroup)) {
+        ++sources;
+        list.source = PhraseList::Source::SavedGroup;
+        list.group = parser.value(flags.savedGroup);
+    }
+    if (sources > 1)
+        return QStringLiteral(
+            "torvane-search: --phrases-from, --saved-all and --saved-group exclude each other");
+    if (parser.isSet(flags.data)) {
+        if (list.source != PhraseList::Source::SavedAll &&
+            list.source != PhraseList::Source::SavedGroup)
+            return QStringLiteral("torvane-search: --data is only used with --saved-all or "
+                                  "--saved-group");
+        list.dataFile = parser.value(flags.data);
+    }
+    if (list.source != PhraseList::Source::None && !parser.positionalArguments().isEmpty())
+        return QStringLiteral("torvane-search: the phrases come from the list; give no phrase "
+                              "as well");
+    result->yes = parser.isSet(flags.yes);
+    if (result->yes && !result->open)
+        return QStringLiteral("torvane-search: --yes is only used with --open");
+    return {};
+}
+
 bool parseDate(const QString& text, QDate* date)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -168,8 +380,8 @@ bool parseDate(const QString& text, QDate* date)
 
 } // namespace
 
-SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
-                                     const OpenOptions& storedOptions)
+SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate localToday,
+                                       const OpenOptions& storedOptions)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -194,6 +406,12 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
     const QCommandLineOption to(QStringLiteral("to"),
                                 QStringLiteral("Last day of a custom period."),
                                 QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption slice(
+        QStringLiteral("slice"),
+        QStringLiteral("Cut the period into days, weeks (Monday to Sunday) or calendar months, "
+                       "each searched on its own: %1.")
+            .arg(listedWithOr(splitNames())),
+        QStringLiteral("size"));
     const QCommandLineOption today(QStringLiteral("today"),
                                    QStringLiteral("Resolve the period as if today were this date."),
                                    QStringLiteral("YYYY-MM-DD"));
@@ -209,10 +427,12 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
                                   QStringLiteral("Print a bash completion script."));
     completion.setFlags(QCommandLineOption::HiddenFromHelp);
     const OutputFlags outputFlags;
+    const FilterFlags filterFlags;
+    const ListFlags listFlags;
     const QList<QCommandLineOption> options =
-        QList<QCommandLineOption>{second, type, period, from,    to,
-                                  today,  open, help,   version, completion} +
-        outputFlags.all();
+        QList<QCommandLineOption>{second, type, period, from, to, slice, today} +
+        filterFlags.all() + QList<QCommandLineOption>{open} + listFlags.all() +
+        QList<QCommandLineOption>{help, version, completion} + outputFlags.all();
     parser.addOptions(options);
 
     if (!parser.parse(arguments))
@@ -228,12 +448,14 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         return result;
     }
     if (parser.isSet(completion)) {
-        result.output =
-            BashCompletionScript(QStringLiteral("torvane-search"), options,
-                                 {{type.names().constFirst(),
-                                   postTypeNames() << QString::fromUtf16(kAllPostTypes), true},
-                                  {period.names().constFirst(), periodNames(), false},
-                                  {outputFlags.format.names().constFirst(), formatNames(), false}});
+        result.output = BashCompletionScript(
+            QStringLiteral("torvane-search"), options,
+            {{type.names().constFirst(), postTypeNames() << QString::fromUtf16(kAllPostTypes),
+              true},
+             {period.names().constFirst(), periodNames(), false},
+             {slice.names().constFirst(), splitNames(), false},
+             {filterFlags.videoSource.names().constFirst(), videoSourceNames(), false},
+             {outputFlags.format.names().constFirst(), formatNames(), false}});
         return result;
     }
 
@@ -285,19 +507,109 @@ SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localTo
         return failure(QStringLiteral("torvane-search: invalid date '%1' for --today")
                            .arg(parser.value(today)));
 
+    if (std::find(request.ticked.begin(), request.ticked.end(), true) == request.ticked.end())
+        return failure(kSelectPostTypeWarning);
+    if (const QString error = applyFilterFlags(parser, filterFlags, &request); !error.isEmpty())
+        return failure(error);
+
+    if (parser.isSet(slice)) {
+        const QString sliceName = parser.value(slice).toLower();
+        for (const auto& [name, split] : kSplits) {
+            if (sliceName == QStringView(name))
+                request.split = split;
+        }
+        if (request.split == PeriodSplit::None)
+            return failure(
+                QStringLiteral("torvane-search: unknown slice '%1'").arg(parser.value(slice)));
+        if (const QString refused = splitRefusal(request, day); !refused.isEmpty())
+            return failure(QStringLiteral("torvane-search: ") + refused);
+    }
+
     result.open = parser.isSet(open);
     result.options = storedOptions;
     if (const QString error = applyOutputFlags(parser, outputFlags, &result); !error.isEmpty())
         return failure(error);
 
-    const SearchAddresses composed = ComposeSearchAddresses(request, day);
-    if (composed.phraseMissing)
+    if (const QString error = applyListFlags(parser, listFlags, &result); !error.isEmpty())
+        return failure(error);
+    if (result.list.source == PhraseList::Source::None && Trim(request.firstPhrase).isEmpty() &&
+        Trim(request.secondPhrase).isEmpty())
         return failure(kEnterPhraseWarning);
-    if (composed.addresses.isEmpty())
-        return failure(kSelectPostTypeWarning);
-    result.addresses = composed.addresses;
+
     result.record = recordOf(request, currentClock().now());
     // --today stands in for the clock's date in the addresses.
     result.record.today = day;
     return result;
+}
+
+SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
+                                     const OpenOptions& storedOptions)
+{
+    SearchCommandResult result = ParseSearchCommand(arguments, localToday, storedOptions);
+    if (result.exitCode != 0 || !result.output.isEmpty())
+        return result;
+    const auto take = [&result](const QString& address) { result.addresses << address; };
+    ComposeCheck check;
+    if (result.list.source == PhraseList::Source::File) {
+        try {
+            forEachListedPhrase(result.list.path, [&](const QString& phrase) {
+                SearchRequest request = result.record.request;
+                request.firstPhrase = phrase;
+                check = forEachSearchAddress(request, result.record.today, take);
+            });
+        } catch (const FileError& error) {
+            return failure(QStringLiteral("torvane-search: ") + error.message());
+        }
+    } else if (result.list.source == PhraseList::Source::None) {
+        check = forEachSearchAddress(result.record.request, result.record.today, take);
+    }
+    if (!check.splitRefused.isEmpty())
+        return failure(QStringLiteral("torvane-search: ") + check.splitRefused);
+    if (const QString refusal = openRefusal(result, result.addresses.size()); !refusal.isEmpty())
+        return failure(refusal);
+    return result;
+}
+
+void forEachListedPhrase(const QString& path, const std::function<void(const QString&)>& take)
+{
+    const auto hand = [&take](QStringView line) {
+        if (!line.trimmed().isEmpty())
+            take(line.toString());
+    };
+    if (path != u"-") {
+        bool ok = true;
+        const QString text = DecodeFileText(ReadWholeFile(path), &ok);
+        if (!ok)
+            throw FileError(describeFileProblem("Cannot open file", path,
+                                                QStringLiteral("The text cannot be decoded")));
+        ForEachLine(text, hand);
+        return;
+    }
+    const QString name = QStringLiteral("standard input");
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+    qint64 total = 0;
+    // Line by line, so that a long list never lies in memory whole.
+    for (QByteArray line = in.readLine(); !line.isEmpty(); line = in.readLine()) {
+        total += line.size();
+        if (total > kMaxFileSize)
+            throw FileError(describeFileProblem(
+                "Cannot open file", name,
+                QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize)));
+        ForEachLine(DecodeFileText(line), hand);
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+}
+
+QString openRefusal(const SearchCommandResult& command, qsizetype count)
+{
+    const int limit = command.options.askAbove;
+    if (!command.open || command.yes || limit <= 0 || count <= limit)
+        return {};
+    return QStringLiteral("torvane-search: --open would open %1 addresses, more than the %2 "
+                          "Options allow without asking; add --yes to open them")
+        .arg(count)
+        .arg(limit);
 }

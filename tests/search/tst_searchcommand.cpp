@@ -4,7 +4,23 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TORVANE_SANITIZED 1
+#endif
+#endif
+
+extern char** environ;
 
 Q_DECLARE_METATYPE(OpenOptions)
 Q_DECLARE_METATYPE(ExportFormat)
@@ -13,6 +29,52 @@ namespace {
 
 const QString kTopMarch2024Prefix =
     QStringLiteral("https://www.facebook.com/search/top/?q=free+shipping&epa=FILTERS&filters=eyJ");
+
+// A run of torvane-search whose output is only counted.
+struct ChildRun
+{
+    int exitCode = -1;
+    qint64 lines = 0;
+    long peakKb = 0; // the largest resident size the child reached
+};
+
+ChildRun runCounted(const QStringList& args)
+{
+    ChildRun result;
+    QList<QByteArray> bytes{QByteArray(TORVANE_SEARCH_EXE)};
+    for (const QString& arg : args)
+        bytes << arg.toLocal8Bit();
+    QList<char*> argv;
+    for (QByteArray& arg : bytes)
+        argv << arg.data();
+    argv << nullptr;
+    int out[2];
+    if (::pipe(out) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned == 0) {
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            result.lines += std::count(buffer, buffer + n, '\n');
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    // wait4 gives this child's own peak, not the largest of all children so far.
+    if (spawned == 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+        result.peakKb = usage.ru_maxrss;
+    }
+    return result;
+}
 
 SearchCommandResult run(const QStringList& args)
 {
@@ -33,6 +95,18 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void todayDecidesThePeriod();
+    void filters_data();
+    void filters();
+    void filterRefusals_data();
+    void filterRefusals();
+    void slices_data();
+    void slices();
+    void phrasesFromAFile();
+    void listRefusals_data();
+    void listRefusals();
+    void executableRunsLists_data();
+    void executableRunsLists();
+    void executablePrintsLongRunsInLittleMemory();
     void helpAndVersion();
     void openFlags_data();
     void openFlags();
@@ -183,6 +257,314 @@ void TestSearchCommand::todayDecidesThePeriod()
     QVERIFY(filter.contains(R"(end_day\\\":\\\"2024-5-3\\\")"));
 }
 
+void TestSearchCommand::filters_data()
+{
+    // The filter object of each address, decoded: the pieces the flags asked for.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("inEvery");
+    QTest::addColumn<int>("addressCount");
+    QTest::newRow("author of posts, as an address")
+        << QStringList{"--type", "posts", "--author", "facebook.com/profile.php?id=100012345678"}
+        << QStringList{R"(\"name\":\"author\",\"args\":\"100012345678\")"} << 1;
+    QTest::newRow("public and newest") << QStringList{"--type", "top,posts", "--public", "--newest"}
+                                       << QStringList{"merged_public_posts", "chronosort"} << 2;
+    QTest::newRow("group and location")
+        << QStringList{"--type",     "posts",
+                       "--group",    "https://www.facebook.com/groups/123456789/",
+                       "--location", "42"}
+        << QStringList{R"(group_posts\",\"args\":\"123456789)",
+                       R"(\"name\":\"location\",\"args\":\"42\")"}
+        << 1;
+    QTest::newRow("people's filters")
+        << QStringList{"--type",   "people", "--city",       "1", "--employer", "2",
+                       "--school", "3",      "--friends-of", "4"}
+        << QStringList{R"(users_location\",\"args\":\"1)", R"(users_employer\",\"args\":\"2)",
+                       R"(users_school\",\"args\":\"3)",
+                       R"(users_friends_of_people\",\"args\":\"4)"}
+        << 1;
+    QTest::newRow("pages' filters")
+        << QStringList{"--type", "pages", "--verified", "--category", "1001"}
+        << QStringList{"pages_verified", R"(pages_category\",\"args\":\"1001)"} << 1;
+    QTest::newRow("video source in capitals")
+        << QStringList{"--type", "videos", "--video-source", "Episodes"}
+        << QStringList{"videos_episode"} << 1;
+    QTest::newRow("events location")
+        << QStringList{"--type", "events", "--events-location", "77"}
+        << QStringList{R"(filter_events_location\",\"args\":\"77)"} << 1;
+}
+
+void TestSearchCommand::filters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, inEvery);
+    QFETCH(int, addressCount);
+    const auto r = run(args + QStringList{"x"});
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.addresses.size(), addressCount);
+    for (const QString& address : r.addresses) {
+        const QByteArray filter =
+            QByteArray::fromBase64(address.section(QStringLiteral("&filters="), 1).toLatin1());
+        for (const QString& piece : inEvery)
+            QVERIFY2(filter.contains(piece.toLatin1()), filter.constData());
+    }
+}
+
+void TestSearchCommand::filterRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("author of people")
+        << QStringList{"--type", "people", "--author", "5"}
+        << "torvane-search: Posts by 5 applies to none of the chosen post types";
+    QTest::newRow("two that apply to nothing ticked")
+        << QStringList{"--type", "events,people", "--city", "1", "--verified"}
+        << "torvane-search: Verified pages only applies to none of the chosen post types";
+    QTest::newRow("author and public")
+        << QStringList{"--type", "posts", "--author", "5", "--public"}
+        << "torvane-search: Posts by one person or page and public posts only exclude each "
+           "other; choose one";
+    QTest::newRow("user name for an ID")
+        << QStringList{"--author", "zuck"}
+        << "torvane-search: --author: 'zuck' is a user name; Facebook's search needs the "
+           "numeric ID";
+    QTest::newRow("too many digits")
+        << QStringList{"--type", "people", "--school", "123456789012345678901"}
+        << "torvane-search: --school: '123456789012345678901' has 21 digits; a numeric ID has "
+           "at most 20";
+    QTest::newRow("empty ID") << QStringList{"--events-location", " "}
+                              << "torvane-search: --events-location: enter the numeric ID";
+    QTest::newRow("unknown video source")
+        << QStringList{"--type", "videos", "--video-source", "reels"}
+        << "torvane-search: unknown video source 'reels'";
+}
+
+void TestSearchCommand::filterRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const auto r = run(args + QStringList{"x"});
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.addresses.isEmpty());
+}
+
+void TestSearchCommand::slices_data()
+{
+    // Today is 2024-03-15.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("periods");
+    QTest::addColumn<QString>("error");
+    const QStringList custom{"--period", "custom", "--from", "2024-02-27", "--to", "2024-03-04"};
+    QTest::newRow("days") << custom + QStringList{"--slice", "day"}
+                          << QStringList{"2024-2-27", "2024-2-28", "2024-2-29", "2024-3-1",
+                                         "2024-3-2",  "2024-3-3",  "2024-3-4"}
+                          << QString();
+    QTest::newRow("weeks from monday")
+        << custom + QStringList{"--slice", "week"} << QStringList{"2024-2-27..2024-3-3", "2024-3-4"}
+        << QString();
+    QTest::newRow("months cut to the period")
+        << custom + QStringList{"--slice", "Month"}
+        << QStringList{"2024-2-27..2024-2-29", "2024-3-1..2024-3-4"} << QString();
+    QTest::newRow("this month, up to today")
+        << QStringList{"--period", "this-month", "--slice", "week"}
+        << QStringList{"2024-3-1..2024-3-3", "2024-3-4..2024-3-10", "2024-3-11..2024-3-17"}
+        << QString();
+    QTest::newRow("anytime") << QStringList{"--slice", "day"} << QStringList()
+                             << "torvane-search: Anytime cannot be split; choose a period to split";
+    QTest::newRow("backwards range")
+        << QStringList{"--period", "custom",     "--from",  "2024-03-04",
+                       "--to",     "2024-02-27", "--slice", "month"}
+        << QStringList()
+        << "torvane-search: The custom range starts after it ends and cannot be split";
+    QTest::newRow("after today") << QStringList{"--period", "custom",     "--from",  "2024-04-01",
+                                                "--to",     "2024-04-02", "--slice", "day"}
+                                 << QStringList()
+                                 << "torvane-search: The whole period lies after today";
+    QTest::newRow("unknown size") << QStringList{"--period", "this-year", "--slice", "hour"}
+                                  << QStringList() << "torvane-search: unknown slice 'hour'";
+}
+
+void TestSearchCommand::slices()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, periods);
+    QFETCH(QString, error);
+    const auto r = run(args + QStringList{"--type", "top,posts", "x"});
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 2);
+    QCOMPARE(r.addresses.size(), periods.size() * 2);
+    static const QRegularExpression day(QStringLiteral(R"(_day[^0-9]+([0-9-]+))"));
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        // Each slice searches the post types in their order.
+        QVERIFY(r.addresses[2 * i].contains(QStringLiteral("/search/top/")));
+        QVERIFY(r.addresses[2 * i + 1].contains(QStringLiteral("/search/posts/")));
+        const QString filter = QString::fromLatin1(QByteArray::fromBase64(
+            r.addresses[2 * i].section(QStringLiteral("&filters="), 1).toLatin1()));
+        auto days = day.globalMatch(filter);
+        const QString start = days.next().captured(1);
+        const QString end = days.next().captured(1);
+        QCOMPARE(start == end ? start : start + QStringLiteral("..") + end, periods[i]);
+    }
+}
+
+void TestSearchCommand::phrasesFromAFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("phrases.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // UTF-16 with its mark, CR LF, a blank and an empty line, a lone CR.
+    const QString text = QStringLiteral("free shipping\r\n   \r\n\r\ncafé\rgift ideas");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    file.close();
+
+    const auto r = run(
+        {"--phrases-from", file.fileName(), "--type", "top,posts", "--second", "shop.example.com"});
+    QCOMPARE(r.error, QString());
+    const QString top = QStringLiteral("https://www.facebook.com/search/top/?q=");
+    const QString posts = QStringLiteral("https://www.facebook.com/search/posts/?q=");
+    const QString site = QStringLiteral("+shop.example.com");
+    QCOMPARE(r.addresses, (QStringList{top + "free+shipping" + site, posts + "free+shipping" + site,
+                                       top + "café" + site, posts + "café" + site,
+                                       top + "gift+ideas" + site, posts + "gift+ideas" + site}));
+
+    const auto missing = run({"--phrases-from", dir.filePath(QStringLiteral("none.txt"))});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.error.startsWith(QStringLiteral("torvane-search: Cannot open file")),
+             qPrintable(missing.error));
+}
+
+void TestSearchCommand::listRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("askAbove");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("two lists") << QStringList{"--saved-all", "--saved-group", "shops"} << 20
+                               << "torvane-search: --phrases-from, --saved-all and --saved-group "
+                                  "exclude each other";
+    QTest::newRow("a list and words")
+        << QStringList{"--saved-all", "x"} << 20
+        << "torvane-search: the phrases come from the list; give no phrase as well";
+    QTest::newRow("data without a saved list")
+        << QStringList{"--data", "list.tvnd", "x"} << 20
+        << "torvane-search: --data is only used with --saved-all or --saved-group";
+    QTest::newRow("yes without open")
+        << QStringList{"--yes", "x"} << 20 << "torvane-search: --yes is only used with --open";
+    QTest::newRow("more than the options allow")
+        << QStringList{"--open", "--type", "all", "x"} << 7
+        << "torvane-search: --open would open 8 addresses, more than the 7 Options allow "
+           "without asking; add --yes to open them";
+    QTest::newRow("split above the default")
+        << QStringList{"--open", "--period", "this-month", "--slice",
+                       "day",    "--type",   "top,posts",  "x"}
+        << 20
+        << "torvane-search: --open would open 30 addresses, more than the 20 Options allow "
+           "without asking; add --yes to open them";
+    QTest::newRow("as many as allowed")
+        << QStringList{"--open", "--type", "all", "x"} << 8 << QString();
+    QTest::newRow("never asking") << QStringList{"--open", "--type", "all", "x"} << 0 << QString();
+    QTest::newRow("yes") << QStringList{"--open", "--yes", "--type", "all", "x"} << 1 << QString();
+}
+
+void TestSearchCommand::listRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, askAbove);
+    QFETCH(QString, error);
+    OpenOptions stored;
+    stored.askAbove = askAbove;
+    const auto r =
+        RunSearchCommand(QStringList{"torvane-search"} + args, QDate(2024, 3, 15), stored);
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 2);
+    QCOMPARE(r.addresses.isEmpty(), !error.isEmpty());
+}
+
+void TestSearchCommand::executableRunsLists_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("standard input")
+        << QStringList{"--phrases-from", "-"} << QByteArray("one\n\n  \ntwo\r\nthree")
+        << QStringList{"one", "two", "three"};
+    QTest::newRow("every saved phrase")
+        << QStringList{"--saved-all"} << QByteArray()
+        << QStringList{"red+mugs", "etsy.com", "blue+mugs", "loose"};
+    QTest::newRow("one group, named loosely")
+        << QStringList{"--saved-group", " SHOPS"} << QByteArray()
+        << QStringList{"red+mugs", "blue+mugs"};
+    QTest::newRow("a group no phrase is in")
+        << QStringList{"--saved-group", "nothing"} << QByteArray() << QStringList();
+}
+
+void TestSearchCommand::executableRunsLists()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, phrases);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The program's data file: group in the first column, phrase in the second.
+    QFile data(dir.filePath(QStringLiteral("searches.tvnd")));
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    const QString grid = QStringLiteral("2,6\r\n0,1,Shops\r\n1,1,red mugs\r\n0,2,sites\r\n"
+                                        "1,2,etsy.com\r\n0,3,shops \r\n1,3,blue mugs\r\n"
+                                        "0,4,empty\r\n1,5,loose\r\n");
+    data.write("\xFF\xFE");
+    data.write(reinterpret_cast<const char*>(grid.utf16()), grid.size() * 2);
+    data.close();
+    if (args.constFirst().startsWith(QStringLiteral("--saved")))
+        args << QStringList{"--data", data.fileName()};
+
+    QProcess p;
+    p.start(QStringLiteral(TORVANE_SEARCH_EXE), args + QStringList{"--type", "top,events"});
+    p.write(input);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.exitCode(), 0);
+    QStringList expected;
+    for (const QString& phrase : phrases) {
+        expected << QStringLiteral("https://www.facebook.com/search/top/?q=") + phrase
+                 << QStringLiteral("https://www.facebook.com/search/events/?q=") + phrase;
+    }
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             expected);
+}
+
+void TestSearchCommand::executablePrintsLongRunsInLittleMemory()
+{
+#ifdef TORVANE_SANITIZED
+    QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // 1250 days of every post type: 10,000 addresses a phrase.
+    const QStringList period{"--period", "custom", "--from", "2021-01-01", "--to",    "2024-06-03",
+                             "--slice",  "day",    "--type", "all",        "--today", "2024-12-31"};
+    const auto phrasesFile = [&dir](int count) {
+        const QString path = dir.filePath(QString::number(count));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (int i = 0; i < count; ++i)
+                file.write("phrase " + QByteArray::number(i) + "\n");
+        }
+        return path;
+    };
+    const ChildRun small = runCounted(period + QStringList{"--phrases-from", phrasesFile(10)});
+    const ChildRun large = runCounted(period + QStringList{"--phrases-from", phrasesFile(100)});
+    QCOMPARE(small.exitCode, 0);
+    QCOMPARE(large.exitCode, 0);
+    QCOMPARE(small.lines, 100'000);
+    QCOMPARE(large.lines, 1'000'000);
+    const QString peaks = QStringLiteral("%1 kB and %2 kB").arg(small.peakKb).arg(large.peakKb);
+    QVERIFY2(small.peakKb > 0 && large.peakKb < 50 * 1024, qPrintable(peaks));
+    QVERIFY2(std::abs(large.peakKb - small.peakKb) < 4 * 1024, qPrintable(peaks));
+}
+
 void TestSearchCommand::helpAndVersion()
 {
     const auto help = run({"--help"});
@@ -321,6 +703,14 @@ void TestSearchCommand::completionFromTheParsersTables_data()
                 QStringList{"--period", period, "--from", "2024-03-01", "--to", "2024-03-02", "x"};
         QTest::newRow(qPrintable(QStringLiteral("period ") + period)) << args << period;
     }
+    for (const QString& size : QStringList{"day", "week", "month"}) {
+        QTest::newRow(qPrintable(QStringLiteral("slice ") + size))
+            << QStringList{"--period", "this-year", "--slice", size, "x"} << size;
+    }
+    for (const QString& source : QStringList{"live", "episodes", "feed"}) {
+        QTest::newRow(qPrintable(QStringLiteral("video source ") + source))
+            << QStringList{"--type", "videos", "--video-source", source, "x"} << source;
+    }
     const QStringList types{"top",    "posts",  "people", "photos", "pages",
                             "places", "videos", "events", "all"};
     for (const QString& type : types) {
@@ -349,9 +739,13 @@ void TestSearchCommand::completionOffersTheVisibleOptions()
 {
     const QString help = run({"--help"}).output;
     const QString script = run({"--bash-completion"}).output;
-    const QStringList options{"--second",  "--type",    "--period", "--from",    "--to",
-                              "--today",   "--open",    "--help",   "--version", "--browser",
-                              "--private", "--profile", "--format"};
+    const QStringList options{
+        "--second",          "--type",       "--period",   "--from",     "--to",
+        "--today",           "--open",       "--help",     "--version",  "--browser",
+        "--private",         "--profile",    "--format",   "--author",   "--public",
+        "--group",           "--location",   "--newest",   "--city",     "--employer",
+        "--school",          "--friends-of", "--verified", "--category", "--video-source",
+        "--events-location", "--slice"};
     for (const QString& option : options) {
         QVERIFY2(help.contains(option), qPrintable(option));
         const QRegularExpression offered(QStringLiteral("['\\s]%1['\\s]").arg(option));
