@@ -71,6 +71,11 @@ xdotool mousemove --window "$main" 225 25 click 1
 expect_window "search history window" 'Search history' >/dev/null || failed=1
 xdotool mousemove --window "$main" 275 25 click 1
 expect_window "Options window" 'Options' >/dev/null || failed=1
+xdotool key --clearmodifiers Escape
+sleep 0.5
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+shift+f
+expect_window "Filters window" 'Filters' >/dev/null || failed=1
 
 if [ "$failed" -ne 0 ]; then
     cat "$work/torvane.log" >&2
