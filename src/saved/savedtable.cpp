@@ -248,16 +248,24 @@ void SavedTable::deleteRows(int first, int last)
     Q_EMIT rowsChanged();
 }
 
-QString SavedTable::phraseLines(int first, int last) const
+QStringList SavedTable::phrases(int first, int last) const
 {
-    QString lines;
+    QStringList phrases;
     first = qMax(first, 0);
     last = qMin(last, int(m_shown.size()) - 1);
     for (int row = first; row <= last; ++row) {
         const QString& phrase = m_rows[m_shown[row]].phrase;
         if (!phrase.isEmpty())
-            lines += phrase + QStringLiteral("\r\n");
+            phrases.append(phrase);
     }
+    return phrases;
+}
+
+QString SavedTable::phraseLines(int first, int last) const
+{
+    QString lines;
+    for (const QString& phrase : phrases(first, last))
+        lines += phrase + QStringLiteral("\r\n");
     return lines;
 }
 

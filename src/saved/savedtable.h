@@ -84,6 +84,8 @@ public:
     // The phrases of the shown rows first to last, as stored, each followed
     // by CR LF; empty phrases are skipped.
     QString phraseLines(int first, int last) const;
+    // The same phrases, one item each.
+    QStringList phrases(int first, int last) const;
     // The same over every shown row.
     QString phraseLines() const { return phraseLines(0, rowCount() - 1); }
 

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -21,6 +23,28 @@ constexpr int kUsageError = 2;
 
 // Stands for every post type in --type.
 constexpr char16_t kAllPostTypes[] = u"all";
+
+// The option values the parser, the help and the completion share, each a
+// table of names and what they stand for.
+template <typename Value, std::size_t N>
+QStringList namesOf(const std::pair<const char16_t*, Value> (&table)[N])
+{
+    QStringList names;
+    for (const auto& entry : table)
+        names << QString::fromUtf16(entry.first);
+    return names;
+}
+
+template <typename Value, std::size_t N>
+std::optional<Value> valueNamed(const std::pair<const char16_t*, Value> (&table)[N],
+                                QStringView name)
+{
+    for (const auto& [known, value] : table) {
+        if (name == QStringView(known))
+            return value;
+    }
+    return std::nullopt;
+}
 
 const std::pair<const char16_t*, PeriodChoice> kPeriods[] = {
     {u"anytime", PeriodChoice::Anytime},      {u"this-month", PeriodChoice::ThisMonth},
@@ -33,14 +57,6 @@ const std::pair<const char16_t*, PeriodSplit> kSplits[] = {
     {u"week", PeriodSplit::Weeks},
     {u"month", PeriodSplit::Months},
 };
-
-QStringList splitNames()
-{
-    QStringList names;
-    for (const auto& entry : kSplits)
-        names << QString::fromUtf16(entry.first);
-    return names;
-}
 
 // Why the period of request cannot be split, found before any address is
 // printed; empty when it can.
@@ -55,14 +71,6 @@ QString splitRefusal(const SearchRequest& request, QDate today)
     if (!refused.isEmpty())
         return refused;
     return any ? QString() : QStringLiteral("The whole period lies after today");
-}
-
-QStringList periodNames()
-{
-    QStringList names;
-    for (const auto& [name, choice] : kPeriods)
-        names.append(QString::fromUtf16(name));
-    return names;
 }
 
 QStringList postTypeNames()
@@ -133,29 +141,16 @@ BrowserFamily familyOf(const OpenOptions& options)
     return BrowserFamily::Unknown;
 }
 
-QStringList formatNames()
-{
-    QStringList names;
-    for (const auto& entry : kFormats)
-        names << QString::fromUtf16(entry.first);
-    return names;
-}
-
 // Applies the flags to result; an error message when they cannot be.
 QString applyOutputFlags(const QCommandLineParser& parser, const OutputFlags& flags,
                          SearchCommandResult* result)
 {
-    const QString formatName = parser.value(flags.format).toLower();
-    bool known = false;
-    for (const auto& [name, format] : kFormats) {
-        if (formatName == QStringView(name)) {
-            result->format = format;
-            known = true;
-        }
-    }
-    if (!known)
+    const std::optional<ExportFormat> format =
+        valueNamed(kFormats, parser.value(flags.format).toLower());
+    if (!format)
         return QStringLiteral("torvane-search: unknown format '%1'")
             .arg(parser.value(flags.format));
+    result->format = *format;
 
     for (const QCommandLineOption* option :
          {&flags.browser, &flags.privateWindow, &flags.profile}) {
@@ -231,14 +226,6 @@ const std::pair<const char16_t*, VideoSource> kVideoSources[] = {
     {u"feed", VideoSource::Feed},
 };
 
-QStringList videoSourceNames()
-{
-    QStringList names;
-    for (const auto& entry : kVideoSources)
-        names << QString::fromUtf16(entry.first);
-    return names;
-}
-
 // The options that narrow the search; their order is the help's.
 struct FilterFlags
 {
@@ -246,7 +233,7 @@ struct FilterFlags
     QList<QCommandLineOption> flags;
     QCommandLineOption videoSource{QStringLiteral("video-source"),
                                    QStringLiteral("Videos from one source (videos): %1.")
-                                       .arg(listedWithOr(videoSourceNames())),
+                                       .arg(listedWithOr(namesOf(kVideoSources))),
                                    QStringLiteral("source")};
 
     FilterFlags()
@@ -283,17 +270,12 @@ QString applyFilterFlags(const QCommandLineParser& parser, const FilterFlags& fl
     for (qsizetype i = 0; i < flags.flags.size(); ++i)
         filters.*kFlagFilters[i].field = parser.isSet(flags.flags[i]);
     if (parser.isSet(flags.videoSource)) {
-        const QString value = parser.value(flags.videoSource).toLower();
-        bool known = false;
-        for (const auto& [name, source] : kVideoSources) {
-            if (value == QStringView(name)) {
-                filters.videoSource = source;
-                known = true;
-            }
-        }
-        if (!known)
+        const std::optional<VideoSource> source =
+            valueNamed(kVideoSources, parser.value(flags.videoSource).toLower());
+        if (!source)
             return QStringLiteral("torvane-search: unknown video source '%1'")
                 .arg(parser.value(flags.videoSource));
+        filters.videoSource = *source;
     }
     if (const QString clash = checkFilters(filters); !clash.isEmpty())
         return QStringLiteral("torvane-search: ") + clash;
@@ -398,7 +380,7 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
         QStringLiteral("list"), QStringLiteral("top"));
     const QCommandLineOption period(
         QStringLiteral("period"),
-        QStringLiteral("%1 (default anytime).").arg(listedWithOr(periodNames())),
+        QStringLiteral("%1 (default anytime).").arg(listedWithOr(namesOf(kPeriods))),
         QStringLiteral("period"), QStringLiteral("anytime"));
     const QCommandLineOption from(QStringLiteral("from"),
                                   QStringLiteral("First day of a custom period."),
@@ -410,7 +392,7 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
         QStringLiteral("slice"),
         QStringLiteral("Cut the period into days, weeks (Monday to Sunday) or calendar months, "
                        "each searched on its own: %1.")
-            .arg(listedWithOr(splitNames())),
+            .arg(listedWithOr(namesOf(kSplits))),
         QStringLiteral("size"));
     const QCommandLineOption today(QStringLiteral("today"),
                                    QStringLiteral("Resolve the period as if today were this date."),
@@ -452,10 +434,10 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
             QStringLiteral("torvane-search"), options,
             {{type.names().constFirst(), postTypeNames() << QString::fromUtf16(kAllPostTypes),
               true},
-             {period.names().constFirst(), periodNames(), false},
-             {slice.names().constFirst(), splitNames(), false},
-             {filterFlags.videoSource.names().constFirst(), videoSourceNames(), false},
-             {outputFlags.format.names().constFirst(), formatNames(), false}});
+             {period.names().constFirst(), namesOf(kPeriods), false},
+             {slice.names().constFirst(), namesOf(kSplits), false},
+             {filterFlags.videoSource.names().constFirst(), namesOf(kVideoSources), false},
+             {outputFlags.format.names().constFirst(), namesOf(kFormats), false}});
         return result;
     }
 
@@ -478,15 +460,10 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
     }
 
     const QString periodName = parser.value(period);
-    bool known = false;
-    for (const auto& [name, choice] : kPeriods) {
-        if (periodName == QStringView(name)) {
-            request.period = choice;
-            known = true;
-        }
-    }
-    if (!known)
+    const std::optional<PeriodChoice> choice = valueNamed(kPeriods, periodName);
+    if (!choice)
         return failure(QStringLiteral("torvane-search: unknown period '%1'").arg(periodName));
+    request.period = *choice;
 
     for (const auto& [option, date] :
          {std::pair{&from, &request.dtStart}, std::pair{&to, &request.dtEnd}}) {
@@ -513,14 +490,11 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
         return failure(error);
 
     if (parser.isSet(slice)) {
-        const QString sliceName = parser.value(slice).toLower();
-        for (const auto& [name, split] : kSplits) {
-            if (sliceName == QStringView(name))
-                request.split = split;
-        }
-        if (request.split == PeriodSplit::None)
+        const std::optional<PeriodSplit> split = valueNamed(kSplits, parser.value(slice).toLower());
+        if (!split)
             return failure(
                 QStringLiteral("torvane-search: unknown slice '%1'").arg(parser.value(slice)));
+        request.split = *split;
         if (const QString refused = splitRefusal(request, day); !refused.isEmpty())
             return failure(QStringLiteral("torvane-search: ") + refused);
     }

@@ -644,6 +644,11 @@ QString postTypesText(const SearchRecord& record)
     return captions.join(QStringLiteral(", "));
 }
 
+QString splitCaption(PeriodSplit split)
+{
+    return QLatin1String(splitName(split).caption);
+}
+
 QString periodCaption(PeriodChoice choice)
 {
     return QString::fromLatin1(periodName(choice).caption);
@@ -658,7 +663,7 @@ QString periodText(const SearchRecord& record)
     QString text = caption + QStringLiteral(", ") + dates.from.toString(Qt::ISODate) +
                    QStringLiteral(" to ") + dates.to.toString(Qt::ISODate);
     if (record.request.split != PeriodSplit::None)
-        text += QStringLiteral(", ") + QLatin1String(splitName(record.request.split).caption);
+        text += QStringLiteral(", ") + splitCaption(record.request.split);
     return text;
 }
 

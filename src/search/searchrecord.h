@@ -60,6 +60,9 @@ QString postTypesText(const SearchRecord& record);
 // its own beside the dates, as in the exported table.
 QString periodCaption(PeriodChoice choice);
 
+// How a period is split, as a person reads it ("by day"); empty for none.
+QString splitCaption(PeriodSplit split);
+
 // The period as a person reads it: "Anytime", or the choice's caption and the
 // dates it resolved to ("This month, 2026-12-01 to 2026-12-31").
 QString periodText(const SearchRecord& record);

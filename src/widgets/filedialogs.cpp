@@ -1,7 +1,11 @@
 #include "widgets/filedialogs.h"
 
+#include "common/messages.h"
+#include "common/text.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -63,4 +67,18 @@ QFileDialog* createOpenFileDialog(QWidget* parent, const QString& dir, const QSt
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return dialog;
+}
+
+QString askSaveFileName(QWidget* parent, const QString& dir, const QString& fileName,
+                        const QString& filter, const QString& ext)
+{
+    const QString chosen = fileDialogs().getSaveFileName(parent, dir, fileName, filter);
+    if (chosen.isEmpty())
+        return {};
+    const QString forced = ForceExtension(chosen, ext);
+    if (forced != chosen && QFileInfo::exists(forced) &&
+        !ConfirmMessage(QFileInfo(forced).fileName() +
+                        QStringLiteral(" already exists. Do you want to replace it?")))
+        return {};
+    return forced;
 }

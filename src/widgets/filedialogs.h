@@ -23,6 +23,13 @@ void installFileDialogs(FileDialogs* dialogs);
 
 FileDialogs& fileDialogs();
 
+// Asks for the name of a file to save and gives it with the extension ext
+// forced on; since the dialog asked about the name the user typed, an
+// existing file under the forced name is asked about once more. Empty when
+// the user cancels either question.
+QString askSaveFileName(QWidget* parent, const QString& dir, const QString& fileName,
+                        const QString& filter, const QString& ext);
+
 // The dialogs Qt's implementation shows, set up but not yet shown.
 QFileDialog* createSaveFileDialog(QWidget* parent, const QString& dir, const QString& fileName,
                                   const QString& filter);

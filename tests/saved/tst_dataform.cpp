@@ -4,6 +4,7 @@
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"
+#include "spellmarks.h"
 #include "testdictionary.h"
 #include "testfiles.h"
 #include "widgets/checkgrouppicker.h"
@@ -952,15 +953,9 @@ void TestDataForm::spellCheckedFields()
     writeTestDictionary(folder);
     m_form->setSpellChecker(
         SpellChecker::forLocale({folder}, QStringLiteral("en_US"), UserWordsFile));
-    auto* edit = child<QLineEdit>(m_form, qPrintable(name));
-    QTest::keyClicks(edit, QStringLiteral("hello wrold example.com"));
-    QStringList found;
-    if (auto* spelling = qobject_cast<TSpellEdit*>(edit)) {
-        QTRY_VERIFY(!spelling->spellCheckPending());
-        for (const Misspelling& mark : spelling->misspellings())
-            found << mark.word;
-    }
-    QCOMPARE(found, marked);
+    QCOMPARE(markedAfterTyping(child<QLineEdit>(m_form, qPrintable(name)),
+                               QStringLiteral("hello wrold example.com")),
+             marked);
 }
 
 QTEST_MAIN(TestDataForm)

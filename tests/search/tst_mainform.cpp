@@ -1,5 +1,6 @@
 #include "search/ui/mainform.h"
 #include "settings/appglobals.h"
+#include "spellmarks.h"
 #include "testdictionary.h"
 #include "widgets/checkgroup.h"
 #include "widgets/spelledit.h"
@@ -456,15 +457,9 @@ void TestMainForm::spellCheckedFields()
     writeTestDictionary(folder);
     m_form->setSpellChecker(
         SpellChecker::forLocale({folder}, QStringLiteral("en_US"), UserWordsFile));
-    auto* edit = child<QLineEdit>(m_form, qPrintable(name));
-    QTest::keyClicks(edit, QStringLiteral("hello wrold example.com"));
-    QStringList found;
-    if (auto* spelling = qobject_cast<TSpellEdit*>(edit)) {
-        QTRY_VERIFY(!spelling->spellCheckPending());
-        for (const Misspelling& mark : spelling->misspellings())
-            found << mark.word;
-    }
-    QCOMPARE(found, marked);
+    QCOMPARE(markedAfterTyping(child<QLineEdit>(m_form, qPrintable(name)),
+                               QStringLiteral("hello wrold example.com")),
+             marked);
 }
 
 void TestMainForm::filtersWindowAndBadge()

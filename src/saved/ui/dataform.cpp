@@ -501,8 +501,8 @@ void TDataForm::CopySelectedMIClick()
 QStringList TDataForm::selectedPhrases() const
 {
     const auto [top, bottom] = DataGrid->selectedRowRange();
-    return m_table->phraseLines(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom))
-        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Item by item: a phrase may hold a line break of its own.
+    return m_table->phrases(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom));
 }
 
 void TDataForm::SearchSelectedMIClick()
@@ -562,16 +562,7 @@ void TDataForm::DataColsCCBXCheckGroupSelected(int Index)
 
 QString TDataForm::askSaveName(const QString& fileName, const QString& filter, const QString& ext)
 {
-    const QString chosen = fileDialogs().getSaveFileName(this, WorkingDir, fileName, filter);
-    if (chosen.isEmpty())
-        return {};
-    const QString forced = ForceExtension(chosen, ext);
-    // The dialog asked about the name the user typed, not the one written.
-    if (forced != chosen && QFileInfo::exists(forced) &&
-        !ConfirmMessage(QFileInfo(forced).fileName() +
-                        QStringLiteral(" already exists. Do you want to replace it?")))
-        return {};
-    return forced;
+    return askSaveFileName(this, WorkingDir, fileName, filter, ext);
 }
 
 void TDataForm::setWorkingDirFrom(const QString& fileName)

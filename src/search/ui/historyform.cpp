@@ -5,7 +5,6 @@
 #include "common/fileerror.h"
 #include "common/inifile.h"
 #include "common/messages.h"
-#include "common/text.h"
 #include "search/historyexport.h"
 #include "search/historymodel.h"
 #include "settings/appglobals.h"
@@ -259,15 +258,9 @@ void THistoryForm::ExportClick(int format)
     if (choice == exportChoices().end())
         return;
     const QString extension = exportExtension(choice->format);
-    const QString chosen = fileDialogs().getSaveFileName(
-        this, WorkingDir, QStringLiteral("search-history.") + extension, choice->filter);
-    if (chosen.isEmpty())
-        return;
-    const QString path = ForceExtension(chosen, extension);
-    // The dialog asked about the name the user typed, not the one written.
-    if (path != chosen && QFileInfo::exists(path) &&
-        !ConfirmMessage(QFileInfo(path).fileName() +
-                        QStringLiteral(" already exists. Do you want to replace it?")))
+    const QString path = askSaveFileName(
+        this, WorkingDir, QStringLiteral("search-history.") + extension, choice->filter, extension);
+    if (path.isEmpty())
         return;
     try {
         WriteFileAtomically(path, exportRuns(runs, choice->format));

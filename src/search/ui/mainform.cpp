@@ -312,10 +312,8 @@ void TMainForm::setFilters(const SearchFilters& filters, PeriodSplit split)
     QStringList shown;
     if (!filters.isEmpty())
         shown << filtersText(filters);
-    if (split != PeriodSplit::None) {
-        static const char* const names[] = {"", "days", "weeks", "months"};
-        shown << QStringLiteral("Period split into ") + QLatin1String(names[int(split)]);
-    }
+    if (split != PeriodSplit::None)
+        shown << QStringLiteral("Period split ") + splitCaption(split);
     FilterBadge->setVisible(!shown.isEmpty());
     SearchBtn->setToolTip(shown.isEmpty() ? QString()
                                           : QStringLiteral("Filters: ") + shown.join(u'\n'));
