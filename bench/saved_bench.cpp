@@ -26,7 +26,11 @@
 
 namespace {
 
-constexpr int kGroups = 500;
+// 500 groups at 100,000 rows, 5,000 at 1,000,000.
+int groupsFor(int n)
+{
+    return n >= 1000000 ? 5000 : 500;
+}
 
 QString randomWord(QRandomGenerator& random, int length)
 {
@@ -46,7 +50,8 @@ struct Work
     {
         QRandomGenerator random(4);
         QStringList groups;
-        for (int g = 0; g < kGroups; ++g)
+        const int groupCount = groupsFor(n);
+        for (int g = 0; g < groupCount; ++g)
             groups << randomWord(random, 8 + int(random.bounded(9)));
         for (int i = 0; i < n; ++i) {
             const int length = 10 + int(random.bounded(31));
@@ -54,7 +59,7 @@ struct Work
             for (int at = 4 + int(random.bounded(6)); at < length - 1;
                  at += 3 + int(random.bounded(7)))
                 phrase[at] = u' ';
-            rows.append({groups[random.bounded(kGroups)], phrase});
+            rows.append({groups[random.bounded(groupCount)], phrase});
             cells << rows.last().group << rows.last().phrase;
             textBytes += (rows.last().group.size() + phrase.size()) * 2;
         }
@@ -263,7 +268,8 @@ void MemoryHeld(benchmark::State& state)
 
 } // namespace
 
-#define TORVANE_BENCH(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+#define TORVANE_BENCH(name)                                                                        \
+    BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 
 TORVANE_BENCH(F1_ReadBytes);
 TORVANE_BENCH(F2_WriteBytes);
