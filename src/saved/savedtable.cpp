@@ -3,15 +3,18 @@
 #include "common/text.h"
 #include "saved/casefold.h"
 #include "saved/filterpattern.h"
+#include "saved/filterscan.h"
 #include "saved/phrasesort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <vector>
 
 SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
+    connect(this, &SavedTable::rowsChanged, this, [this] { m_filterMemory.forget(); });
 }
 
 SavedTable::~SavedTable() = default;
@@ -277,17 +280,20 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
     }
     beginResetModel();
     m_filterColumns = columns;
-    m_shown.resize(m_rows.size());
-    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
-    if (!columns.isEmpty()) {
-        const FilterPattern pattern(typed);
+    if (columns.isEmpty()) {
+        m_shown.resize(m_rows.size());
+        std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+    } else if (const FilterMemory::Answer* same = m_filterMemory.same(typed, columns)) {
+        m_shown = same->result.rows;
+    } else {
+        const CellFilter filter(typed);
         // A group's answer is the same in every row that has the group.
         std::vector<char> groupMatches;
         if (columns.contains(GroupColumn)) {
             groupMatches.resize(size_t(m_groups.size()));
             for (int g = 0; g < m_groups.size(); ++g) {
                 const QString& group = m_groups.text(g);
-                groupMatches[size_t(g)] = pattern.matchesCell(group, group.contains(u'<'));
+                groupMatches[size_t(g)] = filter.matchesCell(group, group.contains(u'<'));
             }
         }
         const bool phrases = columns.contains(PhraseColumn);
@@ -296,17 +302,22 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
         const bool others =
             std::any_of(columns.begin(), columns.end(),
                         [](int c) { return c != GroupColumn && c != PhraseColumn; }) &&
-            pattern.matches({});
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            const Row& row = m_rows[i];
-            const bool match = others ||
-                               (!groupMatches.empty() && groupMatches[size_t(row.group)]) ||
-                               (phrases && pattern.matchesCell(row.phrase, row.tagged));
-            if (match)
-                m_shown[kept++] = i;
-        }
-        m_shown.resize(kept);
+            filter.matchesEmpty();
+        // Typing on narrows the rows of an earlier answer: only they are looked at.
+        const FilterMemory::Answer* base = m_filterMemory.narrowest(typed, columns);
+        const auto& rows = std::as_const(m_rows);
+        FilterResult found =
+            scanRows(base ? base->result.rows.size() : rows.size(),
+                     base ? base->result.rows.constData() : nullptr, m_groups.countingKeys(),
+                     [&](qsizetype i) {
+                         const Row& row = rows[i];
+                         const bool match =
+                             others || (!groupMatches.empty() && groupMatches[size_t(row.group)]) ||
+                             (phrases && filter.matchesCell(row.phrase, row.tagged));
+                         return match ? m_groups.countingKey(row.group) : kDropRow;
+                     });
+        m_shown = found.rows;
+        m_filterMemory.remember({typed, columns, std::move(found)});
     }
     endResetModel();
 }
@@ -314,9 +325,32 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
 void SavedTable::ClearFilters()
 {
     const bool onlyPlaceholder = isPlaceholder();
-    const qsizetype before = m_rows.size();
     beginResetModel();
     m_filterColumns.clear();
+    const FilterResult* remembered = m_filterMemory.everyRow();
+    bool blank = false;
+    FilterResult all;
+    if (!remembered) {
+        // One pass shows every row, counts the groups and looks for blank phrases.
+        std::atomic<bool> blankSeen = false;
+        const auto& rows = std::as_const(m_rows);
+        all = scanRows(rows.size(), nullptr, m_groups.countingKeys(), [&](qsizetype i) {
+            const Row& row = rows[i];
+            if (TrimView(row.phrase).isEmpty())
+                blankSeen.store(true, std::memory_order_relaxed);
+            return m_groups.countingKey(row.group);
+        });
+        blank = blankSeen;
+    }
+    if (!blank) {
+        m_shown = remembered ? remembered->rows : all.rows;
+        if (!remembered)
+            m_filterMemory.rememberEveryRow(std::move(all));
+        endResetModel();
+        return;
+    }
+    m_filterMemory.forget();
+    const qsizetype before = m_rows.size();
     QList<Row> kept;
     kept.reserve(m_rows.size());
     for (Row& row : m_rows) {
@@ -347,6 +381,9 @@ int SavedTable::groupCount() const
 {
     if (hasNoPhrases())
         return 0;
+    const int remembered = m_filterMemory.groupsOf(m_shown);
+    if (remembered >= 0)
+        return remembered;
     std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
     int count = 0;
     for (qsizetype index : m_shown) {
@@ -356,6 +393,7 @@ int SavedTable::groupCount() const
             ++count;
         }
     }
+    m_filterMemory.rememberGroups(m_shown, count);
     return count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "saved/filtermemory.h"
 #include "saved/groupnames.h"
 #include "saved/phraseset.h"
 #include "saved/savedsearch.h"
@@ -155,4 +156,7 @@ private:
     mutable bool m_phrasesReady = false;
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
+
+    // The filter's recent answers and counts; forgotten whenever the rows change.
+    mutable FilterMemory m_filterMemory;
 };
