@@ -69,4 +69,5 @@ void FilterMemory::forget()
     m_answers.clear();
     m_everyRow = {};
     m_counted = {};
+    m_plain.clear();
 }

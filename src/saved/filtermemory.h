@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saved/plainphrases.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -46,6 +48,10 @@ public:
     int groupsOf(const QList<qsizetype>& shown) const;
     void rememberGroups(const QList<qsizetype>& shown, int groups);
 
+    // The phrases read for the filter's short way; empty until built.
+    PlainPhrases& plainPhrases() { return m_plain; }
+    const PlainPhrases& plainPhrases() const { return m_plain; }
+
     // The rows changed: nothing remembered holds any more.
     void forget();
 
@@ -55,4 +61,5 @@ private:
     QList<Answer> m_answers; // the newest last
     FilterResult m_everyRow;
     FilterResult m_counted; // a shown list counted outside a filter
+    PlainPhrases m_plain;
 };

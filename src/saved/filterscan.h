@@ -1,59 +1,97 @@
 #pragma once
 
-#include "saved/filterpattern.h"
 #include "saved/filtermemory.h"
+#include "saved/filterpattern.h"
+#include "saved/splitwork.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
-#include <exception>
+#include <bit>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-// What the filter needs to stay quick over a million rows: a cell test with a
-// short way for the usual typed text, and a scan of the rows that shares the
-// work between the processor's cores.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The filter's test of a cell, answering exactly as FilterPattern::matchesCell
-// does. What is nearly always typed, plain ASCII without "*" or "?", is looked
-// for in a cell of plain ASCII by comparing units with the letter-case bit set
-// on letters, with no folding per unit; a cell holding anything else, or
-// tags, is looked at the full way.
+// does, with a short way for what is nearly always typed: plain ASCII without
+// "*" or "?". Such a text is looked for in PlainPhrases' lowered bytes,
+// sixteen places at a time; every other cell, and every other typed text, is
+// looked at the full way.
 class CellFilter
 {
 public:
     explicit CellFilter(const QString& typed);
 
-    bool matchesCell(QStringView text, bool tagged) const;
+    bool matchesCell(QStringView text, bool tagged) const
+    {
+        return m_pattern.matchesCell(text, tagged);
+    }
     bool matchesEmpty() const { return m_pattern.matches({}); }
 
-private:
-    // Whether the text holds the typed text, ASCII letter case ignored. When
-    // it does not, *plain tells whether that answer is final: false when the
-    // text holds a unit beyond ASCII, which folding might turn into ASCII.
-    bool findPlain(QStringView text, bool* plain) const;
-    bool plainAt(const char16_t* at) const;
+    // Whether the short way applies to this typed text.
+    bool isPlain() const { return !m_lower.empty(); }
+    // The short way: whether a held phrase, lowered as PlainPhrases holds it,
+    // matches. PlainPhrases::kPadding bytes after its end must be readable.
+    bool matchesLowered(const char* text, qsizetype size) const;
 
+private:
     FilterPattern m_pattern;
-    std::u16string m_lower;    // the typed text lowered; empty without a short way
-    std::u16string m_caseBits; // 0x20 under each letter, 0 under anything else
+    std::string m_lower; // the typed text lowered; empty without a short way
 };
+
+// In the header, so that the scan's loop has it inline.
+inline bool CellFilter::matchesLowered(const char* text, qsizetype size) const
+{
+    const qsizetype m = qsizetype(m_lower.size());
+    const qsizetype last = size - m; // the last place a match can start
+    if (last < 0)
+        return false;
+    const char* needle = m_lower.data();
+#if defined(__SSE2__)
+    // Sixteen places at a time, each a hit when the typed text's first and
+    // last characters are where they would be; hits past the last place are
+    // cut, so the bytes read past the text's end (the padding, or the next
+    // phrase) never count.
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i lastChar = _mm_set1_epi8(needle[m - 1]);
+    for (qsizetype at = 0; at <= last; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+        unsigned hits = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, lastChar))));
+        if (last - at < 15)
+            hits &= (2u << (last - at)) - 1;
+        while (hits) {
+            const qsizetype start = at + std::countr_zero(hits);
+            hits &= hits - 1;
+            if (m <= 2 || std::memcmp(text + start + 1, needle + 1, size_t(m - 2)) == 0)
+                return true;
+        }
+    }
+    return false;
+#else
+    for (qsizetype at = 0; at <= last; ++at) {
+        if (std::memcmp(text + at, needle, size_t(m)) == 0)
+            return true;
+    }
+    return false;
+#endif
+}
 
 // What keep answers for a row that is not kept; for a kept row it answers the
 // row's group counting key, -1 for a blank group.
 constexpr int kDropRow = -2;
 
-// How many threads share a scan of count rows: one for a short scan, which
-// would wait longer for a thread than for its rows.
-int scanThreads(qsizetype count);
-
 // Keeps the rows for which keep(index) is not kDropRow, in order, over count
-// rows: the indexes from[0 .. count) or, when from is null, 0 .. count. keep
-// is called from several threads at once and must only read. groupKeys is
-// the number of counting keys.
+// rows: the indexes from[0 .. count) or, when from is null, 0 .. count, and
+// counts their distinct groups. keep is called from several threads at once
+// and must only read. groupKeys is the number of counting keys.
 template <typename Keep>
 FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, const Keep& keep)
 {
@@ -61,54 +99,36 @@ FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, con
     {
         QList<qsizetype> rows;
         std::vector<char> seen;
-        std::exception_ptr error;
     };
-    const int threads = scanThreads(count);
-    std::vector<Part> parts(static_cast<size_t>(threads));
-    const auto run = [&](int t) {
-        Part& part = parts[size_t(t)];
-        try {
-            part.seen.assign(size_t(groupKeys), 0);
-            const qsizetype begin = count * t / threads;
-            const qsizetype end = count * (t + 1) / threads;
-            part.rows.reserve(end - begin);
-            for (qsizetype k = begin; k < end; ++k) {
-                const qsizetype index = from ? from[k] : k;
-                const int key = keep(index);
-                if (key == kDropRow)
-                    continue;
-                part.rows.append(index);
-                if (key >= 0)
-                    part.seen[size_t(key)] = 1;
-            }
-        } catch (...) {
-            part.error = std::current_exception();
+    // Fresh memory is handed out page by page, each at a cost: the first part
+    // writes straight into the answer, whose room for every row is only
+    // reserved, and pages are touched as rows are kept.
+    const int parts = workParts(count);
+    std::vector<Part> done(static_cast<size_t>(parts));
+    splitWork(count, parts, [&](int p, qsizetype begin, qsizetype end) {
+        Part& part = done[size_t(p)];
+        part.seen.assign(size_t(groupKeys), 0);
+        part.rows.reserve(p == 0 ? count : end - begin);
+        for (qsizetype k = begin; k < end; ++k) {
+            const qsizetype index = from ? from[k] : k;
+            const int key = keep(index);
+            if (key == kDropRow)
+                continue;
+            part.rows.append(index);
+            if (key >= 0)
+                part.seen[size_t(key)] = 1;
         }
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(run, t);
-    run(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 
     FilterResult result;
-    qsizetype kept = 0;
-    for (const Part& part : parts) {
-        if (part.error)
-            std::rethrow_exception(part.error);
-        kept += part.rows.size();
-    }
-    if (threads == 1) {
-        result.rows = std::move(parts[0].rows);
+    result.rows = std::move(done[0].rows);
+    for (size_t p = 1; p < done.size(); ++p)
+        result.rows.append(done[p].rows);
+    // A short answer does not keep the room of a long scan.
+    if (result.rows.size() < count / 4)
         result.rows.squeeze();
-    } else {
-        result.rows.reserve(kept);
-        for (const Part& part : parts)
-            result.rows.append(part.rows);
-    }
     std::vector<char> seen(size_t(groupKeys), 0);
-    for (const Part& part : parts)
+    for (const Part& part : done)
         std::transform(seen.begin(), seen.end(), part.seen.begin(), seen.begin(),
                        [](char a, char b) { return char(a | b); });
     result.groups = int(std::count(seen.begin(), seen.end(), 1));

@@ -34,7 +34,7 @@ quint64 leadOf(QStringView text)
     return lead;
 }
 
-void radixSort(std::vector<SortItem>& items)
+void radixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare)
 {
     if (items.size() < 2)
         return;
@@ -44,7 +44,8 @@ void radixSort(std::vector<SortItem>& items)
         for (int d = 0; d < 8; ++d)
             ++counts[size_t(d)][(item.key >> (8 * d)) & 0xFF];
     }
-    std::vector<SortItem> moved(items.size());
+    std::vector<SortItem>& moved = spare;
+    moved.resize(items.size());
     for (int d = 0; d < 8; ++d) {
         const auto& count = counts[size_t(d)];
         if (count[(items[0].key >> (8 * d)) & 0xFF] == items.size())

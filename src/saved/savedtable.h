@@ -3,6 +3,7 @@
 #include "saved/filtermemory.h"
 #include "saved/groupnames.h"
 #include "saved/phraseset.h"
+#include "saved/phrasesort.h"
 #include "saved/savedsearch.h"
 
 #include <QAbstractTableModel>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <utility>
+#include <vector>
 
 // The saved-search table: every saved search in table order, and the rows a
 // filter lets through ("shown rows"). Rows are numbered from 0 and count the
@@ -148,6 +150,15 @@ private:
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
     QString cell(const Row& row, int col) const;
+    // Makes the filter's copy of the phrases for its short way, when missing.
+    const PlainPhrases& readPlainPhrases() const;
+    // Every row in order with their groups counted, as ClearFilters shows
+    // them; *blankPhrase tells whether any phrase is blank.
+    FilterResult readEveryRow(bool* blankPhrase) const;
+    // What a large table's filter and sort need, made ahead while the user
+    // looks: the filter's copy of the phrases, the list of every row and the
+    // sort's room.
+    void readAhead();
 
     QList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
@@ -159,4 +170,13 @@ private:
 
     // The filter's recent answers and counts; forgotten whenever the rows change.
     mutable FilterMemory m_filterMemory;
+    // Room a sort works in, kept for the next sort: fresh memory, handed out
+    // page by page, costs more than sorting a large table.
+    struct SortRoom
+    {
+        std::vector<SortItem> items;
+        std::vector<SortItem> spareItems;
+        std::vector<Row> spareRows;
+    };
+    SortRoom m_sortRoom;
 };

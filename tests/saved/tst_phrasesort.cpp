@@ -21,7 +21,7 @@ private Q_SLOTS:
     void radixSortIsStable_data();
     void radixSortIsStable();
     void settleTiesSortsOnlyWithinRuns();
-    void moveIntoOrder();
+    void gatherIntoOrder();
 };
 
 void TestPhraseSort::leadOrdersAsFoldedText_data()
@@ -133,16 +133,18 @@ void TestPhraseSort::settleTiesSortsOnlyWithinRuns()
     QCOMPARE(order, (QList<quint32>{2, 0, 1, 4, 3}));
 }
 
-void TestPhraseSort::moveIntoOrder()
+void TestPhraseSort::gatherIntoOrder()
 {
     QList<QString> rows{"a", "b", "c", "d", "e"};
     // Place k gets the row at index: two cycles and a row that stays.
     std::vector<SortItem> items{{0, 2}, {0, 0}, {0, 1}, {0, 4}, {0, 3}};
-    ::moveIntoOrder(rows, items);
+    std::vector<QString> spare;
+    ::gatherIntoOrder(rows, items, spare);
     QCOMPARE(rows, (QList<QString>{"c", "a", "b", "e", "d"}));
+    // The spare room of a longer sort serves a shorter one.
     QList<QString> kept{"x", "y"};
     std::vector<SortItem> same{{0, 0}, {0, 1}};
-    ::moveIntoOrder(kept, same);
+    ::gatherIntoOrder(kept, same, spare);
     QCOMPARE(kept, (QList<QString>{"x", "y"}));
 }
 
