@@ -31,8 +31,15 @@ const FilterMemory::Answer* FilterMemory::narrowest(const QString& typed,
 
 void FilterMemory::remember(Answer answer)
 {
-    if (m_answers.size() >= kAnswers)
+    if (m_answers.size() >= kAnswers) {
+        // A long answer no longer shown leaves its memory as the next room.
+        QList<qsizetype>& rows = m_answers.first().result.rows;
+        if (rows.isDetached() && rows.capacity() > m_room.capacity()) {
+            rows.resize(rows.capacity());
+            m_room = std::move(rows);
+        }
         m_answers.removeFirst();
+    }
     m_answers.append(std::move(answer));
 }
 

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <utility>
+#include <vector>
 
 // Whether every cell that after lets through is let through by before as
 // well, so that after need only be looked for among before's rows.
@@ -52,7 +53,13 @@ public:
     PlainPhrases& plainPhrases() { return m_plain; }
     const PlainPhrases& plainPhrases() const { return m_plain; }
 
-    // The rows changed: nothing remembered holds any more.
+    // Room for the next answer, touched before: see scanRows.
+    QList<qsizetype>& room() { return m_room; }
+    // Room for the short way's marks, one a row.
+    std::vector<char>& hits() { return m_hits; }
+
+    // The rows changed: nothing remembered holds any more (the room, which
+    // holds nothing, stays).
     void forget();
 
 private:
@@ -62,4 +69,6 @@ private:
     FilterResult m_everyRow;
     FilterResult m_counted; // a shown list counted outside a filter
     PlainPhrases m_plain;
+    QList<qsizetype> m_room;
+    std::vector<char> m_hits;
 };

@@ -2,6 +2,7 @@
 
 #include "saved/filtermemory.h"
 #include "saved/filterpattern.h"
+#include "saved/plainphrases.h"
 #include "saved/splitwork.h"
 
 #include <QList>
@@ -39,6 +40,10 @@ public:
     // The short way: whether a held phrase, lowered as PlainPhrases holds it,
     // matches. PlainPhrases::kPadding bytes after its end must be readable.
     bool matchesLowered(const char* text, qsizetype size) const;
+    // The short way over a whole span of PlainPhrases at once, for a scan of
+    // every row: hit[k] is set for each row k of the span whose held phrase
+    // matches, and cleared for the others.
+    void markRows(const PlainPhrases::Span& span, char* hit) const;
 
 private:
     FilterPattern m_pattern;
@@ -92,45 +97,72 @@ constexpr int kDropRow = -2;
 // rows: the indexes from[0 .. count) or, when from is null, 0 .. count, and
 // counts their distinct groups. keep is called from several threads at once
 // and must only read. groupKeys is the number of counting keys.
+//
+// The kept rows are written into room when it is count long: fresh memory
+// is handed out page by page, each at a cost, so room that was touched
+// before is what keeps a long answer quick. A long answer takes the room
+// with it; a short one is copied out and leaves it. Without such room each
+// part keeps its rows in a list of its own, which touches only the pages it
+// fills.
 template <typename Keep>
-FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, const Keep& keep)
+FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, const Keep& keep,
+                      QList<qsizetype>& room)
 {
-    struct Part
-    {
-        QList<qsizetype> rows;
-        std::vector<char> seen;
-    };
-    // Fresh memory is handed out page by page, each at a cost: the first part
-    // writes straight into the answer, whose room for every row is only
-    // reserved, and pages are touched as rows are kept.
+    const bool inRoom = room.size() >= count;
     const int parts = workParts(count);
-    std::vector<Part> done(static_cast<size_t>(parts));
+    std::vector<QList<qsizetype>> lists(static_cast<size_t>(parts));
+    std::vector<qsizetype> kept(static_cast<size_t>(parts), 0);
+    std::vector<std::vector<char>> seen(static_cast<size_t>(parts));
+    qsizetype* roomData = inRoom ? room.data() : nullptr;
     splitWork(count, parts, [&](int p, qsizetype begin, qsizetype end) {
-        Part& part = done[size_t(p)];
-        part.seen.assign(size_t(groupKeys), 0);
-        part.rows.reserve(p == 0 ? count : end - begin);
+        std::vector<char>& groups = seen[size_t(p)];
+        groups.assign(size_t(groupKeys), 0);
+        QList<qsizetype>& list = lists[size_t(p)];
+        qsizetype* to = roomData ? roomData + begin : nullptr;
+        if (!roomData)
+            list.reserve(end - begin);
         for (qsizetype k = begin; k < end; ++k) {
             const qsizetype index = from ? from[k] : k;
             const int key = keep(index);
             if (key == kDropRow)
                 continue;
-            part.rows.append(index);
+            if (to)
+                *to++ = index;
+            else
+                list.append(index);
             if (key >= 0)
-                part.seen[size_t(key)] = 1;
+                groups[size_t(key)] = 1;
         }
+        kept[size_t(p)] = to ? to - (roomData + begin) : list.size();
     });
 
     FilterResult result;
-    result.rows = std::move(done[0].rows);
-    for (size_t p = 1; p < done.size(); ++p)
-        result.rows.append(done[p].rows);
-    // A short answer does not keep the room of a long scan.
-    if (result.rows.size() < count / 4)
-        result.rows.squeeze();
-    std::vector<char> seen(size_t(groupKeys), 0);
-    for (const Part& part : done)
-        std::transform(seen.begin(), seen.end(), part.seen.begin(), seen.begin(),
+    if (inRoom) {
+        // Each part wrote from its first row's place on: close the gaps.
+        qsizetype total = kept[0];
+        for (int p = 1; p < parts; ++p) {
+            std::memmove(roomData + total, roomData + count * p / parts,
+                         size_t(kept[size_t(p)]) * sizeof(qsizetype));
+            total += kept[size_t(p)];
+        }
+        if (total < count / 4) {
+            result.rows = QList<qsizetype>(room.cbegin(), room.cbegin() + total);
+        } else {
+            room.resize(total);
+            result.rows = std::move(room);
+            room = QList<qsizetype>();
+        }
+    } else {
+        result.rows = std::move(lists[0]);
+        for (size_t p = 1; p < lists.size(); ++p)
+            result.rows.append(lists[p]);
+        if (result.rows.size() < count / 4)
+            result.rows.squeeze();
+    }
+    std::vector<char> any(size_t(groupKeys), 0);
+    for (const std::vector<char>& groups : seen)
+        std::transform(any.begin(), any.end(), groups.begin(), any.begin(),
                        [](char a, char b) { return char(a | b); });
-    result.groups = int(std::count(seen.begin(), seen.end(), 1));
+    result.groups = int(std::count(any.begin(), any.end(), 1));
     return result;
 }

@@ -45,6 +45,23 @@ public:
     // the copy cleared.
     template <typename Read> void build(qsizetype count, const Read& row);
 
+    // One part of the copy: rows first .. first + rows, their texts side by
+    // side from text, row k's from starts[k] to starts[k + 1], with
+    // kPadding readable bytes after the last.
+    struct Span
+    {
+        qsizetype first;
+        qsizetype rows;
+        const char* text;
+        const quint32* starts;
+    };
+    int spans() const { return int(m_parts.size()); }
+    Span span(int p) const
+    {
+        const Part& part = m_parts[size_t(p)];
+        return {part.first, qsizetype(part.groups.size()), part.text.data(), part.starts.data()};
+    }
+
     Row row(qsizetype index) const
     {
         size_t p = m_parts.size() - 1;

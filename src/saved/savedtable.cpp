@@ -6,6 +6,7 @@
 #include "saved/filterscan.h"
 #include "saved/phrasesort.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
         m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
         // the grid has shown the change.
-        if (m_rows.size() >= kReadAheadRows)
+        if (m_rows.size() >= kReadAheadRows && QAbstractEventDispatcher::instance())
             QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
     });
 }
@@ -314,6 +315,9 @@ void SavedTable::readAhead()
             if (!blank)
                 m_filterMemory.rememberEveryRow(std::move(all));
         }
+        QList<qsizetype>& room = m_filterMemory.room();
+        if (room.size() < m_rows.size())
+            room.resize(m_rows.size());
         const size_t rows = size_t(m_rows.size());
         if (m_sortRoom.spareRows.size() < rows) {
             m_sortRoom.items.resize(rows);
@@ -372,12 +376,45 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
                                (phrases && filter.matchesLowered(row.text, row.size));
             return match ? m_groups.countingKey(row.group) : kDropRow;
         };
-        // Typing on narrows the rows of an earlier answer: only they are looked at.
+        // Typing on narrows the rows of an earlier answer: only they are
+        // looked at, unless they are most rows, which the short way reads
+        // faster as one text.
         const FilterMemory::Answer* base = m_filterMemory.narrowest(typed, columns);
+        if (base && plain && phrases && base->result.rows.size() > rows.size() / 2)
+            base = nullptr;
         const qsizetype count = base ? base->result.rows.size() : rows.size();
         const qsizetype* from = base ? base->result.rows.constData() : nullptr;
-        FilterResult found = plain ? scanRows(count, from, m_groups.countingKeys(), shortWay)
-                                   : scanRows(count, from, m_groups.countingKeys(), fullWay);
+        QList<qsizetype>& room = m_filterMemory.room();
+        const int keys = m_groups.countingKeys();
+        FilterResult found;
+        if (plain && phrases && !base) {
+            std::vector<char>& hits = m_filterMemory.hits();
+            hits.resize(size_t(rows.size()));
+            splitWork(plain->spans(), plain->spans(), [&](int p, qsizetype, qsizetype) {
+                const PlainPhrases::Span span = plain->span(p);
+                filter.markRows(span, hits.data() + span.first);
+            });
+            // Taken by value: the loop writes indexes, which the compiler
+            // would otherwise have to assume change what it reads.
+            std::vector<int> keyOf(size_t(m_groups.size()));
+            for (int g = 0; g < m_groups.size(); ++g)
+                keyOf[size_t(g)] = m_groups.countingKey(g);
+            const char* hit = hits.data();
+            const char* groupHit = groupMatches.data();
+            const int* key = keyOf.data();
+            found = scanRows(
+                count, from, keys,
+                [plain, hit, groupHit, key, others, &fullWay](qsizetype i) {
+                    const PlainPhrases::Row row = plain->row(i);
+                    if (!row.held)
+                        return fullWay(i);
+                    return others || hit[i] || groupHit[row.group] ? key[row.group] : kDropRow;
+                },
+                room);
+        } else {
+            found = plain ? scanRows(count, from, keys, shortWay, room)
+                          : scanRows(count, from, keys, fullWay, room);
+        }
         m_shown = found.rows;
         m_filterMemory.remember({typed, columns, std::move(found)});
     }
@@ -396,18 +433,26 @@ FilterResult SavedTable::readEveryRow(bool* blankPhrase) const
         return m_groups.countingKey(group);
     };
     const int keys = m_groups.countingKeys();
+    // The list of every row is kept for good: it is not made in the filter's room.
+    QList<qsizetype> room;
     FilterResult all;
     if (plain.isBuilt()) {
-        all = scanRows(rows.size(), nullptr, keys, [&](qsizetype i) {
-            const PlainPhrases::Row row = plain.row(i);
-            return row.held ? note(row.size == 0, row.group)
-                            : note(TrimView(rows[i].phrase).isEmpty(), row.group);
-        });
+        all = scanRows(
+            rows.size(), nullptr, keys,
+            [&](qsizetype i) {
+                const PlainPhrases::Row row = plain.row(i);
+                return row.held ? note(row.size == 0, row.group)
+                                : note(TrimView(rows[i].phrase).isEmpty(), row.group);
+            },
+            room);
     } else {
-        all = scanRows(rows.size(), nullptr, keys, [&](qsizetype i) {
-            const Row& row = rows[i];
-            return note(TrimView(row.phrase).isEmpty(), row.group);
-        });
+        all = scanRows(
+            rows.size(), nullptr, keys,
+            [&](qsizetype i) {
+                const Row& row = rows[i];
+                return note(TrimView(row.phrase).isEmpty(), row.group);
+            },
+            room);
     }
     *blankPhrase = blankSeen;
     return all;

@@ -102,6 +102,18 @@ void TestPhraseSort::radixSortIsStable_data()
     for (quint64& key : random)
         key = generator.generate64() % 50 * 0x0101010101ull; // many ties
     QTest::newRow("random with ties") << random;
+    std::vector<quint64> lowHalf(5000);
+    for (quint64& key : lowHalf)
+        key = (5ull << 40) | generator.generate() % 3000; // top bits alike, ties below
+    QTest::newRow("only the low bits differ") << lowHalf;
+    std::vector<quint64> wide(5000);
+    for (quint64& key : wide)
+        key = generator.generate64() >> generator.bounded(40); // differing at every height
+    QTest::newRow("random of every width") << wide;
+    std::vector<quint64> runs(5000);
+    for (quint64& key : runs)
+        key = quint64(generator.bounded(500)) << 40 | generator.bounded(4); // short runs, ties
+    QTest::newRow("short runs settled by the low bits") << runs;
 }
 
 void TestPhraseSort::radixSortIsStable()

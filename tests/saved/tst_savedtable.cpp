@@ -360,22 +360,28 @@ void TestSavedTable::typingOnAndBackAnswersAsAFreshTable()
 
 void TestSavedTable::largeTableAnswersAsThePattern()
 {
-    // Long enough to be read by more than one thread, with a non-ASCII
-    // letter now and then.
+    // Long enough to be read by more than one thread, and for the table to
+    // make ahead what its filter needs once the event loop runs; with a
+    // non-ASCII letter now and then.
     const QList<SavedSearch> rows = bigTable(120000, 5);
     SavedTable table;
     table.setRows(rows, {});
-    for (const QString& typed :
-         {QStringLiteral("ab"), QStringLiteral("Ab"), QStringLiteral("group 0042"),
-          QStringLiteral("9 "), QStringLiteral("é,"), QStringLiteral("a*z?q")}) {
-        table.applyFilter(typed, both);
-        const QStringList expected = patternRows(rows, typed, both);
-        QCOMPARE(table.rowCount(), expected.size());
-        QCOMPARE(shownRows(table), expected);
+    const QStringList typing{"a",     "ab", "Ab", "group 0042", "9 ", QStringLiteral("é,"),
+                             "a*z?q", "x",  "xy", "a"};
+    for (int round = 0; round < 2; ++round) {
+        const QList<SavedSearch> inOrder = rowsOf(allRows(table));
+        for (const QString& typed : typing) {
+            table.applyFilter(typed, both);
+            const QStringList expected = patternRows(inOrder, typed, both);
+            QCOMPARE(table.rowCount(), expected.size());
+            QCOMPARE(shownRows(table), expected);
+        }
+        table.ClearFilters();
+        QCOMPARE(table.rowCount(), rows.size());
+        QCOMPARE(table.groupCount(), 500);
+        table.sortRows({{SavedTable::PhraseColumn, Qt::AscendingOrder}});
+        QTest::qWait(300);
     }
-    table.ClearFilters();
-    QCOMPARE(table.rowCount(), rows.size());
-    QCOMPARE(table.groupCount(), 500);
 }
 
 void TestSavedTable::clearFiltersAfterBlankRowsCame()
