@@ -18,11 +18,24 @@ CellFilter::CellFilter(const QString& typed) : m_pattern(typed)
         const char16_t unit = c.unicode();
         m_lower += char(unit >= u'A' && unit <= u'Z' ? unit | 0x20 : unit);
     }
+    m_kinds = PlainPhrases::kindsOf(m_lower.data(), qsizetype(m_lower.size()));
 }
 
 void CellFilter::markRows(const PlainPhrases::Span& span, char* hit) const
 {
+    // One typed character whose kind is its own is found by the kinds alone.
+    if (m_lower.size() == 1 && PlainPhrases::kindIsOwn(m_lower[0])) {
+        const quint64 need = m_kinds;
+        for (qsizetype k = 0; k < span.rows; ++k)
+            hit[k] = (span.kinds[k] & need) == need;
+        return;
+    }
     std::memset(hit, 0, size_t(span.rows));
+    markRowsInText(span, hit);
+}
+
+void CellFilter::markRowsInText(const PlainPhrases::Span& span, char* hit) const
+{
     const qsizetype m = qsizetype(m_lower.size());
     const char* text = span.text;
     const quint32* starts = span.starts;

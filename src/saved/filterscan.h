@@ -46,8 +46,12 @@ public:
     void markRows(const PlainPhrases::Span& span, char* hit) const;
 
 private:
+    // markRows for any typed text: the span's texts read as one.
+    void markRowsInText(const PlainPhrases::Span& span, char* hit) const;
+
     FilterPattern m_pattern;
     std::string m_lower; // the typed text lowered; empty without a short way
+    quint64 m_kinds = 0; // PlainPhrases::kindsOf(m_lower)
 };
 
 // In the header, so that the scan's loop has it inline.

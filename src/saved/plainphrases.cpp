@@ -2,6 +2,8 @@
 
 #include "common/text.h"
 
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -67,6 +69,7 @@ void PlainPhrases::Part::clear()
     starts.clear();
     groups.clear();
     held.clear();
+    kinds.clear();
 }
 
 void PlainPhrases::Part::add(const Source& source)
@@ -76,5 +79,44 @@ void PlainPhrases::Part::add(const Source& source)
     const QStringView trimmed = TrimView(source.phrase);
     // Places are 32-bit: a part of more than 4 GB keeps the rest to the table.
     const bool room = text.size() + size_t(trimmed.size()) + kPadding <= 0xFFFFFFFFu;
-    held.push_back(!source.tagged && room && appendLowered(text, trimmed));
+    const size_t at = text.size();
+    const bool plain = !source.tagged && room && appendLowered(text, trimmed);
+    held.push_back(plain);
+    kinds.push_back(plain ? kindsOf(text.data() + at, qsizetype(text.size() - at)) : 0);
+}
+
+namespace {
+
+// Letters 0 to 25, digits 26 to 35, the blank 36, the rest shared in 37 to 63.
+constexpr int kindBit(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= '0' && c <= '9')
+        return 26 + (c - '0');
+    if (c == ' ')
+        return 36;
+    return 37 + c % 27;
+}
+
+constexpr std::array<quint64, 128> kindBits = [] {
+    std::array<quint64, 128> bits{};
+    for (int c = 0; c < 128; ++c)
+        bits[size_t(c)] = quint64(1) << kindBit((unsigned char)c);
+    return bits;
+}();
+
+} // namespace
+
+quint64 PlainPhrases::kindsOf(const char* text, qsizetype size)
+{
+    quint64 kinds = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        kinds |= kindBits[size_t((unsigned char)text[i] & 0x7F)];
+    return kinds;
+}
+
+bool PlainPhrases::kindIsOwn(char c)
+{
+    return kindBit((unsigned char)c) <= 36;
 }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The phrases as the filter's short way reads them: each row's phrase
@@ -45,21 +46,44 @@ public:
     // the copy cleared.
     template <typename Read> void build(qsizetype count, const Read& row);
 
+    // The kinds of character a lowered text holds, a bit each: the letters,
+    // the digits and the blank have a bit of their own, every other
+    // character shares one with some others. A text can only hold a text
+    // whose kinds it has all.
+    static quint64 kindsOf(const char* text, qsizetype size);
+    // Whether a character's kind is its alone, so that holding the kind is
+    // holding the character.
+    static bool kindIsOwn(char c);
+
     // One part of the copy: rows first .. first + rows, their texts side by
     // side from text, row k's from starts[k] to starts[k + 1], with
-    // kPadding readable bytes after the last.
+    // kPadding readable bytes after the last; held[k] and kinds[k] as in Row.
     struct Span
     {
         qsizetype first;
         qsizetype rows;
         const char* text;
         const quint32* starts;
+        const char* held;
+        const quint64* kinds;
     };
     int spans() const { return int(m_parts.size()); }
     Span span(int p) const
     {
         const Part& part = m_parts[size_t(p)];
-        return {part.first, qsizetype(part.groups.size()), part.text.data(), part.starts.data()};
+        return {part.first,        qsizetype(part.groups.size()), part.text.data(),
+                part.starts.data(), part.held.data(),                 part.kinds.data()};
+    }
+
+    // A row's group, and whether its phrase is held.
+    std::pair<int, bool> groupAndHeld(qsizetype index) const
+    {
+        size_t p = m_parts.size() - 1;
+        while (m_parts[p].first > index)
+            --p;
+        const Part& part = m_parts[p];
+        const size_t k = size_t(index - part.first);
+        return {part.groups[k], part.held[k] != 0};
     }
 
     Row row(qsizetype index) const
@@ -81,6 +105,7 @@ private:
         std::vector<quint32> starts; // each row's start in text, and the end
         std::vector<int> groups;
         std::vector<char> held;
+        std::vector<quint64> kinds; // kindsOf each held row's text
 
         void add(const Source& source);
         void clear();
@@ -106,6 +131,7 @@ template <typename Read> void PlainPhrases::build(qsizetype count, const Read& r
         part.starts.reserve(size_t(end - begin + 1));
         part.groups.reserve(size_t(end - begin));
         part.held.reserve(size_t(end - begin));
+        part.kinds.reserve(size_t(end - begin));
         for (qsizetype i = begin; i < end; ++i)
             part.add(row(i));
         part.starts.push_back(quint32(part.text.size()));

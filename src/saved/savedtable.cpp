@@ -405,10 +405,10 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
             found = scanRows(
                 count, from, keys,
                 [plain, hit, groupHit, key, others, &fullWay](qsizetype i) {
-                    const PlainPhrases::Row row = plain->row(i);
-                    if (!row.held)
+                    const auto [group, held] = plain->groupAndHeld(i);
+                    if (!held)
                         return fullWay(i);
-                    return others || hit[i] || groupHit[row.group] ? key[row.group] : kDropRow;
+                    return others || hit[i] || groupHit[group] ? key[group] : kDropRow;
                 },
                 room);
         } else {
