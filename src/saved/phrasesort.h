@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saved/splitwork.h"
+
 #include <QList>
 #include <QStringView>
 #include <QtGlobal>
@@ -56,15 +58,32 @@ template <typename Less> void settleTies(std::vector<SortItem>& items, Less less
 
 // Moves rows so that place k holds the row that was at items[k].index: first
 // every row into spare in its new order, then back. The reads jump about the
-// table but none waits for another, so they overlap; spare is kept by
-// callers that sort again, and is left holding moved-from rows.
+// table but none waits for another, so they overlap, and a long table is
+// moved by several threads; spare is kept by callers that sort again, and is
+// left holding moved-from rows. Moving a row must touch no other row.
 template <typename Rows, typename Row>
 void gatherIntoOrder(Rows& rows, const std::vector<SortItem>& items, std::vector<Row>& spare)
 {
-    if (spare.size() < items.size())
-        spare.resize(items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        spare[k] = std::move(rows[qsizetype(items[k].index)]);
-    for (size_t k = 0; k < items.size(); ++k)
-        rows[qsizetype(k)] = std::move(spare[k]);
+    const size_t n = items.size();
+    if (n == 0)
+        return;
+    if (spare.size() < n)
+        spare.resize(n);
+    // A container that shares its rows makes its own copy at the first
+    // writable access: here, before the threads start.
+    (void)rows[0];
+    const int parts = workParts(qsizetype(n));
+    splitWork(qsizetype(n), parts, [&](int, qsizetype begin, qsizetype end) {
+        // Rows a few places ahead are asked for early, so that their reads overlap.
+        constexpr qsizetype kAhead = 16;
+        for (qsizetype k = begin; k < end; ++k) {
+            if (k + kAhead < end)
+                __builtin_prefetch(&rows[qsizetype(items[size_t(k + kAhead)].index)]);
+            spare[size_t(k)] = std::move(rows[qsizetype(items[size_t(k)].index)]);
+        }
+    });
+    splitWork(qsizetype(n), parts, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            rows[k] = std::move(spare[size_t(k)]);
+    });
 }

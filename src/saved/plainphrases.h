@@ -71,8 +71,9 @@ public:
     Span span(int p) const
     {
         const Part& part = m_parts[size_t(p)];
-        return {part.first,        qsizetype(part.groups.size()), part.text.data(),
-                part.starts.data(), part.held.data(),                 part.kinds.data()};
+        return {part.first,       qsizetype(part.groups.size()),
+                part.text.data(), part.starts.data(),
+                part.held.data(), part.kinds.data()};
     }
 
     // A row's group, and whether its phrase is held.

@@ -572,21 +572,25 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     const bool ascending = firstDirection == Qt::AscendingOrder;
     std::vector<SortItem>& items = m_sortRoom.items;
     items.resize(size_t(m_rows.size()));
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& row = m_rows[i];
-        bool empty = true;
-        quint64 lead = 0;
-        if (firstColumn == GroupColumn) {
-            empty = row.group == 0;
-            lead = quint64(groupRank[size_t(row.group)]);
-        } else if (firstColumn == PhraseColumn) {
-            empty = row.phrase.isEmpty();
-            lead = row.lead;
+    const auto& rows = std::as_const(m_rows);
+    const int leadColumn = firstColumn; // a structured binding, which lambdas cannot take
+    splitWork(rows.size(), workParts(rows.size()), [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const Row& row = rows[i];
+            bool empty = true;
+            quint64 lead = 0;
+            if (leadColumn == GroupColumn) {
+                empty = row.group == 0;
+                lead = quint64(groupRank[size_t(row.group)]);
+            } else if (leadColumn == PhraseColumn) {
+                empty = row.phrase.isEmpty();
+                lead = row.lead;
+            }
+            // Empty cells last either way; a row whose number meets theirs is
+            // put in its place among the ties below.
+            items[size_t(i)] = {empty ? ~quint64(0) : (ascending ? lead : ~lead), quint32(i)};
         }
-        // Empty cells last either way; a row whose number meets theirs is
-        // put in its place among the ties below.
-        items[size_t(i)] = {empty ? ~quint64(0) : (ascending ? lead : ~lead), quint32(i)};
-    }
+    });
     radixSort(items, m_sortRoom.spareItems);
     const auto less = [&](const SortItem& a, const SortItem& b) {
         for (const auto& [column, direction] : keys) {
@@ -604,14 +608,20 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     // The same rows stay shown, so their groups need no counting again.
     const int groups = m_filterMemory.groupsOf(m_shown);
     m_filterMemory.forget();
-    std::vector<char> shown(size_t(m_rows.size()), 0);
+    // Both made in the filter's room, which was touched before.
+    std::vector<char>& shown = m_filterMemory.hits();
+    shown.assign(size_t(m_rows.size()), 0);
     for (qsizetype index : std::as_const(m_shown))
         shown[size_t(index)] = 1;
-    m_shown.clear();
+    QList<qsizetype> order = std::move(m_filterMemory.room());
+    order.resize(m_rows.size());
+    qsizetype kept = 0;
     for (qsizetype to = 0; to < qsizetype(items.size()); ++to) {
         if (shown[items[size_t(to)].index])
-            m_shown.append(to);
+            order[kept++] = to;
     }
+    order.resize(kept);
+    m_shown = std::move(order);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
     gatherIntoOrder(m_rows, items, m_sortRoom.spareRows);

@@ -367,7 +367,7 @@ void TestSavedTable::largeTableAnswersAsThePattern()
     SavedTable table;
     table.setRows(rows, {});
     const QStringList typing{"a",     "ab", "Ab", "group 0042", "9 ", QStringLiteral("é,"),
-                             "a*z?q", "x",  "xy", "a",  "7"};
+                             "a*z?q", "x",  "xy", "a",          "7"};
     for (int round = 0; round < 2; ++round) {
         const QList<SavedSearch> inOrder = rowsOf(allRows(table));
         for (const QString& typed : typing) {
