@@ -253,13 +253,18 @@ void MemoryHeld(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // Big blocks are mapped on their own and counted apart from the heap.
+        const auto heldNow = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return info.uordblks + info.hblkhd;
+        };
+        const size_t before = heldNow();
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
         // The duplicate index is built by the first Add; count it.
         benchmark::DoNotOptimize(table->hasPhrase(QString()));
         malloc_trim(0);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heldNow();
         state.counters["held_bytes"] = double(after - before);
         state.counters["text_bytes"] = double(w.textBytes);
         state.counters["ratio"] = double(after - before) / double(w.textBytes);

@@ -47,23 +47,32 @@ template <typename Less> void settleTies(std::vector<SortItem>& items, Less less
     }
 }
 
+// A row for changing: lists that share their storage say so with modify().
+template <typename Rows> auto& rowToChange(Rows& rows, qsizetype i)
+{
+    if constexpr (requires { rows.modify(i); })
+        return rows.modify(i);
+    else
+        return rows[i];
+}
+
 // Moves rows so that place k holds the row that was at items[k].index, along
 // the cycles of the new order: no second list. The items' indexes are used up.
-template <typename Row> void moveIntoOrder(QList<Row>& rows, std::vector<SortItem>& items)
+template <typename Rows> void moveIntoOrder(Rows& rows, std::vector<SortItem>& items)
 {
     constexpr quint32 kPlaced = std::numeric_limits<quint32>::max();
     for (size_t start = 0; start < items.size(); ++start) {
         if (items[start].index == kPlaced || items[start].index == start)
             continue;
-        Row held = std::move(rows[qsizetype(start)]);
+        auto held = std::move(rowToChange(rows, qsizetype(start)));
         size_t to = start;
         while (items[to].index != start) {
             const size_t from = items[to].index;
-            rows[qsizetype(to)] = std::move(rows[qsizetype(from)]);
+            rowToChange(rows, qsizetype(to)) = std::move(rowToChange(rows, qsizetype(from)));
             items[to].index = kPlaced;
             to = from;
         }
-        rows[qsizetype(to)] = std::move(held);
+        rowToChange(rows, qsizetype(to)) = std::move(held);
         items[to].index = kPlaced;
     }
 }
