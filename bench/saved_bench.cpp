@@ -2,16 +2,22 @@
 // measured on the same data in the same run: F1 reads the data file's bytes,
 // F2 writes them to a new file (F2s as every save of ours does: synced and
 // renamed over the old file), F3 scans every cell text for a substring.
+// Adding a phrase is measured twice with the background saver: the window
+// thread's part, and the time until the data file holds it, next to F2s.
 
 #include "common/atomicfile.h"
 #include "common/filetext.h"
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
+#include "saved/listsaver.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
+#include "saved/snapshotwriter.h"
 #include "saved/textfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -21,6 +27,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -232,6 +239,119 @@ void AddPhrase(benchmark::State& state)
     }
 }
 
+// F2s measured here, the median of a few, for the ratio the background
+// saver is held to.
+double f2sMilliseconds(const Work& w)
+{
+    static std::map<const Work*, double> measured;
+    auto found = measured.find(&w);
+    if (found != measured.end())
+        return found->second;
+    const QString path = w.dir.filePath(QStringLiteral("floor-ratio.bin"));
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        WriteFileAtomically(path, w.bytes);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return measured[&w] = times[times.size() / 2];
+}
+
+// A table read from the file with its saver, which has written once, so its
+// writer keeps every chunk's lines as after any save of a running program.
+struct SavingTable
+{
+    explicit SavingTable(const Work& w, const QString& name)
+        : file(w.dir.filePath(name)), saver(file, table)
+    {
+        loadTable(table, w);
+        QObject::connect(&table, &SavedTable::rowsChanged, &saver, &ListSaver::changed);
+        saver.changed();
+        saver.finish();
+    }
+
+    SavedTable table;
+    DataFile file;
+    ListSaver saver;
+};
+
+// Add a phrase, the window's thread alone: the duplicate test, the append,
+// taking the snapshot and handing it to the saver's thread.
+void AddPhraseWindowThread(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavingTable saving(w, QStringLiteral("added-window.tvnd"));
+    int serial = 0;
+    for (auto _ : state) {
+        const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
+        if (!saving.table.hasPhrase(phrase))
+            saving.table.append(QStringLiteral("group"), phrase);
+        state.PauseTiming();
+        saving.saver.finish();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Add a phrase until the data file holds it (written, synced and renamed
+// over the old file), against F2s of the same bytes.
+void AddPhraseUntilInFile(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavingTable saving(w, QStringLiteral("added-file.tvnd"));
+    int serial = 0;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
+        if (!saving.table.hasPhrase(phrase))
+            saving.table.append(QStringLiteral("group"), phrase);
+        saving.saver.finish();
+        total += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const double f2s = f2sMilliseconds(w);
+    state.counters["F2s_ms"] = f2s;
+    state.counters["ratio_to_F2s"] = total / double(state.iterations()) / f2s;
+}
+
+// The whole table saved again unchanged: with the writer's kept lines, as a
+// save after a change in one place costs; and with none, as the first save.
+void ResaveUnchanged(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("resaved.tvnd")));
+    SnapshotWriter writer;
+    file.save(table.snapshot(), writer);
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        file.save(table.snapshot(), writer);
+        total += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["ratio_to_F2s"] = total / double(state.iterations()) / f2sMilliseconds(w);
+}
+
+void ResaveWithNothingKept(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("resaved-cold.tvnd")));
+    for (auto _ : state) {
+        SnapshotWriter writer;
+        file.save(table.snapshot(), writer);
+    }
+}
+
 // A header click on the phrase column, each time reversing the order.
 void HeaderClickSort(benchmark::State& state)
 {
@@ -286,7 +406,21 @@ TORVANE_BENCH(WriteDataFile);
 TORVANE_BENCH(FilterKeystroke);
 TORVANE_BENCH(ImportText);
 TORVANE_BENCH(AddPhrase);
+TORVANE_BENCH(AddPhraseWindowThread);
+TORVANE_BENCH(AddPhraseUntilInFile);
+TORVANE_BENCH(ResaveUnchanged);
+TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);
 
-BENCHMARK_MAIN();
+// The saver hands results back through the event loop.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

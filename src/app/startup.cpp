@@ -43,6 +43,7 @@ protected:
     {
         if (event->type() != QEvent::Close || !DataForm)
             return QObject::eventFilter(watched, event);
+        DataForm->finishSaving();
         const QString problem = DataForm->unsavedChanges();
         if (!problem.isEmpty() &&
             !ConfirmMessage(problem +

@@ -35,6 +35,7 @@ public:
         if (m_size % kChunkSize == 0) {
             m_chunks.push_back(std::make_shared<std::vector<T>>());
             m_chunks.back()->reserve(size_t(kChunkSize));
+            m_editions.push_back(0);
         }
         own(m_chunks.size() - 1).push_back(std::move(item));
         ++m_size;
@@ -44,18 +45,27 @@ public:
     // a caller that is about to replace the whole list.
     T take(qsizetype i)
     {
-        const auto& chunk = m_chunks[size_t(i / kChunkSize)];
+        const size_t k = size_t(i / kChunkSize);
+        const auto& chunk = m_chunks[k];
         T& item = (*chunk)[size_t(i % kChunkSize)];
-        return chunk.use_count() == 1 ? std::move(item) : item;
+        if (chunk.use_count() != 1)
+            return item;
+        ++m_editions[k];
+        return std::move(item);
     }
 
     void clear()
     {
         m_chunks.clear();
+        m_editions.clear();
         m_size = 0;
     }
 
-    void reserve(qsizetype count) { m_chunks.reserve(size_t((count + kChunkSize - 1) / kChunkSize)); }
+    void reserve(qsizetype count)
+    {
+        m_chunks.reserve(size_t((count + kChunkSize - 1) / kChunkSize));
+        m_editions.reserve(m_chunks.capacity());
+    }
 
     // The chunks in order, every one full but the last: for readers that
     // take a whole chunk at a time.
@@ -64,11 +74,20 @@ public:
     // The chunk itself, which never changes while it is shared: a reader may
     // keep its work on a chunk by a weak pointer to it (a strong one would
     // make the list copy the chunk at its next change).
-    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const { return m_chunks[size_t(k)]; }
+    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const
+    {
+        return m_chunks[size_t(k)];
+    }
+    // A chunk no copy shares is changed where it lies and keeps its identity,
+    // so identity alone does not tell a reader that its items are the same:
+    // this number grows whenever the list hands the chunk out for changing.
+    // The same chunk at the same edition holds the same items.
+    quint64 chunkEdition(qsizetype k) const { return m_editions[size_t(k)]; }
 
 private:
     std::vector<T>& own(size_t k)
     {
+        ++m_editions[k];
         auto& chunk = m_chunks[k];
         if (chunk.use_count() != 1) {
             auto copy = std::make_shared<std::vector<T>>();
@@ -80,5 +99,6 @@ private:
     }
 
     std::vector<std::shared_ptr<std::vector<T>>> m_chunks;
+    std::vector<quint64> m_editions; // by chunk
     qsizetype m_size = 0;
 };

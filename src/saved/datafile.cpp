@@ -4,6 +4,7 @@
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
+#include "saved/snapshotwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,12 +71,24 @@ QString DataFile::load(SavedTable& table, const std::function<QStringList()>& de
     return {};
 }
 
-void DataFile::save(const SavedTable& table)
+void DataFile::clearTheWay()
 {
     if (m_mustMoveAside && moveAside().isEmpty())
         throw FileError(describeFileProblem(
             "Cannot create file", m_path,
             QStringLiteral("The unreadable file there could not be moved aside")));
+}
+
+void DataFile::save(const SavedTable::Snapshot& rows, SnapshotWriter& writer)
+{
+    clearTheWay();
+    WriteFileAtomically(
+        m_path, [&](QIODevice& out) { writer.write(out, rows); }, FileAccess::OwnerOnly);
+}
+
+void DataFile::save(const SavedTable& table)
+{
+    clearTheWay();
     WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
                   FileAccess::OwnerOnly);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "saved/savedtable.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class SavedTable;
+class SnapshotWriter;
 
 // The automatic data file, which keeps every saved search between runs.
 class DataFile
@@ -24,6 +26,9 @@ public:
     // Writes every row, hidden ones included, atomically. Throws FileError
     // when it cannot, or while an unreadable file still stands in the way.
     void save(const SavedTable& table);
+    // The same for a snapshot of the table, on any thread, through a writer
+    // that keeps the lines of rows that did not change since its last write.
+    void save(const SavedTable::Snapshot& rows, SnapshotWriter& writer);
 
     const QString& path() const { return m_path; }
 
@@ -31,6 +36,8 @@ private:
     // Renames the file at m_path to a free name that says it could not be
     // read; returns the new name, or the empty text when the rename failed.
     QString moveAside();
+    // Throws while an unreadable file still stands in the way of a save.
+    void clearTheWay();
 
     QString m_path;
     bool m_mustMoveAside = false;

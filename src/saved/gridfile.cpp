@@ -135,60 +135,6 @@ public:
         }
     }
 
-    void appendNumber(qint64 value)
-    {
-        char16_t digits[24];
-        int first = 24;
-        do {
-            digits[--first] = char16_t(u'0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        append(QStringView(digits + first, 24 - first));
-    }
-
-    void appendLineEnd()
-    {
-        append(u'\r');
-        append(u'\n');
-    }
-
-    // A text holding a line break would end its line early; the grid format
-    // stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
-    // marked form where that would not give the text back.
-    void appendCellText(QStringView text)
-    {
-        if (!needsEscape(text)) {
-            append(text);
-            return;
-        }
-        if (!classicEscapeRoundTrips(text)) {
-            append(kMarker);
-            for (QChar unit : text) {
-                const char16_t letter = markedLetter(unit.unicode());
-                if (letter != 0)
-                    append(kMarkLead);
-                append(letter != 0 ? letter : unit.unicode());
-            }
-            return;
-        }
-        for (QChar unit : text) {
-            const char16_t c = unit.unicode();
-            switch (c) {
-            case u'\r':
-                append(u'\t');
-                break;
-            case u'\n':
-                append(u'\b');
-                break;
-            case 0:
-                append(char16_t(1));
-                break;
-            default:
-                append(c);
-            }
-        }
-    }
-
     void flush()
     {
         if (m_used == 0)
@@ -207,6 +153,111 @@ private:
     char16_t m_buffer[kSize];
     qsizetype m_used = 0;
 };
+
+// The same text gathered in memory, for lines that are kept between saves.
+class Utf16Bytes
+{
+public:
+    explicit Utf16Bytes(QByteArray& bytes) : m_bytes(bytes) {}
+
+    void append(char16_t unit)
+    {
+        const char16_t le = qToLittleEndian(unit);
+        m_bytes.append(reinterpret_cast<const char*>(&le), 2);
+    }
+
+    void append(QStringView text)
+    {
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            m_bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        } else {
+            for (QChar unit : text)
+                append(unit.unicode());
+        }
+    }
+
+private:
+    QByteArray& m_bytes;
+};
+
+template <typename Out> void appendNumber(Out& out, qint64 value)
+{
+    char16_t digits[24];
+    int first = 24;
+    do {
+        digits[--first] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    out.append(QStringView(digits + first, 24 - first));
+}
+
+template <typename Out> void appendLineEnd(Out& out)
+{
+    out.append(u'\r');
+    out.append(u'\n');
+}
+
+// A text holding a line break would end its line early; the grid format
+// stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
+// marked form where that would not give the text back.
+template <typename Out> void appendCellText(Out& out, QStringView text)
+{
+    if (!needsEscape(text)) {
+        out.append(text);
+        return;
+    }
+    if (!classicEscapeRoundTrips(text)) {
+        out.append(kMarker);
+        for (QChar unit : text) {
+            const char16_t letter = markedLetter(unit.unicode());
+            if (letter != 0)
+                out.append(kMarkLead);
+            out.append(letter != 0 ? letter : unit.unicode());
+        }
+        return;
+    }
+    for (QChar unit : text) {
+        const char16_t c = unit.unicode();
+        switch (c) {
+        case u'\r':
+            out.append(u'\t');
+            break;
+        case u'\n':
+            out.append(u'\b');
+            break;
+        case 0:
+            out.append(char16_t(1));
+            break;
+        default:
+            out.append(c);
+        }
+    }
+}
+
+template <typename Out> void appendHead(Out& out, int columns, int rows, const QList<int>& widths)
+{
+    appendNumber(out, columns);
+    out.append(u',');
+    appendNumber(out, rows);
+    appendLineEnd(out);
+    for (int col = 0; col < columns; ++col) {
+        out.append(u"cw ");
+        appendNumber(out, col);
+        out.append(u',');
+        appendNumber(out, col < widths.size() ? qMax(0, widths[col]) : 0);
+        appendLineEnd(out);
+    }
+}
+
+template <typename Out> void appendCellLine(Out& out, int col, int row, QStringView text)
+{
+    appendNumber(out, col);
+    out.append(u',');
+    appendNumber(out, row);
+    out.append(u',');
+    appendCellText(out, text);
+    appendLineEnd(out);
+}
 
 QString unescapeCellText(QStringView text)
 {
@@ -322,30 +373,28 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
     const int rows = grid.RowCount();
     // On the heap: the buffer is too large for a thread's stack.
     const auto text = std::make_unique<Utf16Writer>(out);
-    text->appendNumber(columns);
-    text->append(u',');
-    text->appendNumber(rows);
-    text->appendLineEnd();
-    for (int col = 0; col < columns; ++col) {
-        text->append(u"cw ");
-        text->appendNumber(col);
-        text->append(u',');
-        text->appendNumber(col < widths.size() ? qMax(0, widths[col]) : 0);
-        text->appendLineEnd();
-    }
+    appendHead(*text, columns, rows, widths);
     for (int row = 1; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const QString cell = grid.Cells(col, row);
-            if (cell.isEmpty())
-                continue;
-            text->appendNumber(col);
-            text->append(u',');
-            text->appendNumber(row);
-            text->append(u',');
-            text->appendCellText(cell);
-            text->appendLineEnd();
+            if (!cell.isEmpty())
+                appendCellLine(*text, col, row, cell);
         }
     }
+}
+
+QByteArray GridFileHead(int columns, int rows, const QList<int>& widths)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    Utf16Bytes text(bytes);
+    appendHead(text, columns, rows, widths);
+    return bytes;
+}
+
+void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text)
+{
+    Utf16Bytes out(bytes);
+    appendCellLine(out, col, row, text);
 }
 
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)

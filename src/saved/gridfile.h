@@ -34,6 +34,12 @@ struct GridFileContent
 void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
 
+// The file in pieces, for a writer that keeps the lines of rows that did not
+// change: what WriteGridFile writes before the first cell (FF FE, the counts
+// and the width lines), and the line it writes for one non-empty cell.
+QByteArray GridFileHead(int columns, int rows, const QList<int>& widths);
+void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text);
+
 // Writes the file atomically. Throws FileError when it cannot.
 void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
                    FileAccess access = FileAccess::Usual);

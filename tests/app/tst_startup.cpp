@@ -50,6 +50,7 @@ private Q_SLOTS:
     void versionCheckWaitsForThePaintedWindow();
     void newerVersionOpensTheNotice();
     void quittingWithAnUnwrittenChangeAsks();
+    void quittingWaitsForTheNewestChange();
     void searchesRecordedAndRunAgain();
     void historyFillsTheMainWindow();
     void optionsKeptAcrossARestart();
@@ -202,7 +203,7 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
     QVERIFY(QFile::remove(dataFile));
     QVERIFY(QDir().mkdir(dataFile));
     DataForm->table()->append(QString(), QStringLiteral("not written"));
-    QCOMPARE(m_env->messages.shown.size(), 1); // the failed write
+    QTRY_COMPARE(m_env->messages.shown.size(), 1); // the failed write, off the window's thread
 
     m_env->messages.answers = {false};
     QVERIFY(!MainForm->close());
@@ -215,6 +216,22 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
 
     m_env->messages.answers = {true};
     QVERIFY(MainForm->close());
+}
+
+void TestStartup::quittingWaitsForTheNewestChange()
+{
+    start();
+    const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
+    // The first write is under way when the second change comes; quitting
+    // right away still leaves both in the file, and asks nothing.
+    DataForm->table()->append(QString(), QStringLiteral("first"));
+    DataForm->table()->append(QString(), QStringLiteral("second"));
+    QVERIFY(MainForm->close());
+    QVERIFY(m_env->messages.shown.isEmpty());
+    const QList<SavedSearch> rows = ReadGridFile(dataFile).rows;
+    QVERIFY(rows.size() >= 2);
+    QCOMPARE(rows.last().phrase, QStringLiteral("second"));
+    QCOMPARE(rows[rows.size() - 2].phrase, QStringLiteral("first"));
 }
 
 void TestStartup::searchesRecordedAndRunAgain()

@@ -90,7 +90,7 @@ private Q_SLOTS:
     void fileButtonOpensMenu();
     void centredAtEveryShow();
     void blockedDataFileAtAdd();
-    void blockedDataFileAtOk();
+    void blockedDataFileAtOkHandsBack();
     void refusedDataFileAtStart();
     void spellCheckedFields_data();
     void spellCheckedFields();
@@ -99,6 +99,12 @@ private:
     TDataForm* makeForm();
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
+    // The data file once the writes under way have ended, as quitting sees it.
+    QByteArray savedFile() const
+    {
+        m_form->finishSaving();
+        return readFile(dataFile());
+    }
     QString path(const QString& name) const { return m_env->path(name); }
     QStringList shown() const { return shownRows(*m_form->table()); }
 
@@ -197,7 +203,7 @@ void TestDataForm::firstStartFillsDefaults()
     makeForm();
     QCOMPARE(m_form->table()->rowCount(), 34);
     QCOMPARE(m_form->table()->text(1, 6), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
+    QCOMPARE(savedFile(), gridBytes(rowsOf(defaultSaved())));
     QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
              QStringLiteral("Total saved searches: 34"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 4"));
@@ -247,7 +253,7 @@ void TestDataForm::addAndItsWarnings()
     QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
              QStringLiteral("Total saved searches: 1"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 1"));
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"Shoes|sale"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"Shoes|sale"})));
     QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("  sale  "));
 
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("sale"));
@@ -299,7 +305,7 @@ void TestDataForm::deleteAndClear()
     child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|d", "|e"}));
     // The data file follows every change of the list.
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "d", "e"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "d", "e"})));
 
     m_env->messages.answers = {false};
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -307,7 +313,7 @@ void TestDataForm::deleteAndClear()
     m_env->messages.answers = {true};
     child<QAction>(m_form, "ClearAll2MI")->trigger();
     QCOMPARE(shown(), QStringList{"|"});
-    QCOMPARE(readFile(dataFile()), gridBytes({}));
+    QCOMPARE(savedFile(), gridBytes({}));
     QCOMPARE(m_env->messages.texts(),
              QStringList(2, "Clear and delete all saved searches, this cannot be undone?"));
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -522,7 +528,7 @@ void TestDataForm::loadFromDataFileAppends()
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
     QCOMPARE(shown(), (QStringList{"g|one", "| two ", "g|one", "| two "}));
     QCOMPARE(WorkingDir, path(QStringLiteral("sub")) + u'/');
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
 }
 
 void TestDataForm::textExportAndImport()
@@ -643,7 +649,7 @@ void TestDataForm::outOfMemoryLeavesListAsItWas()
     QFETCH(qint64, headroom);
     writeFile(dataFile(), gridBytes(rowsOf({"g|one", "two", "three"})));
     makeForm()->open();
-    const QByteArray listBefore = readFile(dataFile());
+    const QByteArray listBefore = savedFile();
 
     const QString file = hugeFile(command == u"LoadFromTextFileMI");
     m_env->dialogs.answers = {file};
@@ -655,7 +661,7 @@ void TestDataForm::outOfMemoryLeavesListAsItWas()
     QCOMPARE(m_env->messages.texts(),
              QStringList{QStringLiteral("Not enough memory: the file is too large.")});
     QCOMPARE(shown(), (QStringList{"g|one", "|two", "|three"}));
-    QCOMPARE(readFile(dataFile()), listBefore);
+    QCOMPARE(savedFile(), listBefore);
 }
 
 void TestDataForm::loadDefaultsTwice()
@@ -665,7 +671,7 @@ void TestDataForm::loadDefaultsTwice()
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     QCOMPARE(m_form->table()->rowCount(), 34);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
+    QCOMPARE(savedFile(), gridBytes(rowsOf(defaultSaved())));
 }
 
 void TestDataForm::folderCommands()
@@ -704,7 +710,7 @@ void TestDataForm::okHandsBack()
     QCOMPARE(chosen[0][0].value<PhraseField>(), which);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("red shoes"));
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
 }
 
 void TestDataForm::okWithBlankPhrase()
@@ -720,7 +726,7 @@ void TestDataForm::okWithBlankPhrase()
              QStringList{"Enter a search phrase, or double-click one in the list"});
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
 }
 
 void TestDataForm::cancelKeepsChanges()
@@ -734,7 +740,7 @@ void TestDataForm::cancelKeepsChanges()
     QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
     QCOMPARE(m_form->table()->rowCount(), 1);
 }
 
@@ -871,16 +877,18 @@ void TestDataForm::blockedDataFileAtAdd()
     QVERIFY(QDir().mkdir(dataFile()));
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("kept"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
-    QCOMPARE(m_env->messages.shown.size(), 1);
+    // The write runs off the window's thread; its failure comes back as one box.
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     const QString text = m_env->messages.shown[0].text;
     QVERIFY2(text.startsWith("Cannot create file \"" + dataFile() + "\". ") && text.endsWith(u'.'),
              qPrintable(text));
     QCOMPARE(shown(), QStringList{"|kept"});
     QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->unsavedChanges(), text.chopped(1));
 }
 
-void TestDataForm::blockedDataFileAtOk()
+void TestDataForm::blockedDataFileAtOkHandsBack()
 {
     writeFile(dataFile(), gridBytes(rowsOf({"a"})));
     makeForm();
@@ -889,24 +897,25 @@ void TestDataForm::blockedDataFileAtOk()
     m_form->open();
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
-    // The change cannot be written: it is shown as an error, kept in the
-    // table, and tried again by Ok.
     m_form->table()->append(QStringLiteral("g"), QStringLiteral("new"));
-    QCOMPARE(m_env->messages.shown.size(), 1);
-    QVERIFY(!m_form->unsavedChanges().isEmpty());
-    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
-    QCOMPARE(m_env->messages.shown.size(), 2);
-    QVERIFY(m_env->messages.shown[1].text.startsWith("Cannot create file \"" + dataFile()));
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(chosen.size(), 0);
-    QCOMPARE(shown(), (QStringList{"|a", "g|new"}));
-
-    // Once the file can be written again, Ok writes the list and hands back.
-    QVERIFY(QDir().rmdir(dataFile()));
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    // Ok does not wait for the disk: the change stays pending, for the next
+    // change or quitting to write, and the phrase is handed back.
     QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->unsavedChanges().isEmpty());
+
+    // Quitting tries once more, quietly: the question whether to quit tells.
+    m_form->finishSaving();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QVERIFY(m_form->unsavedChanges().startsWith("Cannot create file \"" + dataFile()));
+
+    QVERIFY(QDir().rmdir(dataFile()));
+    m_form->table()->append(QString(), QStringLiteral("later"));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "g|new", "later"})));
     QCOMPARE(m_form->unsavedChanges(), QString());
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "g|new"})));
+    QCOMPARE(m_env->messages.shown.size(), 1);
 }
 
 void TestDataForm::refusedDataFileAtStart()
@@ -930,7 +939,7 @@ void TestDataForm::refusedDataFileAtStart()
     m_form->open();
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("new"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"new"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"new"})));
     QCOMPARE(readFile(aside), corrupt);
 }
 

@@ -103,7 +103,12 @@ TDataForm::TDataForm(QWidget* parent) : TConstrainedForm(parent), m_table(new TS
     FormCreate();
 }
 
-TDataForm::~TDataForm() = default;
+TDataForm::~TDataForm()
+{
+    // The saver finishes its writes as it goes, with no one left to tell.
+    if (m_saver)
+        m_saver->disconnect();
+}
 
 void TDataForm::buildControls()
 {
@@ -289,11 +294,14 @@ void TDataForm::FormCreate()
             (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
     // From now on the data file follows every change of the rows, so that
     // Cancel or quitting loses nothing the table shows.
+    // The writes run off the window's thread; quitting waits for them.
     m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
-    connect(m_table, &SavedTable::rowsChanged, this, [this] {
-        m_saver->changed();
-        reportFileErrors([this] { m_saver->save(); });
+    connect(m_table, &SavedTable::rowsChanged, m_saver.get(), &ListSaver::changed);
+    connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
+        reportFileErrors([&] { throw FileError(message); });
     });
+    connect(m_saver.get(), &ListSaver::saveStarted, this, &TDataForm::saveStarted);
+    connect(m_saver.get(), &ListSaver::saveFinished, this, &TDataForm::saveFinished);
 }
 
 void TDataForm::readColumnTicks()
@@ -408,21 +416,20 @@ void TDataForm::OkBtnClick()
             QStringLiteral("Enter a search phrase, or double-click one in the list"));
         return;
     }
-    if (!reportFileErrors([this] { m_saver->save(); }))
-        return;
     Q_EMIT phraseChosen(whichButton, kw);
     accept();
 }
 
 QString TDataForm::unsavedChanges() const
 {
-    if (!m_saver || !m_saver->pending())
-        return {};
-    // Only running out of memory fails a write without a FileError.
-    return m_saver->lastError().isEmpty()
-               ? describeFileProblem("Cannot create file", m_saver->path(),
-                                     QStringLiteral("Not enough memory"))
-               : m_saver->lastError();
+    // A write under way that has not failed is no problem: finishSaving() waits for it.
+    return m_saver && m_saver->pending() ? m_saver->lastError() : QString();
+}
+
+void TDataForm::finishSaving()
+{
+    if (m_saver)
+        m_saver->finish();
 }
 
 void TDataForm::openFor(PhraseField field, const QString& phrase)

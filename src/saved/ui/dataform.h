@@ -42,8 +42,14 @@ public:
     TSavedGrid* table() const { return m_table; }
 
     // Why the data file lacks the newest change of the list, which a write
-    // could not store (the error's message); empty when it holds the list.
+    // could not store (the error's message); empty when it holds the list or
+    // a write of it is under way.
     QString unsavedChanges() const;
+
+    // Waits for the data file to hold the newest change of the list, writing
+    // it if need be; before quitting. A write that fails shows no box here:
+    // unsavedChanges() tells why, for the question whether to quit anyway.
+    void finishSaving();
 
     // Shows the window for a phrase for field, with phrase in the phrase field.
     void openFor(PhraseField field, const QString& phrase);
@@ -62,6 +68,10 @@ Q_SIGNALS:
     // with the rest of the main window's search.
     void searchPhrasesRequested(const QStringList& phrases);
     void copyPhraseAddressesRequested(const QStringList& phrases);
+    // The data file is being written off the window's thread, and the write
+    // has ended (written or not; a failure is shown as an error).
+    void saveStarted();
+    void saveFinished();
 
 public Q_SLOTS:
     void AddWordBtnClick();
