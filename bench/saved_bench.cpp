@@ -27,7 +27,6 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -239,24 +238,14 @@ void AddPhrase(benchmark::State& state)
     }
 }
 
-// F2s measured here, the median of a few, for the ratio the background
-// saver is held to.
-double f2sMilliseconds(const Work& w)
+// F2s of the same bytes, timed right after each measured save, so that the
+// ratio the background saver is held to holds under the same load.
+double timeF2s(const Work& w)
 {
-    static std::map<const Work*, double> measured;
-    auto found = measured.find(&w);
-    if (found != measured.end())
-        return found->second;
-    const QString path = w.dir.filePath(QStringLiteral("floor-ratio.bin"));
-    std::vector<double> times;
-    for (int i = 0; i < 7; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        WriteFileAtomically(path, w.bytes);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return measured[&w] = times[times.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    WriteFileAtomically(w.dir.filePath(QStringLiteral("floor-paired.bin")), w.bytes);
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // A table read from the file with its saver, which has written once, so its
@@ -303,6 +292,7 @@ void AddPhraseUntilInFile(benchmark::State& state)
     SavingTable saving(w, QStringLiteral("added-file.tvnd"));
     int serial = 0;
     double total = 0;
+    double floor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -313,11 +303,11 @@ void AddPhraseUntilInFile(benchmark::State& state)
         total += double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         QCoreApplication::processEvents();
+        floor += timeF2s(w);
         state.ResumeTiming();
     }
-    const double f2s = f2sMilliseconds(w);
-    state.counters["F2s_ms"] = f2s;
-    state.counters["ratio_to_F2s"] = total / double(state.iterations()) / f2s;
+    state.counters["F2s_ms"] = floor / double(state.iterations());
+    state.counters["ratio_to_F2s"] = total / floor;
 }
 
 // The whole table saved again unchanged: with the writer's kept lines, as a
@@ -331,13 +321,17 @@ void ResaveUnchanged(benchmark::State& state)
     SnapshotWriter writer;
     file.save(table.snapshot(), writer);
     double total = 0;
+    double floor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         file.save(table.snapshot(), writer);
         total += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        floor += timeF2s(w);
+        state.ResumeTiming();
     }
-    state.counters["ratio_to_F2s"] = total / double(state.iterations()) / f2sMilliseconds(w);
+    state.counters["ratio_to_F2s"] = total / floor;
 }
 
 void ResaveWithNothingKept(benchmark::State& state)
@@ -406,8 +400,9 @@ TORVANE_BENCH(WriteDataFile);
 TORVANE_BENCH(FilterKeystroke);
 TORVANE_BENCH(ImportText);
 TORVANE_BENCH(AddPhrase);
-TORVANE_BENCH(AddPhraseWindowThread);
-TORVANE_BENCH(AddPhraseUntilInFile);
+// Each iteration waits for a whole write: a fixed count keeps the run short.
+TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20);
+TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
 TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);

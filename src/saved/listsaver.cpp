@@ -31,7 +31,7 @@ void ListSaver::changed()
 void ListSaver::startWrite()
 {
     // Taken here, on the table's thread; the writer only reads it and drops it.
-    Job job{m_table.snapshot(), m_version};
+    Job job{m_table.snapshot(), m_version, true};
     {
         const std::lock_guard lock(m_mutex);
         m_job.emplace(std::move(job));
@@ -39,6 +39,19 @@ void ListSaver::startWrite()
     m_saving = true;
     m_wake.notify_one();
     Q_EMIT saveStarted();
+}
+
+void ListSaver::prepare()
+{
+    Job job{m_table.snapshot(), m_version, false};
+    {
+        const std::lock_guard lock(m_mutex);
+        // A write waiting to start encodes the rows anyway.
+        if (m_job)
+            return;
+        m_job.emplace(std::move(job));
+    }
+    m_wake.notify_one();
 }
 
 void ListSaver::writeJobs()
@@ -53,6 +66,20 @@ void ListSaver::writeJobs()
             job = std::move(m_job);
             m_job.reset();
             m_busy = true;
+        }
+        if (!job->write) {
+            try {
+                m_writer.prepare(job->rows);
+            } catch (const std::bad_alloc&) {
+                // Only a head start: the write encodes what is missing.
+            }
+            job.reset();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_resting.notify_all();
+            continue;
         }
         Result result{job->version, {}};
         try {

@@ -14,6 +14,14 @@ void SnapshotWriter::write(QIODevice& out, const SavedTable::Snapshot& rows)
         out.write(linesOf(rows, k));
 }
 
+void SnapshotWriter::prepare(const SavedTable::Snapshot& rows)
+{
+    const qsizetype chunks = rows.rows().chunkCount();
+    m_kept.resize(size_t(chunks));
+    for (qsizetype k = 0; k < chunks; ++k)
+        linesOf(rows, k);
+}
+
 QByteArray SnapshotWriter::bytes(const SavedTable::Snapshot& rows)
 {
     QByteArray bytes;

@@ -23,6 +23,9 @@ class SnapshotWriter
 public:
     void write(QIODevice& out, const SavedTable::Snapshot& rows);
     QByteArray bytes(const SavedTable::Snapshot& rows);
+    // Encodes the lines the next write will need, writing nothing: the first
+    // save after a large list is read then costs no more than later ones.
+    void prepare(const SavedTable::Snapshot& rows);
 
 private:
     struct Kept

@@ -164,9 +164,11 @@ void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange_data()
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QString>("path");
     // A folder where the file goes: the new file cannot take its name.
-    QTest::newRow("folder at the file") << "searchesdata.tvnd" << "searchesdata.tvnd";
+    QTest::newRow("folder at the file") << "searchesdata.tvnd"
+                                        << "searchesdata.tvnd";
     // A file where the folder goes: not even the new file beside can be made.
-    QTest::newRow("file at the folder") << "data" << "data/searchesdata.tvnd";
+    QTest::newRow("file at the folder") << "data"
+                                        << "data/searchesdata.tvnd";
 }
 
 void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange()
@@ -225,6 +227,8 @@ void TestListSaver::finishWaitsAndWritesTheNewest()
     {
         ListSaver saver(file, table);
         connect(&table, &SavedTable::rowsChanged, &saver, &ListSaver::changed);
+        // Encoding ahead, as the window does at start, changes nothing written.
+        saver.prepare();
         table.append(QString(), QStringLiteral("in the write under way"));
         table.append(QString(), QStringLiteral("waiting"));
         QVERIFY(saver.finish());

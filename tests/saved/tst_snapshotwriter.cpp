@@ -54,9 +54,9 @@ void TestSnapshotWriter::matchesTheGridWriter_data()
     QTest::addColumn<bool>("snapshotHeld");
     for (const bool held : {false, true}) {
         const char* how = held ? "while a snapshot is held" : "with no snapshot held";
-        for (const char* change : {"append to the last chunk", "append a chunk", "sort",
-                                   "delete rows", "filter", "new widths",
-                                   "reset and other groups", "remove blank rows"})
+        for (const char* change :
+             {"append to the last chunk", "append a chunk", "sort", "delete rows", "filter",
+              "new widths", "reset and other groups", "remove blank rows"})
             QTest::addRow("%s %s", change, how) << QString::fromLatin1(change) << held;
     }
 }

@@ -292,10 +292,11 @@ void TDataForm::FormCreate()
     if (!problem.isEmpty())
         m_startupProblem +=
             (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
-    // From now on the data file follows every change of the rows, so that
-    // Cancel or quitting loses nothing the table shows.
-    // The writes run off the window's thread; quitting waits for them.
+    // From now on the data file follows every change of the rows, written
+    // off the window's thread; quitting waits for the writes, so that Cancel
+    // or quitting loses nothing the table shows.
     m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
+    m_saver->prepare();
     connect(m_table, &SavedTable::rowsChanged, m_saver.get(), &ListSaver::changed);
     connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
         reportFileErrors([&] { throw FileError(message); });
