@@ -55,7 +55,10 @@ public:
         m_size = 0;
     }
 
-    void reserve(qsizetype count) { m_chunks.reserve(size_t((count + kChunkSize - 1) / kChunkSize)); }
+    void reserve(qsizetype count)
+    {
+        m_chunks.reserve(size_t((count + kChunkSize - 1) / kChunkSize));
+    }
 
     // The chunks in order, every one full but the last: for readers that
     // take a whole chunk at a time.
@@ -64,7 +67,10 @@ public:
     // The chunk itself, which never changes while it is shared: a reader may
     // keep its work on a chunk by a weak pointer to it (a strong one would
     // make the list copy the chunk at its next change).
-    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const { return m_chunks[size_t(k)]; }
+    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const
+    {
+        return m_chunks[size_t(k)];
+    }
 
 private:
     std::vector<T>& own(size_t k)

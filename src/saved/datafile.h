@@ -1,11 +1,13 @@
 #pragma once
 
+#include "saved/savedtable.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class SavedTable;
+#include <optional>
+#include <stop_token>
 
 // The automatic data file, which keeps every saved search between runs.
 class DataFile
@@ -21,6 +23,25 @@ public:
     // empty and the file is moved aside, so that no later save replaces it.
     QString load(SavedTable& table, const std::function<QStringList()>& defaults);
 
+    // What the file held at start, read on any thread: load() in two steps,
+    // read() on a worker, take() on the table's thread.
+    struct Found
+    {
+        std::optional<SavedTable::Content> content; // the file's rows, when it was read
+        bool missing = false;                       // no file: the defaults are due
+        QString problem;                            // why it could not be read
+        bool leftInPlace = false;                   // unreadable, and the rename failed
+    };
+    // Once stop asks, it may give up early with any result, or none.
+    static Found read(const QString& path, std::stop_token stop = {});
+
+    // Fills the just reset table from what read() found, or with defaults()
+    // when there was no file, as load() does but without writing the
+    // defaults: the caller's saver writes the table when it changes. An
+    // unreadable file leaves the table as it is, unchanged, so nothing is
+    // saved in its place. Returns the problem, as load() does.
+    QString take(SavedTable& table, Found&& found, const std::function<QStringList()>& defaults);
+
     // Writes every row, hidden ones included, atomically. Throws FileError
     // when it cannot, or while an unreadable file still stands in the way.
     void save(const SavedTable& table);
@@ -28,8 +49,10 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    // Renames the file at m_path to a free name that says it could not be
+    // Renames the file at path to a free name that says it could not be
     // read; returns the new name, or the empty text when the rename failed.
+    static QString moveAside(const QString& path);
+    // The same for the data file, which may then be written again.
     QString moveAside();
 
     QString m_path;
