@@ -79,22 +79,27 @@ void loadTable(SavedTable& table, const Work& w)
     table.adopt(std::move(*found.content));
 }
 
-// The file's bytes read into memory allocated once at the file's size, every
+// The file's bytes read into fresh memory (mapped anew, as a heap that has
+// no freed memory to reuse must) allocated once at the file's size, every
 // page touched once by the read: the least any reader must do.
 void readBytes(const QString& path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    const qint64 size = file.size();
-    const std::unique_ptr<char[]> bytes(new char[size_t(size)]);
-    qint64 done = 0;
+    const size_t size = size_t(file.size());
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return;
+    char* bytes = static_cast<char*>(block);
+    size_t done = 0;
     while (done < size) {
-        const qint64 got = file.read(bytes.get() + done, size - done);
+        const qint64 got = file.read(bytes + done, qint64(size - done));
         if (got <= 0)
             break;
-        done += got;
+        done += size_t(got);
     }
-    benchmark::DoNotOptimize(bytes.get());
+    benchmark::DoNotOptimize(bytes);
+    munmap(block, size);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -17,10 +17,10 @@ constexpr int kLinesBetweenStopChecks = 8192;
 
 struct LineEnd
 {
-    qsizetype end = 0;     // where the line's text ends
-    qsizetype next = 0;    // where the next line starts
-    bool escaped = false;  // the line holds BS: a cell text to unescape
-    bool usual = true;     // ended by CR LF or LF, as the writer leaves it
+    qsizetype end = 0;    // where the line's text ends
+    qsizetype next = 0;   // where the next line starts
+    bool escaped = false; // the line holds BS: a cell text to unescape
+    bool usual = true;    // ended by CR LF or LF, as the writer leaves it
 };
 
 // The end of the line that starts at from, in one pass over its units.
@@ -35,9 +35,9 @@ LineEnd findLineEnd(const char16_t* text, qsizetype from, qsizetype size)
         const __m128i bs = _mm_set1_epi16(u'\b');
         for (; size - i >= 8; i += 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                _mm_cmpeq_epi16(units, bs));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
+                             _mm_cmpeq_epi16(units, bs));
             if (const int mask = _mm_movemask_epi8(hits)) {
                 i += __builtin_ctz(unsigned(mask)) / 2;
                 break;
@@ -260,7 +260,8 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
     };
 
     const qsizetype body = first.next;
-    const qsizetype split = text.size() - body >= splitFrom ? splitPoint(text, body, text.size()) : 0;
+    const qsizetype split =
+        text.size() - body >= splitFrom ? splitPoint(text, body, text.size()) : 0;
     if (split > 0) {
         std::vector<PartReader> readers;
         readers.push_back(reader(body, split));

@@ -8,8 +8,7 @@
 
 // Thrown by ReadSavedContent when its stop token asked it to give up.
 struct ReadStopped
-{
-};
+{};
 
 // Reads the data file straight into a table's content, on any thread, by the
 // rules of ReadGridFile, whose errors it throws. The usual file, as the

@@ -11,8 +11,7 @@ std::function<void()> hook;
 
 ListLoader::ListLoader(QObject* parent)
     : QObject(parent), m_worker([this](std::stop_token quit) { runWorker(quit); })
-{
-}
+{}
 
 ListLoader::~ListLoader()
 {

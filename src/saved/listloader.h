@@ -111,7 +111,8 @@ void ListLoader::start(std::function<Result(std::stop_token)> read,
                 outcome->m_error = std::current_exception();
             }
             // The owner waits for the worker before it goes.
-            QMetaObject::invokeMethod(this, [deliver] { (*deliver)(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [deliver] { (*deliver)(); }, Qt::QueuedConnection);
         },
         m_current);
 }

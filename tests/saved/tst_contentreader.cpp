@@ -116,8 +116,8 @@ void TestContentReader::stopsWhenAsked()
     const QByteArray bytes = writtenFile(rows);
     std::stop_source source;
     source.request_stop();
-    QVERIFY_THROWS_EXCEPTION(ReadStopped, ParseSavedContent(bytes, QStringLiteral("list.tvnd"),
-                                                            source.get_token(), 0));
+    QVERIFY_THROWS_EXCEPTION(
+        ReadStopped, ParseSavedContent(bytes, QStringLiteral("list.tvnd"), source.get_token(), 0));
     SavedTable table;
     table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
     QCOMPARE(table.totalRows(), 20000);
