@@ -1,10 +1,11 @@
-// Speed of the saved-search table at 10,000 and 100,000 rows, next to floors
+// Speed of the saved-search table at 100,000 and 1,000,000 rows, next to floors
 // measured on the same data in the same run: F1 reads the data file's bytes,
 // F2 writes them to a new file (F2s as every save of ours does: synced and
 // renamed over the old file), F3 scans every cell text for a substring.
 // Adding a phrase is measured twice with the background saver: the window
 // thread's part, and the time until the data file holds it, next to F2s.
 
+#include "benchdata.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
 #include "saved/datafile.h"
@@ -27,53 +28,26 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
 
-// 500 groups at 100,000 rows, 5,000 at 1,000,000.
-int groupsFor(int n)
-{
-    return n >= 1000000 ? 5000 : 500;
-}
-
-QString randomWord(QRandomGenerator& random, int length)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-    QString word;
-    for (int i = 0; i < length; ++i)
-        word += QChar(letters[random.bounded(26)]);
-    return word;
-}
-
-// n saved searches in 500 groups: group names of about 12 characters, phrases
-// of 10 to 40, from a fixed seed; with the data file and a text file of n new
-// phrases written beside them.
+// The benchmarks' n saved searches, with the data file and a text file of n
+// new phrases written beside them.
 struct Work
 {
-    explicit Work(int n)
+    explicit Work(int n) : rows(BenchRows(n))
     {
-        QRandomGenerator random(4);
-        QStringList groups;
-        const int groupCount = groupsFor(n);
-        for (int g = 0; g < groupCount; ++g)
-            groups << randomWord(random, 8 + int(random.bounded(9)));
-        for (int i = 0; i < n; ++i) {
-            const int length = 10 + int(random.bounded(31));
-            QString phrase = randomWord(random, length);
-            for (int at = 4 + int(random.bounded(6)); at < length - 1;
-                 at += 3 + int(random.bounded(7)))
-                phrase[at] = u' ';
-            rows.append({groups[random.bounded(groupCount)], phrase});
-            cells << rows.last().group << rows.last().phrase;
-            textBytes += (rows.last().group.size() + phrase.size()) * 2;
+        for (const SavedSearch& row : std::as_const(rows)) {
+            cells << row.group << row.phrase;
+            textBytes += (row.group.size() + row.phrase.size()) * 2;
         }
         dataFile = dir.filePath(QStringLiteral("searchesdata.tvnd"));
-        SavedTable table;
-        table.setRows(rows, {});
-        WriteGridFile(dataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
-                      table.columnWidths());
+        WriteBenchDataFile(dataFile, rows);
         QFile file(dataFile);
         file.open(QIODevice::ReadOnly);
         bytes = file.readAll();
@@ -103,20 +77,60 @@ Work& work(int n)
     return *slot;
 }
 
+// As the window reads its list: the file read into a content on the worker,
+// then taken whole by the table.
 void loadTable(SavedTable& table, const Work& w)
 {
-    const GridFileContent content = ReadGridFile(w.dataFile);
-    table.setRows(content.rows, content.widths);
+    DataFile::Found found = DataFile::read(w.dataFile);
+    table.adopt(std::move(*found.content));
+}
+
+// The file's bytes read into fresh memory (mapped anew, as a heap that has
+// no freed memory to reuse must) allocated once at the file's size, every
+// page touched once by the read: the least any reader must do.
+void readBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const size_t size = size_t(file.size());
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return;
+    char* bytes = static_cast<char*>(block);
+    size_t done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes + done, qint64(size - done));
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    benchmark::DoNotOptimize(bytes);
+    munmap(block, size);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& run)
+{
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The fastest of a few runs, for a ratio printed beside another case.
+double bestOf(const std::function<void()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+        best = std::min(best, secondsOf(run));
+    return best;
 }
 
 void F1_ReadBytes(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
-    for (auto _ : state) {
-        QFile file(w.dataFile);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
-    }
+    for (auto _ : state)
+        readBytes(w.dataFile);
 }
 
 void F2_WriteBytes(benchmark::State& state)
@@ -175,11 +189,18 @@ void FreshMemoryForTexts(benchmark::State& state)
 void ReadDataFile(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
+    double spent = 0;
     for (auto _ : state) {
-        SavedTable table;
-        loadTable(table, w);
-        benchmark::DoNotOptimize(table.rowCount());
+        // Dropping the table is not part of the reading.
+        auto table = std::make_unique<SavedTable>();
+        spent += secondsOf([&] { loadTable(*table, w); });
+        benchmark::DoNotOptimize(table->rowCount());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
+    const double f1 = bestOf([&] { readBytes(w.dataFile); });
+    state.counters["vs_F1"] = spent / double(state.iterations()) / f1;
 }
 
 void WriteDataFile(benchmark::State& state)
@@ -206,21 +227,29 @@ void FilterKeystroke(benchmark::State& state)
     }
 }
 
+// As the window imports: the file read and split on the worker, the phrases
+// then taken by the table.
 void ImportText(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
         state.ResumeTiming();
-        table->appendNewPhrases(ReadPhraseFile(w.textFile));
+        spent += secondsOf([&] { table->appendNewPhrases(ReadPhraseFile(w.textFile)); });
         benchmark::DoNotOptimize(table->rowCount());
         // Dropping the table is not part of the import.
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();
     }
+    const double read = bestOf([&] {
+        SavedTable table;
+        loadTable(table, w);
+    });
+    state.counters["vs_ReadDataFile"] = spent / double(state.iterations()) / read;
 }
 
 void AddPhrase(benchmark::State& state)

@@ -22,7 +22,7 @@ def ms(value):
 
 
 rows = [
-    ("Read the data file into the table", "ReadDataFile", "F1_ReadBytes", 3.0, None),
+    ("Read the data file into the table", "ReadDataFile", "F1_ReadBytes", 2.0, None),
     ("Write it", "WriteDataFile", "F2_WriteBytes", 3.0, None),
     ("Write it (against a synced, renamed write)", "WriteDataFile", "F2s_WriteBytesSafely", 3.0, None),
     ("One keystroke of the filter", "FilterKeystroke", "F3_Scan", 3.0, 16.0),
@@ -30,16 +30,16 @@ rows = [
     ("Add one phrase", "AddPhrase", "WriteDataFile", 1.2, None),
     ("Header-click sort", "HeaderClickSort", None, None, 100.0),
 ]
-print("| Operation | 10,000 rows | 100,000 rows | 100k / 10k | Floor at 100k | Ratio to floor | Goal | Met |")
+print("| Operation | 100,000 rows | 1,000,000 rows | 1M / 100k | Floor at 1M | Ratio to floor | Goal | Met |")
 print("|---|---|---|---|---|---|---|---|")
 for label, op, floor, limit, absolute in rows:
-    small, big = times[(op, 10000)], times[(op, 100000)]
+    small, big = times[(op, 100000)], times[(op, 1000000)]
     growth = big / small
     cells = [label, ms(small), ms(big), f"{growth:.1f}"]
     goals = []
-    met = growth <= 15
+    met = growth <= (12 if op == "ImportText" else 15)
     if floor:
-        base = times[(floor, 100000)]
+        base = times[(floor, 1000000)]
         ratio = big / base
         cells += [f"{floor} {ms(base)}", f"{ratio:.1f}"]
         goals.append(f"≤ {limit:g} × {floor}")
@@ -51,16 +51,16 @@ for label, op, floor, limit, absolute in rows:
         met = met and big <= absolute
     cells += ["; ".join(goals + ["growth ≤ 15"]), "yes" if met else "**no**"]
     print("| " + " | ".join(cells) + " |")
-for n in (10000, 100000):
+for n in (100000, 1000000):
     b = counters[("MemoryHeld", n)]
     print(f"| Memory held, {n:,} rows | | | | {b['text_bytes'] / 1e6:.2f} MB of UTF-16 text | "
           f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | ≤ 3 × text | "
           f"{'yes' if b['ratio'] <= 3 else '**no**'} |")
 print()
 print("Floors on the same data: " + "; ".join(
-    f"{f} {ms(times[(f, 10000)])} / {ms(times[(f, 100000)])}"
+    f"{f} {ms(times[(f, 100000)])} / {ms(times[(f, 1000000)])}"
     for f in ("F1_ReadBytes", "F2_WriteBytes", "F2s_WriteBytesSafely", "F3_Scan")) +
-    " (10,000 / 100,000 rows).")
+    " (100,000 / 1,000,000 rows).")
 print()
 print("Fresh memory for the table's texts (mapped anew, every page touched once): "
-      f"{ms(times[('FreshMemoryForTexts', 10000)])} / {ms(times[('FreshMemoryForTexts', 100000)])}.")
+      f"{ms(times[('FreshMemoryForTexts', 100000)])} / {ms(times[('FreshMemoryForTexts', 1000000)])}.")

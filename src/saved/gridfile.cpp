@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kKeptColumns = 2;
-constexpr qsizetype kMaxWidthText = 255;
+constexpr int kKeptColumns = kGridKeptColumns;
+constexpr qsizetype kMaxWidthText = kGridMaxWidthText;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 // True when the text holds CR, LF or BS: a text with none of them is written
@@ -259,7 +259,9 @@ template <typename Out> void appendCellLine(Out& out, int col, int row, QStringV
     appendLineEnd(out);
 }
 
-QString unescapeCellText(QStringView text)
+} // namespace
+
+QString UnescapeGridCell(QStringView text)
 {
     if (text.startsWith(kMarker)) {
         QString out;
@@ -299,10 +301,7 @@ QString unescapeCellText(QStringView text)
     return out;
 }
 
-// Reads a whole number from the start of text as the format's readers always
-// have: blanks skipped, an optional sign, digits up to the first other
-// character; no digits gives 0. Values beyond int are held at its limits.
-int readNumber(QStringView text)
+int ReadGridNumber(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
@@ -321,6 +320,22 @@ int readNumber(QStringView text)
     }
     return int(negative ? -value : value);
 }
+
+bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount)
+{
+    const qsizetype comma = line.indexOf(u',');
+    *columnCount = ReadGridNumber(line.left(comma < 0 ? 0 : comma));
+    *rowCount = comma < 0 ? 0 : ReadGridNumber(line.sliced(comma + 1));
+    // A row without text costs the file nothing, so a table of empty rows is
+    // written short: any file may claim a moderate number of rows. Beyond
+    // that every row must cost the file a character, so that memory follows
+    // the file's size, not what it claims.
+    return *columnCount >= kGridKeptColumns && *rowCount > 0 &&
+           *columnCount <= qMax(textSize, qsizetype(kGridKeptColumns)) &&
+           *rowCount - 1 <= qMax(textSize, kRowsAnyFileMayClaim);
+}
+
+namespace {
 
 // The commas of a line stand within its first few characters; a plain loop
 // finds them sooner than a call into the vectorised search.
@@ -441,16 +456,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
     ForEachLine(text, [&](QStringView line) {
         if (first) {
             first = false;
-            const qsizetype comma = line.indexOf(u',');
-            content.columnCount = readNumber(line.left(comma < 0 ? 0 : comma));
-            content.rowCount = comma < 0 ? 0 : readNumber(line.sliced(comma + 1));
-            // A row without text costs the file nothing, so a table of empty
-            // rows is written short: any file may claim a moderate number of
-            // rows. Beyond that every row must cost the file a character, so
-            // that memory follows the file's size, not what it claims.
-            if (content.columnCount < kKeptColumns || content.rowCount <= 0 ||
-                content.columnCount > qMax(text.size(), qsizetype(kKeptColumns)) ||
-                content.rowCount - 1 > qMax(text.size(), kRowsAnyFileMayClaim))
+            if (!ReadGridFileHeader(line, text.size(), &content.columnCount, &content.rowCount))
                 refuse(path);
             content.widths = QList<int>(kKeptColumns, -1);
             return;
@@ -460,8 +466,8 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
             refuse(path);
         if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
             const qsizetype from = qMin<qsizetype>(3, comma);
-            const int col = readNumber(line.sliced(from, comma - from));
-            const int width = readNumber(line.sliced(comma + 1).left(kMaxWidthText));
+            const int col = ReadGridNumber(line.sliced(from, comma - from));
+            const int width = ReadGridNumber(line.sliced(comma + 1).left(kMaxWidthText));
             if (col >= 0 && col < kKeptColumns && col < content.columnCount)
                 content.widths[col] = width;
             return;
@@ -469,8 +475,8 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
         const qsizetype comma2 = findComma(line, comma + 1);
         if (comma2 < 0)
             refuse(path);
-        const int col = readNumber(line.left(comma));
-        const int row = readNumber(line.sliced(comma + 1, comma2 - comma - 1));
+        const int col = ReadGridNumber(line.left(comma));
+        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
         // Row 0 is the header, whose texts are the table's own.
         if (col < 0 || col >= kKeptColumns || col >= content.columnCount || row < 1 ||
             row >= content.rowCount)
@@ -482,11 +488,11 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
         }
         SavedSearch& target = named.back().second;
         if (col == 0 && cell.contains(u'\b'))
-            target.group = groups.get(unescapeCellText(cell));
+            target.group = groups.get(UnescapeGridCell(cell));
         else if (col == 0)
             target.group = groups.get(cell);
         else
-            target.phrase = unescapeCellText(cell);
+            target.phrase = UnescapeGridCell(cell);
     });
     if (first)
         refuse(path);

@@ -96,6 +96,58 @@ SavedTable::Content::Content(const QList<SavedSearch>& rows, const QList<int>& w
     }
 }
 
+void SavedTable::Content::Part::append(QStringView group, QString phrase)
+{
+    int id = 0;
+    if (!group.isEmpty()) {
+        if (m_lastId == 0 || group != m_groups.text(m_lastId))
+            m_lastId = m_groups.idOf(group);
+        id = m_lastId;
+    }
+    const quint64 lead = leadOf(phrase);
+    const bool tagged = phrase.contains(u'<');
+    m_rows.append(Row{std::move(phrase), lead, id, tagged});
+}
+
+SavedTable::Content SavedTable::Content::join(std::vector<Part>&& parts, const QList<int>& widths)
+{
+    Content content;
+    content.m_widths = widths;
+    content.joinParts(std::move(parts));
+    return content;
+}
+
+void SavedTable::Content::joinParts(std::vector<Part>&& parts)
+{
+    qsizetype total = 0;
+    for (const Part& part : parts)
+        total += part.size();
+    if (total == 0)
+        return;
+    m_phrases.reserve(total);
+    for (Part& part : parts) {
+        if (m_rows.isEmpty()) {
+            m_rows = std::move(part.m_rows);
+            m_groups = std::move(part.m_groups);
+            m_rows.reserve(total);
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                m_phrases.insert(m_rows[i].phrase);
+            continue;
+        }
+        std::vector<int> ids(size_t(part.m_groups.size()));
+        for (int g = 0; g < part.m_groups.size(); ++g)
+            ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
+        for (qsizetype i = 0; i < part.m_rows.size(); ++i) {
+            Row row = part.m_rows.take(i);
+            row.group = ids[size_t(row.group)];
+            m_rows.append(std::move(row));
+            m_phrases.insert(m_rows.back().phrase);
+        }
+    }
+    m_shown.resize(total);
+    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+}
+
 void SavedTable::adopt(Content&& content)
 {
     beginResetModel();

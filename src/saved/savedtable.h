@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <utility>
+#include <vector>
 
 // One row as the table keeps it.
 struct SavedRow
@@ -52,7 +53,27 @@ public:
         // Rows as setRows() takes them; builds the duplicate index too.
         Content(const QList<SavedSearch>& rows, const QList<int>& widths);
 
+        // Rows made one by one straight from a file, in parts that threads
+        // fill apart and the content then joins in order.
+        class Part
+        {
+        public:
+            // group is only looked at during the call.
+            void append(QStringView group, QString phrase);
+            qsizetype size() const { return m_rows.size(); }
+
+        private:
+            friend class Content;
+            ChunkedList<SavedRow> m_rows;
+            GroupNames m_groups;
+            // Rows of a group mostly follow each other: the last one's number.
+            int m_lastId = 0;
+        };
+        static Content join(std::vector<Part>&& parts, const QList<int>& widths);
+
     private:
+        Content() = default;
+        void joinParts(std::vector<Part>&& parts);
         friend class SavedTable;
         ChunkedList<SavedRow> m_rows;
         QList<qsizetype> m_shown;

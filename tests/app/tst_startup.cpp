@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "common/inifile.h"
+#include "heldloader.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void savedSearchesForEitherField_data();
     void savedSearchesForEitherField();
     void aboutButtonOpensAbout();
+    void unreadableDataFileReportedOnceUp_data();
     void unreadableDataFileReportedOnceUp();
     void versionCheckWaitsForThePaintedWindow();
     void newerVersionOpensTheNotice();
@@ -86,6 +88,7 @@ void TestStartup::start(const QString& versionAddress)
     VersionURL = versionAddress;
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTRY_VERIFY(!DataForm->busy());
 }
 
 void TestStartup::windowsMadeInOrder()
@@ -139,24 +142,43 @@ void TestStartup::aboutButtonOpensAbout()
     QVERIFY(AboutForm->isModal());
 }
 
+void TestStartup::unreadableDataFileReportedOnceUp_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("read before the main window shows") << true;
+    QTest::newRow("read after the main window shows") << false;
+}
+
 void TestStartup::unreadableDataFileReportedOnceUp()
 {
+    QFETCH(bool, readFirst);
     const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
     {
         QFile f(dataFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("0,5\r\n");
     }
+    HeldLoader held;
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
     CreateWindows();
     VersionURL.clear();
+    if (readFirst) {
+        held.release();
+        QTRY_VERIFY(!DataForm->busy());
+    }
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
     ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    held.release();
+    QTRY_VERIFY(!DataForm->busy());
     QTRY_COMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
              qPrintable(m_env->messages.shown[0].text));
     QVERIFY(m_env->messages.shown[0].text.endsWith(u'.'));
+    QVERIFY(QFile::exists(m_env->path(QStringLiteral("searchesdata (unreadable).tvnd"))));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->messages.shown.size(), 1);
 }
 
 void TestStartup::versionCheckWaitsForThePaintedWindow()

@@ -1,3 +1,4 @@
+#include "heldloader.h"
 #include "rows.h"
 #include "saved/gridfile.h"
 #include "saved/savedtablegrid.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -92,11 +94,21 @@ private Q_SLOTS:
     void blockedDataFileAtAdd();
     void blockedDataFileAtOkHandsBack();
     void refusedDataFileAtStart();
+    void loadingShownThenEveryRow();
+    void okWhileLoadingWaitsForTheList();
+    void cancelledReadLeavesTable_data();
+    void cancelledReadLeavesTable();
     void spellCheckedFields_data();
     void spellCheckedFields();
 
 private:
+    // Makes the window and waits until it has read the data file.
     TDataForm* makeForm();
+    // Waits until the window's worker has read what it was asked to.
+    bool idle() const
+    {
+        return QTest::qWaitFor([this] { return !m_form->busy(); }, 60000);
+    }
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
     // The data file once the writes under way have ended, as quitting sees it.
@@ -126,6 +138,8 @@ void TestDataForm::cleanup()
 TDataForm* TestDataForm::makeForm()
 {
     m_form = new TDataForm(&m_env->host);
+    if (!idle())
+        qFatal("the saved searches were never read");
     return m_form;
 }
 
@@ -507,6 +521,7 @@ void TestDataForm::saveAndLoadRefusals()
     writeFile(corrupt, gridBytes({}).replace("2\0,\0", "0\0,\0"));
     m_env->dialogs.answers = {corrupt};
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QCOMPARE(m_env->messages.shown[0].text,
@@ -524,8 +539,10 @@ void TestDataForm::loadFromDataFileAppends()
     makeForm()->open();
     m_env->dialogs.answers = {file, file};
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"g|one", "| two "}));
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"g|one", "| two ", "g|one", "| two "}));
     QCOMPARE(WorkingDir, path(QStringLiteral("sub")) + u'/');
     QCOMPARE(savedFile(), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
@@ -545,6 +562,7 @@ void TestDataForm::textExportAndImport()
     writeFile(path(QStringLiteral("in.txt")), "a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\nshops|sale\r\n");
     m_env->dialogs.answers = {path(QStringLiteral("in.txt"))};
     child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|c", "|shops|sale"}));
 
     // A filter that shows no row passes the empty test, writes no file and
@@ -653,10 +671,15 @@ void TestDataForm::outOfMemoryLeavesListAsItWas()
 
     const QString file = hugeFile(command == u"LoadFromTextFileMI");
     m_env->dialogs.answers = {file};
+    // Qt paints with threads of its own, which cannot start under the limit:
+    // nothing is painted while the worker reads.
+    m_form->hide();
+    m_env->host.hide();
     {
         const AddressSpaceLimit limit(headroom);
         QVERIFY(limit.isSet());
         child<QAction>(m_form, qPrintable(command))->trigger();
+        QVERIFY(idle());
     }
     QCOMPARE(m_env->messages.texts(),
              QStringList{QStringLiteral("Not enough memory: the file is too large.")});
@@ -766,6 +789,7 @@ void TestDataForm::changesOutliveTheWindow()
         writeFile(text, "x\r\ny\r\n");
         m_env->dialogs.answers = {text};
         child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+        QVERIFY(idle());
     } else if (change == u"delete") {
         QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
                           cellCenter(1, 2));
@@ -941,6 +965,135 @@ void TestDataForm::refusedDataFileAtStart()
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     QCOMPARE(savedFile(), gridBytes(rowsOf({"new"})));
     QCOMPARE(readFile(aside), corrupt);
+}
+
+void TestDataForm::loadingShownThenEveryRow()
+{
+    const QByteArray list = gridBytes(rowsOf({"shops|sale", "boots"}));
+    writeFile(dataFile(), list);
+    HeldLoader held;
+    m_form = new TDataForm(&m_env->host);
+    m_form->open();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(),
+             QStringLiteral("Loading saved searches..."));
+    QVERIFY(child<QProgressBar>(m_form, "WorkProgress")->isVisible());
+    // The list read at start cannot be dropped.
+    QVERIFY(!child<QPushButton>(m_form, "WorkCancelBtn")->isVisible());
+    QVERIFY(!child<QLabel>(m_form, "TotalSavedLabel")->isVisible());
+
+    // Adds wait for the rows; a phrase a loaded row holds is refused once they are in.
+    child<QLineEdit>(m_form, "GroupEdit")->setText(QStringLiteral("new"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("fresh"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("boots"));
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Return);
+    QCOMPARE(shown(), QStringList{"|"});
+    QVERIFY(m_env->messages.shown.isEmpty());
+    // Nothing is written over the file being read.
+    QCOMPARE(readFile(dataFile()), list);
+    // Nor can anything change the table before its rows are in.
+    QVERIFY(!child<TGridView>(m_form, "DataGrid")->isEnabled());
+    QVERIFY(!child<QPushButton>(m_form, "FileBtn")->isEnabled());
+    QTest::keyClick(m_form, Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
+    m_form->open();
+
+    held.release();
+    QVERIFY(idle());
+    QCOMPARE(shown(), (QStringList{"shops|sale", "|boots", "new|fresh"}));
+    QCOMPARE(m_env->messages.texts(), QStringList{"That search phrase has already been saved"});
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"shops|sale", "boots", "new|fresh"})));
+    QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
+             QStringLiteral("Total saved searches: 3"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->geometry(), QRect(157, 3, 179, 17));
+    QVERIFY(child<TGridView>(m_form, "DataGrid")->isEnabled());
+    QVERIFY(child<QPushButton>(m_form, "FileBtn")->isEnabled());
+    QCOMPARE(m_form->startupProblem(), QString());
+}
+
+void TestDataForm::okWhileLoadingWaitsForTheList()
+{
+    const QByteArray list = gridBytes(rowsOf({"a", "b"}));
+    writeFile(dataFile(), list);
+    HeldLoader held;
+    m_form = new TDataForm(&m_env->host);
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    m_form->openFor(PhraseField::Search, QStringLiteral("typed"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("new one"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(readFile(dataFile()), list);
+
+    held.release();
+    QVERIFY(idle());
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("new one"));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(shown(), (QStringList{"|a", "|b", "|new one"}));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "b", "new one"})));
+}
+
+void TestDataForm::cancelledReadLeavesTable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("import, Cancel") << "LoadFromTextFileMI"
+                                    << "Importing in.txt..." << false;
+    QTest::newRow("import, Escape") << "LoadFromTextFileMI"
+                                    << "Importing in.txt..." << true;
+    QTest::newRow("load, Cancel") << "LoadFromDataFileMI"
+                                  << "Loading in.tvns..." << false;
+    QTest::newRow("load, Escape") << "LoadFromDataFileMI"
+                                  << "Loading in.tvns..." << true;
+}
+
+void TestDataForm::cancelledReadLeavesTable()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, label);
+    QFETCH(bool, escape);
+    const QByteArray list = gridBytes(rowsOf({"g|one", "two"}));
+    writeFile(dataFile(), list);
+    makeForm()->open();
+    const QString workingDir = WorkingDir;
+    writeFile(path(QStringLiteral("in.txt")), "x\r\ny\r\n");
+    writeFile(path(QStringLiteral("in.tvns")), gridBytes(rowsOf({"x", "y"})));
+    const bool text = command == u"LoadFromTextFileMI";
+    m_env->dialogs.answers = {path(text ? QStringLiteral("in.txt") : QStringLiteral("in.tvns"))};
+
+    HeldLoader held;
+    child<QAction>(m_form, qPrintable(command))->trigger();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), label);
+    // The window answers while the worker reads.
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(1, 2));
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("two"));
+    if (escape)
+        QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(child<QPushButton>(m_form, "WorkCancelBtn"), Qt::LeftButton);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_form->busy());
+    QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
+
+    held.release();
+    QTRY_COMPARE(held.passed(), 1);
+    // What the worker read comes back and is dropped.
+    QTest::qWait(50);
+    QCOMPARE(shown(), (QStringList{"g|one", "|two"}));
+    QCOMPARE(readFile(dataFile()), list);
+    QCOMPARE(WorkingDir, workingDir);
+    QVERIFY(m_env->messages.shown.isEmpty());
+
+    // With nothing under way, Escape closes the window as before.
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
 }
 
 void TestDataForm::spellCheckedFields_data()
