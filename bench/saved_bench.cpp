@@ -213,16 +213,35 @@ void WriteDataFile(benchmark::State& state)
         file.save(table);
 }
 
-// One keystroke: typing "abc" after "ab" rebuilds the filter, applies it to
-// every row and recounts the status bar.
+// One keystroke that must look at every row: a three-letter text that no
+// earlier one narrows (each iteration types another), applied to every row,
+// and the status bar's counts.
 void FilterKeystroke(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
     SavedTable table;
     loadTable(table, w);
     const QList<int> columns{SavedTable::GroupColumn, SavedTable::PhraseColumn};
+    int serial = 0;
     for (auto _ : state) {
-        table.applyFilter(QStringLiteral("abc"), columns);
+        QString typed;
+        for (int n = serial++, k = 0; k < 3; ++k, n /= 26)
+            typed += QChar(u'a' + n % 26);
+        table.applyFilter(typed, columns);
+        benchmark::DoNotOptimize(table.savedCount() + table.groupCount());
+    }
+}
+
+// The first letter of a word: most rows match, so most are kept.
+void FilterFirstLetter(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    const QList<int> columns{SavedTable::GroupColumn, SavedTable::PhraseColumn};
+    int serial = 0;
+    for (auto _ : state) {
+        table.applyFilter(QString(QChar(u'a' + serial++ % 26)), columns);
         benchmark::DoNotOptimize(table.savedCount() + table.groupCount());
     }
 }
@@ -427,6 +446,7 @@ TORVANE_BENCH(FreshMemoryForTexts);
 TORVANE_BENCH(ReadDataFile);
 TORVANE_BENCH(WriteDataFile);
 TORVANE_BENCH(FilterKeystroke);
+TORVANE_BENCH(FilterFirstLetter);
 TORVANE_BENCH(ImportText);
 TORVANE_BENCH(AddPhrase);
 // Each iteration waits for a whole write: a fixed count keeps the run short.

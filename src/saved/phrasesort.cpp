@@ -2,7 +2,9 @@
 
 #include "saved/casefold.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 int compareFolded(QStringView a, QStringView b)
 {
@@ -34,29 +36,70 @@ quint64 leadOf(QStringView text)
     return lead;
 }
 
-void radixSort(std::vector<SortItem>& items)
+void radixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare)
 {
     if (items.size() < 2)
         return;
-    // One pass per byte of the key, leaving out the bytes that every key has alike.
-    std::array<std::array<quint32, 256>, 8> counts{};
+    // Only the 32 bits from the highest bit in which keys differ down are
+    // sorted by digits: three passes instead of eight over a table's worth of
+    // items. Runs that those bits leave equal are short and are then put in
+    // order by the whole key.
+    quint64 differ = 0;
+    for (const SortItem& item : items)
+        differ |= item.key ^ items[0].key;
+    if (differ == 0)
+        return;
+    const int highest = 63 - std::countl_zero(differ);
+    const int shift = qMax(0, highest - 31);
+
+    constexpr int kBits = 11;
+    constexpr size_t kDigits = size_t(1) << kBits;
+    const auto digit = [shift](quint64 key, int pass) {
+        return size_t((key >> (shift + kBits * pass)) & (kDigits - 1));
+    };
+    std::array<std::array<quint32, kDigits>, 3> counts{};
     for (const SortItem& item : items) {
-        for (int d = 0; d < 8; ++d)
-            ++counts[size_t(d)][(item.key >> (8 * d)) & 0xFF];
+        for (int pass = 0; pass < 3; ++pass)
+            ++counts[size_t(pass)][digit(item.key, pass)];
     }
-    std::vector<SortItem> moved(items.size());
-    for (int d = 0; d < 8; ++d) {
-        const auto& count = counts[size_t(d)];
-        if (count[(items[0].key >> (8 * d)) & 0xFF] == items.size())
+    std::vector<SortItem>& moved = spare;
+    moved.resize(items.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto& count = counts[size_t(pass)];
+        // A digit that every key has alike moves nothing.
+        if (count[digit(items[0].key, pass)] == items.size())
             continue;
-        std::array<quint32, 256> next;
+        std::array<quint32, kDigits> next;
         quint32 at = 0;
-        for (size_t digit = 0; digit < 256; ++digit) {
-            next[digit] = at;
-            at += count[digit];
+        for (size_t d = 0; d < kDigits; ++d) {
+            next[d] = at;
+            at += count[d];
         }
         for (const SortItem& item : items)
-            moved[next[(item.key >> (8 * d)) & 0xFF]++] = item;
+            moved[next[digit(item.key, pass)]++] = item;
         items.swap(moved);
+    }
+    if (shift == 0)
+        return;
+    const auto less = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
+    for (size_t begin = 0; begin < items.size();) {
+        const quint64 sorted = items[begin].key >> shift;
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].key >> shift == sorted)
+            ++end;
+        if (end - begin > 16) {
+            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
+                             less);
+        } else {
+            // Insertion, which keeps equal keys in their order.
+            for (size_t i = begin + 1; i < end; ++i) {
+                const SortItem item = items[i];
+                size_t j = i;
+                for (; j > begin && item.key < items[j - 1].key; --j)
+                    items[j] = items[j - 1];
+                items[j] = item;
+            }
+        }
+        begin = end;
     }
 }

@@ -13,7 +13,7 @@
 // in memory: first by a number that orders them by the first key's leading
 // part, with a radix sort, which takes the same few passes whatever the
 // table's size; then runs of equal numbers by every key, reading the rows
-// themselves; then the rows are moved into the new order in place.
+// themselves; then the rows are moved into the new order.
 
 // One row to sort: its number and its place in the table.
 struct SortItem
@@ -29,8 +29,15 @@ struct SortItem
 // comparison.
 quint64 leadOf(QStringView text);
 
-// Sorts by key, keeping the order of equal keys.
-void radixSort(std::vector<SortItem>& items);
+// Sorts by key, keeping the order of equal keys; spare is the room each pass
+// moves the items into, kept by callers that sort again, since fresh memory
+// costs more than the sort.
+void radixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare);
+inline void radixSort(std::vector<SortItem>& items)
+{
+    std::vector<SortItem> spare;
+    radixSort(items, spare);
+}
 
 // Sorts each run of items with equal keys by less, keeping the order of
 // items that less finds equal. The items must be sorted by key.
@@ -56,23 +63,17 @@ template <typename Rows> auto& rowToChange(Rows& rows, qsizetype i)
         return rows[i];
 }
 
-// Moves rows so that place k holds the row that was at items[k].index, along
-// the cycles of the new order: no second list. The items' indexes are used up.
-template <typename Rows> void moveIntoOrder(Rows& rows, std::vector<SortItem>& items)
+// Moves rows so that place k holds the row that was at items[k].index: first
+// every row into spare in its new order, then back. The reads jump about the
+// table but none waits for another, so they overlap; spare is kept by
+// callers that sort again, and is left holding moved-from rows.
+template <typename Rows, typename Row>
+void gatherIntoOrder(Rows& rows, const std::vector<SortItem>& items, std::vector<Row>& spare)
 {
-    constexpr quint32 kPlaced = std::numeric_limits<quint32>::max();
-    for (size_t start = 0; start < items.size(); ++start) {
-        if (items[start].index == kPlaced || items[start].index == start)
-            continue;
-        auto held = std::move(rowToChange(rows, qsizetype(start)));
-        size_t to = start;
-        while (items[to].index != start) {
-            const size_t from = items[to].index;
-            rowToChange(rows, qsizetype(to)) = std::move(rowToChange(rows, qsizetype(from)));
-            items[to].index = kPlaced;
-            to = from;
-        }
-        rowToChange(rows, qsizetype(to)) = std::move(held);
-        items[to].index = kPlaced;
-    }
+    if (spare.size() < items.size())
+        spare.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k)
+        spare[k] = std::move(rowToChange(rows, qsizetype(items[k].index)));
+    for (size_t k = 0; k < items.size(); ++k)
+        rowToChange(rows, qsizetype(k)) = std::move(spare[k]);
 }

@@ -3,15 +3,38 @@
 #include "common/text.h"
 #include "saved/casefold.h"
 #include "saved/filterpattern.h"
+#include "saved/filterscan.h"
 #include "saved/phrasesort.h"
 
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <new>
 #include <numeric>
 #include <vector>
+
+namespace {
+
+// From this many rows on, the filter's copy of the phrases is made as soon as
+// the rows change; a smaller table makes it at the first key in no time.
+constexpr qsizetype kReadAheadRows = 50000;
+constexpr auto kReadAheadDelay = std::chrono::milliseconds(100);
+
+} // namespace
 
 SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
+    connect(this, &SavedTable::rowsChanged, this, [this] {
+        m_filterMemory.forget();
+        // Not at the first key typed or the first header click, but after
+        // the grid has shown the change.
+        if (m_rows.size() >= kReadAheadRows && QAbstractEventDispatcher::instance())
+            QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
+    });
 }
 
 SavedTable::~SavedTable() = default;
@@ -363,6 +386,44 @@ QString SavedTable::phraseLines(int first, int last) const
     return lines;
 }
 
+const PlainPhrases& SavedTable::readPlainPhrases() const
+{
+    PlainPhrases& plain = m_filterMemory.plainPhrases();
+    if (!plain.isBuilt()) {
+        const auto& rows = std::as_const(m_rows);
+        plain.build(rows.size(), [&](qsizetype i) {
+            const Row& row = rows[i];
+            return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+        });
+    }
+    return plain;
+}
+
+void SavedTable::readAhead()
+{
+    try {
+        readPlainPhrases();
+        if (!m_filterMemory.everyRow()) {
+            bool blank = false;
+            FilterResult all = readEveryRow(&blank);
+            if (!blank)
+                m_filterMemory.rememberEveryRow(std::move(all));
+        }
+        QList<qsizetype>& room = m_filterMemory.room();
+        if (room.size() < m_rows.size())
+            room.resize(m_rows.size());
+        const size_t rows = size_t(m_rows.size());
+        if (m_sortRoom.spareRows.size() < rows) {
+            m_sortRoom.items.resize(rows);
+            m_sortRoom.spareItems.resize(rows);
+            m_sortRoom.spareRows.resize(rows);
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing is lost: the filter and the sort make what they need when
+        // they need it.
+    }
+}
+
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
 {
     if (Trim(typed).isEmpty()) {
@@ -371,17 +432,19 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
     }
     beginResetModel();
     m_filterColumns = columns;
-    m_shown.resize(m_rows.size());
-    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
-    if (!columns.isEmpty()) {
-        const FilterPattern pattern(typed);
+    if (columns.isEmpty()) {
+        m_shown.resize(m_rows.size());
+        std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+    } else if (const FilterMemory::Answer* same = m_filterMemory.same(typed, columns)) {
+        m_shown = same->result.rows;
+    } else {
+        const CellFilter filter(typed);
         // A group's answer is the same in every row that has the group.
-        std::vector<char> groupMatches;
+        std::vector<char> groupMatches(size_t(m_groups.size()), 0);
         if (columns.contains(GroupColumn)) {
-            groupMatches.resize(size_t(m_groups.size()));
             for (int g = 0; g < m_groups.size(); ++g) {
                 const QString& group = m_groups.text(g);
-                groupMatches[size_t(g)] = pattern.matchesCell(group, group.contains(u'<'));
+                groupMatches[size_t(g)] = filter.matchesCell(group, group.contains(u'<'));
             }
         }
         const bool phrases = columns.contains(PhraseColumn);
@@ -390,27 +453,124 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
         const bool others =
             std::any_of(columns.begin(), columns.end(),
                         [](int c) { return c != GroupColumn && c != PhraseColumn; }) &&
-            pattern.matches({});
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            const Row& row = m_rows[i];
-            const bool match = others ||
-                               (!groupMatches.empty() && groupMatches[size_t(row.group)]) ||
-                               (phrases && pattern.matchesCell(row.phrase, row.tagged));
-            if (match)
-                m_shown[kept++] = i;
+            filter.matchesEmpty();
+        const auto& rows = std::as_const(m_rows);
+        const auto fullWay = [&](qsizetype i) {
+            const Row& row = rows[i];
+            const bool match = others || groupMatches[size_t(row.group)] ||
+                               (phrases && filter.matchesCell(row.phrase, row.tagged));
+            return match ? m_groups.countingKey(row.group) : kDropRow;
+        };
+        const PlainPhrases* plain = filter.isPlain() ? &readPlainPhrases() : nullptr;
+        const auto shortWay = [&](qsizetype i) {
+            const PlainPhrases::Row row = plain->row(i);
+            if (!row.held)
+                return fullWay(i);
+            const bool match = others || groupMatches[size_t(row.group)] ||
+                               (phrases && filter.matchesLowered(row.text, row.size));
+            return match ? m_groups.countingKey(row.group) : kDropRow;
+        };
+        // Typing on narrows the rows of an earlier answer: only they are
+        // looked at, unless they are most rows, which the short way reads
+        // faster as one text.
+        const FilterMemory::Answer* base = m_filterMemory.narrowest(typed, columns);
+        if (base && plain && phrases && base->result.rows.size() > rows.size() / 2)
+            base = nullptr;
+        const qsizetype count = base ? base->result.rows.size() : rows.size();
+        const qsizetype* from = base ? base->result.rows.constData() : nullptr;
+        QList<qsizetype>& room = m_filterMemory.room();
+        const int keys = m_groups.countingKeys();
+        FilterResult found;
+        if (plain && phrases && !base) {
+            std::vector<char>& hits = m_filterMemory.hits();
+            hits.resize(size_t(rows.size()));
+            splitWork(plain->spans(), plain->spans(), [&](int p, qsizetype, qsizetype) {
+                const PlainPhrases::Span span = plain->span(p);
+                filter.markRows(span, hits.data() + span.first);
+            });
+            // Taken by value: the loop writes indexes, which the compiler
+            // would otherwise have to assume change what it reads.
+            std::vector<int> keyOf(size_t(m_groups.size()));
+            for (int g = 0; g < m_groups.size(); ++g)
+                keyOf[size_t(g)] = m_groups.countingKey(g);
+            const char* hit = hits.data();
+            const char* groupHit = groupMatches.data();
+            const int* key = keyOf.data();
+            found = scanRows(
+                count, from, keys,
+                [plain, hit, groupHit, key, others, &fullWay](qsizetype i) {
+                    const auto [group, held] = plain->groupAndHeld(i);
+                    if (!held)
+                        return fullWay(i);
+                    return others || hit[i] || groupHit[group] ? key[group] : kDropRow;
+                },
+                room);
+        } else {
+            found = plain ? scanRows(count, from, keys, shortWay, room)
+                          : scanRows(count, from, keys, fullWay, room);
         }
-        m_shown.resize(kept);
+        m_shown = found.rows;
+        m_filterMemory.remember({typed, columns, std::move(found)});
     }
     endResetModel();
+}
+
+FilterResult SavedTable::readEveryRow(bool* blankPhrase) const
+{
+    // The filter's copy of the phrases is read where there is one.
+    const auto& rows = std::as_const(m_rows);
+    const PlainPhrases& plain = m_filterMemory.plainPhrases();
+    std::atomic<bool> blankSeen = false;
+    const auto note = [&](bool isBlank, int group) {
+        if (isBlank)
+            blankSeen.store(true, std::memory_order_relaxed);
+        return m_groups.countingKey(group);
+    };
+    const int keys = m_groups.countingKeys();
+    // The list of every row is kept for good: it is not made in the filter's room.
+    QList<qsizetype> room;
+    FilterResult all;
+    if (plain.isBuilt()) {
+        all = scanRows(
+            rows.size(), nullptr, keys,
+            [&](qsizetype i) {
+                const PlainPhrases::Row row = plain.row(i);
+                return row.held ? note(row.size == 0, row.group)
+                                : note(TrimView(rows[i].phrase).isEmpty(), row.group);
+            },
+            room);
+    } else {
+        all = scanRows(
+            rows.size(), nullptr, keys,
+            [&](qsizetype i) {
+                const Row& row = rows[i];
+                return note(TrimView(row.phrase).isEmpty(), row.group);
+            },
+            room);
+    }
+    *blankPhrase = blankSeen;
+    return all;
 }
 
 void SavedTable::ClearFilters()
 {
     const bool onlyPlaceholder = isPlaceholder();
-    const qsizetype before = m_rows.size();
     beginResetModel();
     m_filterColumns.clear();
+    const FilterResult* remembered = m_filterMemory.everyRow();
+    bool blank = false;
+    FilterResult all;
+    if (!remembered)
+        all = readEveryRow(&blank);
+    if (!blank) {
+        m_shown = remembered ? remembered->rows : all.rows;
+        if (!remembered)
+            m_filterMemory.rememberEveryRow(std::move(all));
+        endResetModel();
+        return;
+    }
+    m_filterMemory.forget();
+    const qsizetype before = m_rows.size();
     ChunkedList<Row> kept;
     kept.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
@@ -442,6 +602,9 @@ int SavedTable::groupCount() const
 {
     if (hasNoPhrases())
         return 0;
+    const int remembered = m_filterMemory.groupsOf(m_shown);
+    if (remembered >= 0)
+        return remembered;
     std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
     int count = 0;
     for (qsizetype index : m_shown) {
@@ -451,6 +614,7 @@ int SavedTable::groupCount() const
             ++count;
         }
     }
+    m_filterMemory.rememberGroups(m_shown, count);
     return count;
 }
 
@@ -501,7 +665,8 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     // Items numbered by the first key's leading part, then ties settled by every key.
     const auto [firstColumn, firstDirection] = keys.first();
     const bool ascending = firstDirection == Qt::AscendingOrder;
-    std::vector<SortItem> items(size_t(m_rows.size()));
+    std::vector<SortItem>& items = m_sortRoom.items;
+    items.resize(size_t(m_rows.size()));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         bool empty = true;
@@ -517,7 +682,7 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         // put in its place among the ties below.
         items[size_t(i)] = {empty ? ~quint64(0) : (ascending ? lead : ~lead), quint32(i)};
     }
-    radixSort(items);
+    radixSort(items, m_sortRoom.spareItems);
     const auto less = [&](const SortItem& a, const SortItem& b) {
         for (const auto& [column, direction] : keys) {
             bool decided = false;
@@ -531,6 +696,9 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     settleTies(items, less);
 
     beginResetModel();
+    // The same rows stay shown, so their groups need no counting again.
+    const int groups = m_filterMemory.groupsOf(m_shown);
+    m_filterMemory.forget();
     std::vector<char> shown(size_t(m_rows.size()), 0);
     for (qsizetype index : std::as_const(m_shown))
         shown[size_t(index)] = 1;
@@ -539,7 +707,9 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         if (shown[items[size_t(to)].index])
             m_shown.append(to);
     }
-    moveIntoOrder(m_rows, items);
+    if (groups >= 0)
+        m_filterMemory.rememberGroups(m_shown, groups);
+    gatherIntoOrder(m_rows, items, m_sortRoom.spareRows);
     endResetModel();
     Q_EMIT rowsChanged();
 }

@@ -2,8 +2,10 @@
 
 #include "common/grid.h"
 #include "saved/chunkedlist.h"
+#include "saved/filtermemory.h"
 #include "saved/groupnames.h"
 #include "saved/phraseset.h"
+#include "saved/phrasesort.h"
 #include "saved/savedsearch.h"
 
 #include <QAbstractTableModel>
@@ -220,6 +222,15 @@ private:
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
     QString cell(const Row& row, int col) const;
+    // Makes the filter's copy of the phrases for its short way, when missing.
+    const PlainPhrases& readPlainPhrases() const;
+    // Every row in order with their groups counted, as ClearFilters shows
+    // them; *blankPhrase tells whether any phrase is blank.
+    FilterResult readEveryRow(bool* blankPhrase) const;
+    // What a large table's filter and sort need, made ahead while the user
+    // looks: the filter's copy of the phrases, the list of every row and the
+    // sort's room.
+    void readAhead();
 
     ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
@@ -228,4 +239,16 @@ private:
     mutable bool m_phrasesReady = false;
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
+
+    // The filter's recent answers and counts; forgotten whenever the rows change.
+    mutable FilterMemory m_filterMemory;
+    // Room a sort works in, kept for the next sort: fresh memory, handed out
+    // page by page, costs more than sorting a large table.
+    struct SortRoom
+    {
+        std::vector<SortItem> items;
+        std::vector<SortItem> spareItems;
+        std::vector<Row> spareRows;
+    };
+    SortRoom m_sortRoom;
 };

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void radixSortIsStable_data();
     void radixSortIsStable();
     void settleTiesSortsOnlyWithinRuns();
-    void moveIntoOrder();
+    void gatherIntoOrder();
 };
 
 void TestPhraseSort::leadOrdersAsFoldedText_data()
@@ -102,6 +102,18 @@ void TestPhraseSort::radixSortIsStable_data()
     for (quint64& key : random)
         key = generator.generate64() % 50 * 0x0101010101ull; // many ties
     QTest::newRow("random with ties") << random;
+    std::vector<quint64> lowHalf(5000);
+    for (quint64& key : lowHalf)
+        key = (5ull << 40) | generator.generate() % 3000; // top bits alike, ties below
+    QTest::newRow("only the low bits differ") << lowHalf;
+    std::vector<quint64> wide(5000);
+    for (quint64& key : wide)
+        key = generator.generate64() >> generator.bounded(40); // differing at every height
+    QTest::newRow("random of every width") << wide;
+    std::vector<quint64> runs(5000);
+    for (quint64& key : runs)
+        key = quint64(generator.bounded(500)) << 40 | generator.bounded(4); // short runs, ties
+    QTest::newRow("short runs settled by the low bits") << runs;
 }
 
 void TestPhraseSort::radixSortIsStable()
@@ -133,16 +145,18 @@ void TestPhraseSort::settleTiesSortsOnlyWithinRuns()
     QCOMPARE(order, (QList<quint32>{2, 0, 1, 4, 3}));
 }
 
-void TestPhraseSort::moveIntoOrder()
+void TestPhraseSort::gatherIntoOrder()
 {
     QList<QString> rows{"a", "b", "c", "d", "e"};
     // Place k gets the row at index: two cycles and a row that stays.
     std::vector<SortItem> items{{0, 2}, {0, 0}, {0, 1}, {0, 4}, {0, 3}};
-    ::moveIntoOrder(rows, items);
+    std::vector<QString> spare;
+    ::gatherIntoOrder(rows, items, spare);
     QCOMPARE(rows, (QList<QString>{"c", "a", "b", "e", "d"}));
+    // The spare room of a longer sort serves a shorter one.
     QList<QString> kept{"x", "y"};
     std::vector<SortItem> same{{0, 0}, {0, 1}};
-    ::moveIntoOrder(kept, same);
+    ::gatherIntoOrder(kept, same, spare);
     QCOMPARE(kept, (QList<QString>{"x", "y"}));
 }
 

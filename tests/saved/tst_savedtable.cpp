@@ -1,4 +1,7 @@
+#include "bigtable.h"
 #include "rows.h"
+#include "saved/casefold.h"
+#include "saved/filterpattern.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 
@@ -11,6 +14,24 @@ namespace {
 using SortKeys = QList<std::pair<int, Qt::SortOrder>>;
 
 const QList<int> both{SavedTable::GroupColumn, SavedTable::PhraseColumn};
+
+// The rows a filter must show, found the slow, sure way: every cell tested
+// with FilterPattern on its own.
+QStringList patternRows(const QList<SavedSearch>& rows, const QString& typed,
+                        const QList<int>& columns)
+{
+    const FilterPattern pattern(typed);
+    const auto matches = [&](const QString& cell) {
+        return pattern.matchesCell(cell, cell.contains(u'<'));
+    };
+    QStringList out;
+    for (const SavedSearch& row : rows) {
+        if ((columns.contains(SavedTable::GroupColumn) && matches(row.group)) ||
+            (columns.contains(SavedTable::PhraseColumn) && matches(row.phrase)))
+            out << row.group + u'|' + row.phrase;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -32,7 +53,12 @@ private Q_SLOTS:
     void filter();
     void filterNonAsciiAndLiterals();
     void filterShowsAppendedRowsUntilNextFilter();
+    void filterAnswersAsThePattern_data();
+    void filterAnswersAsThePattern();
+    void typingOnAndBackAnswersAsAFreshTable();
+    void largeTableAnswersAsThePattern();
     void clearFiltersTidiesUp();
+    void clearFiltersAfterBlankRowsCame();
     void counts_data();
     void counts();
     void sort_data();
@@ -234,6 +260,145 @@ void TestSavedTable::filterShowsAppendedRowsUntilNextFilter()
     table.applyFilter("  ", both);
     QCOMPARE(shownRows(table), (QStringList{"|one", "|two", "|three"}));
     QVERIFY(!table.isFiltered(1));
+}
+
+void TestSavedTable::filterAnswersAsThePattern_data()
+{
+    // Plain ASCII typed text is looked for in a lowered copy of the phrases;
+    // these cells are where such a copy could answer otherwise.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected");
+    const QString digits = QStringLiteral("|0123456789abcdefghijklmnopqrstuvwxyz tail");
+    const QString emoji = QStringLiteral("|x\U0001F600ab");
+    QTest::newRow("letter case") << "ABC" << QStringList{"|xaBcx", digits};
+    QTest::newRow("not across two phrases") << "bc" << QStringList{"|xaBcx", digits};
+    QTest::newRow("at the end of a long phrase") << "tail" << QStringList{digits};
+    QTest::newRow("across sixteen characters") << "efgh" << QStringList{digits};
+    QTest::newRow("longer than the phrase") << digits.mid(1) + u's' << QStringList{};
+    QTest::newRow("at sign is no letter") << "@" << QStringList{};
+    QTest::newRow("bracket is no letter") << "[" << QStringList{"|a[b"};
+    QTest::newRow("blank before, cell trimmed") << " ab" << QStringList{};
+    QTest::newRow("blank inside") << "a b" << QStringList{"|  a b  "};
+    QTest::newRow("tags stripped") << "shoes" << QStringList{"|sh<b>oe</b>s"};
+    QTest::newRow("tag text not matched") << "<b>" << QStringList{};
+    QTest::newRow("Kelvin sign folds to k") << "kel" << QStringList{QStringLiteral("|\u212Aelvin")};
+    QTest::newRow("long s folds to s") << "sun" << QStringList{QStringLiteral("|\u017Fun")};
+    QTest::newRow("sharp s is not ss") << "strasse" << QStringList{"|STRASSE"};
+    QTest::newRow("sharp s typed")
+        << QStringLiteral("straße") << QStringList{QStringLiteral("|Straße")};
+    QTest::newRow("accents") << QStringLiteral("été") << QStringList{QStringLiteral("|ÉTÉ")};
+    QTest::newRow("ASCII beside a surrogate pair")
+        << "ab" << QStringList{"|xaBcx", "|xxab", digits, emoji};
+    QTest::newRow("surrogate pair typed") << QStringLiteral("\U0001F600") << QStringList{emoji};
+    QTest::newRow("group") << "grp" << QStringList{"grp|zz"};
+    QTest::newRow("star") << "a*b" << QStringList{"|xaBcx", "|xxab",    digits, "|a`b{",
+                                                  "|a[b",   "|  a b  ", emoji};
+}
+
+void TestSavedTable::filterAnswersAsThePattern()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    const QList<SavedSearch> rows =
+        rowsOf({"|xaBcx", "|xxab", "|cdxx", "|0123456789abcdefghijklmnopqrstuvwxyz tail", "|a`b{",
+                "|a[b", "|  a b  ", "|sh<b>oe</b>s", QStringLiteral("|\u212Aelvin"),
+                QStringLiteral("|\u017Fun"), "|STRASSE", QStringLiteral("|Straße"),
+                QStringLiteral("|ÉTÉ"), QStringLiteral("|x\U0001F600ab"), "grp|zz"});
+    SavedTable table;
+    table.setRows(rows, {});
+    table.applyFilter(typed, both);
+    QCOMPARE(shownRows(table), expected);
+    QCOMPARE(expected, patternRows(rows, typed, both));
+}
+
+void TestSavedTable::typingOnAndBackAnswersAsAFreshTable()
+{
+    // Each answer may come from an earlier one; a fresh table has none.
+    const QList<SavedSearch> rows = bigTable(3000, 11);
+    SavedTable table;
+    table.setRows(rows, {});
+    const QStringList typing{"a",
+                             "ab",
+                             "abc",
+                             "ab",
+                             "a",
+                             "",
+                             "A",
+                             "b a",
+                             "b",
+                             "x*y",
+                             "x*yz",
+                             "x*y",
+                             "b?",
+                             "b",
+                             QStringLiteral("é"),
+                             QStringLiteral("éa"),
+                             "ab",
+                             ""};
+    for (const QList<int>& columns : {both, QList<int>{SavedTable::PhraseColumn}}) {
+        for (const QString& typed : typing) {
+            table.applyFilter(typed, columns);
+            SavedTable fresh;
+            fresh.setRows(rows, {});
+            fresh.applyFilter(typed, columns);
+            QCOMPARE(shownRows(table), shownRows(fresh));
+            QCOMPARE(table.groupCount(), fresh.groupCount());
+            QCOMPARE(table.savedCount(), fresh.savedCount());
+        }
+    }
+    // A sort puts rows elsewhere: what was remembered no longer holds.
+    table.applyFilter("ab", both);
+    table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+    const int groups = table.groupCount();
+    table.applyFilter("a", both);
+    table.applyFilter("ab", both);
+    QStringList expected = patternRows(rows, "ab", both);
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return compareFolded(QStringView(a).mid(a.indexOf(u'|') + 1),
+                             QStringView(b).mid(b.indexOf(u'|') + 1)) > 0;
+    });
+    QCOMPARE(shownRows(table), expected);
+    QCOMPARE(table.groupCount(), groups);
+}
+
+void TestSavedTable::largeTableAnswersAsThePattern()
+{
+    // Long enough to be read by more than one thread, and for the table to
+    // make ahead what its filter needs once the event loop runs; with a
+    // non-ASCII letter now and then.
+    const QList<SavedSearch> rows = bigTable(120000, 5);
+    SavedTable table;
+    table.setRows(rows, {});
+    const QStringList typing{"a",     "ab", "Ab", "group 0042", "9 ", QStringLiteral("é,"),
+                             "a*z?q", "x",  "xy", "a",          "7"};
+    for (int round = 0; round < 2; ++round) {
+        const QList<SavedSearch> inOrder = rowsOf(allRows(table));
+        for (const QString& typed : typing) {
+            table.applyFilter(typed, both);
+            const QStringList expected = patternRows(inOrder, typed, both);
+            QCOMPARE(table.rowCount(), expected.size());
+            QCOMPARE(shownRows(table), expected);
+        }
+        table.ClearFilters();
+        QCOMPARE(table.rowCount(), rows.size());
+        QCOMPARE(table.groupCount(), 500);
+        table.sortRows({{SavedTable::PhraseColumn, Qt::AscendingOrder}});
+        QTest::qWait(300);
+    }
+}
+
+void TestSavedTable::clearFiltersAfterBlankRowsCame()
+{
+    // Clearing remembers the list of every row; new rows make it stale.
+    SavedTable table;
+    table.setRows(rowsOf({"|a", "|b"}), {});
+    table.applyFilter("a", both);
+    table.ClearFilters();
+    table.appendRows(rowsOf({"g|  ", "|c"}));
+    table.applyFilter("c", both);
+    table.ClearFilters();
+    QCOMPARE(shownRows(table), (QStringList{"|a", "|b", "|c"}));
+    QCOMPARE(table.groupCount(), 0);
 }
 
 void TestSavedTable::clearFiltersTidiesUp()

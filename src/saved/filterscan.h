@@ -1,0 +1,172 @@
+#pragma once
+
+#include "saved/filtermemory.h"
+#include "saved/filterpattern.h"
+#include "saved/plainphrases.h"
+#include "saved/splitwork.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The filter's test of a cell, answering exactly as FilterPattern::matchesCell
+// does, with a short way for what is nearly always typed: plain ASCII without
+// "*" or "?". Such a text is looked for in PlainPhrases' lowered bytes,
+// sixteen places at a time; every other cell, and every other typed text, is
+// looked at the full way.
+class CellFilter
+{
+public:
+    explicit CellFilter(const QString& typed);
+
+    bool matchesCell(QStringView text, bool tagged) const
+    {
+        return m_pattern.matchesCell(text, tagged);
+    }
+    bool matchesEmpty() const { return m_pattern.matches({}); }
+
+    // Whether the short way applies to this typed text.
+    bool isPlain() const { return !m_lower.empty(); }
+    // The short way: whether a held phrase, lowered as PlainPhrases holds it,
+    // matches. PlainPhrases::kPadding bytes after its end must be readable.
+    bool matchesLowered(const char* text, qsizetype size) const;
+    // The short way over a whole span of PlainPhrases at once, for a scan of
+    // every row: hit[k] is set for each row k of the span whose held phrase
+    // matches, and cleared for the others.
+    void markRows(const PlainPhrases::Span& span, char* hit) const;
+
+private:
+    // markRows for any typed text: the span's texts read as one.
+    void markRowsInText(const PlainPhrases::Span& span, char* hit) const;
+
+    FilterPattern m_pattern;
+    std::string m_lower; // the typed text lowered; empty without a short way
+    quint64 m_kinds = 0; // PlainPhrases::kindsOf(m_lower)
+};
+
+// In the header, so that the scan's loop has it inline.
+inline bool CellFilter::matchesLowered(const char* text, qsizetype size) const
+{
+    const qsizetype m = qsizetype(m_lower.size());
+    const qsizetype last = size - m; // the last place a match can start
+    if (last < 0)
+        return false;
+    const char* needle = m_lower.data();
+#if defined(__SSE2__)
+    // Sixteen places at a time, each a hit when the typed text's first and
+    // last characters are where they would be; hits past the last place are
+    // cut, so the bytes read past the text's end (the padding, or the next
+    // phrase) never count.
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i lastChar = _mm_set1_epi8(needle[m - 1]);
+    for (qsizetype at = 0; at <= last; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+        unsigned hits = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, lastChar))));
+        if (last - at < 15)
+            hits &= (2u << (last - at)) - 1;
+        while (hits) {
+            const qsizetype start = at + std::countr_zero(hits);
+            hits &= hits - 1;
+            if (m <= 2 || std::memcmp(text + start + 1, needle + 1, size_t(m - 2)) == 0)
+                return true;
+        }
+    }
+    return false;
+#else
+    for (qsizetype at = 0; at <= last; ++at) {
+        if (std::memcmp(text + at, needle, size_t(m)) == 0)
+            return true;
+    }
+    return false;
+#endif
+}
+
+// What keep answers for a row that is not kept; for a kept row it answers the
+// row's group counting key, -1 for a blank group.
+constexpr int kDropRow = -2;
+
+// Keeps the rows for which keep(index) is not kDropRow, in order, over count
+// rows: the indexes from[0 .. count) or, when from is null, 0 .. count, and
+// counts their distinct groups. keep is called from several threads at once
+// and must only read. groupKeys is the number of counting keys.
+//
+// The kept rows are written into room when it is count long: fresh memory
+// is handed out page by page, each at a cost, so room that was touched
+// before is what keeps a long answer quick. A long answer takes the room
+// with it; a short one is copied out and leaves it. Without such room each
+// part keeps its rows in a list of its own, which touches only the pages it
+// fills.
+template <typename Keep>
+FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, const Keep& keep,
+                      QList<qsizetype>& room)
+{
+    const bool inRoom = room.size() >= count;
+    const int parts = workParts(count);
+    std::vector<QList<qsizetype>> lists(static_cast<size_t>(parts));
+    std::vector<qsizetype> kept(static_cast<size_t>(parts), 0);
+    std::vector<std::vector<char>> seen(static_cast<size_t>(parts));
+    qsizetype* roomData = inRoom ? room.data() : nullptr;
+    splitWork(count, parts, [&](int p, qsizetype begin, qsizetype end) {
+        std::vector<char>& groups = seen[size_t(p)];
+        groups.assign(size_t(groupKeys), 0);
+        QList<qsizetype>& list = lists[size_t(p)];
+        qsizetype* to = roomData ? roomData + begin : nullptr;
+        if (!roomData)
+            list.reserve(end - begin);
+        for (qsizetype k = begin; k < end; ++k) {
+            const qsizetype index = from ? from[k] : k;
+            const int key = keep(index);
+            if (key == kDropRow)
+                continue;
+            if (to)
+                *to++ = index;
+            else
+                list.append(index);
+            if (key >= 0)
+                groups[size_t(key)] = 1;
+        }
+        kept[size_t(p)] = to ? to - (roomData + begin) : list.size();
+    });
+
+    FilterResult result;
+    if (inRoom) {
+        // Each part wrote from its first row's place on: close the gaps.
+        qsizetype total = kept[0];
+        for (int p = 1; p < parts; ++p) {
+            std::memmove(roomData + total, roomData + count * p / parts,
+                         size_t(kept[size_t(p)]) * sizeof(qsizetype));
+            total += kept[size_t(p)];
+        }
+        if (total < count / 4) {
+            result.rows = QList<qsizetype>(room.cbegin(), room.cbegin() + total);
+        } else {
+            room.resize(total);
+            result.rows = std::move(room);
+            room = QList<qsizetype>();
+        }
+    } else {
+        result.rows = std::move(lists[0]);
+        for (size_t p = 1; p < lists.size(); ++p)
+            result.rows.append(lists[p]);
+        if (result.rows.size() < count / 4)
+            result.rows.squeeze();
+    }
+    std::vector<char> any(size_t(groupKeys), 0);
+    for (const std::vector<char>& groups : seen)
+        std::transform(any.begin(), any.end(), groups.begin(), any.begin(),
+                       [](char a, char b) { return char(a | b); });
+    result.groups = int(std::count(any.begin(), any.end(), 1));
+    return result;
+}

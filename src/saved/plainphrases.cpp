@@ -1,0 +1,122 @@
+#include "saved/plainphrases.h"
+
+#include "common/text.h"
+
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+char lowered(char16_t unit)
+{
+    return char(unit >= u'A' && unit <= u'Z' ? unit | 0x20 : unit);
+}
+
+// Appends the text lowered, a byte a character; false, with nothing
+// appended, when it holds a character beyond ASCII.
+bool appendLowered(std::string& out, QStringView text)
+{
+    const size_t start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + size_t(n));
+    const char16_t* from = text.utf16();
+    char* to = out.data() + start;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i beyondAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, beyondAscii),
+                                              _mm_setzero_si128())) != 0xFFFF) {
+            out.resize(start);
+            return false;
+        }
+        // Bytes below 0x80 compare alike signed or not.
+        const __m128i bytes = _mm_packus_epi16(units, units);
+        const __m128i upper =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (from[i] >= 0x80) {
+            out.resize(start);
+            return false;
+        }
+        to[i] = lowered(from[i]);
+    }
+    return true;
+}
+
+} // namespace
+
+void PlainPhrases::clear()
+{
+    m_rows = 0;
+    m_built = false;
+}
+
+void PlainPhrases::Part::clear()
+{
+    text.clear();
+    starts.clear();
+    groups.clear();
+    held.clear();
+    kinds.clear();
+}
+
+void PlainPhrases::Part::add(const Source& source)
+{
+    starts.push_back(quint32(text.size()));
+    groups.push_back(source.group);
+    const QStringView trimmed = TrimView(source.phrase);
+    // Places are 32-bit: a part of more than 4 GB keeps the rest to the table.
+    const bool room = text.size() + size_t(trimmed.size()) + kPadding <= 0xFFFFFFFFu;
+    const size_t at = text.size();
+    const bool plain = !source.tagged && room && appendLowered(text, trimmed);
+    held.push_back(plain);
+    kinds.push_back(plain ? kindsOf(text.data() + at, qsizetype(text.size() - at)) : 0);
+}
+
+namespace {
+
+// Letters 0 to 25, digits 26 to 35, the blank 36, the rest shared in 37 to 63.
+constexpr int kindBit(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= '0' && c <= '9')
+        return 26 + (c - '0');
+    if (c == ' ')
+        return 36;
+    return 37 + c % 27;
+}
+
+constexpr std::array<quint64, 128> kindBits = [] {
+    std::array<quint64, 128> bits{};
+    for (int c = 0; c < 128; ++c)
+        bits[size_t(c)] = quint64(1) << kindBit((unsigned char)c);
+    return bits;
+}();
+
+} // namespace
+
+quint64 PlainPhrases::kindsOf(const char* text, qsizetype size)
+{
+    quint64 kinds = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        kinds |= kindBits[size_t((unsigned char)text[i] & 0x7F)];
+    return kinds;
+}
+
+bool PlainPhrases::kindIsOwn(char c)
+{
+    return kindBit((unsigned char)c) <= 36;
+}

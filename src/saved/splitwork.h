@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <exception>
+#include <thread>
+#include <vector>
+
+// Long passes over the rows are cut into parts that run side by side, one
+// thread each, so that a million rows take the time of half as many on two
+// cores. Short passes stay on the calling thread: starting a thread costs
+// more than a few thousand rows.
+
+// How many parts a pass over count rows is cut into.
+inline int workParts(qsizetype count)
+{
+    constexpr qsizetype kRowsPerPart = 50000;
+    constexpr int kMostParts = 4;
+    const qsizetype cores = qMax(1, int(std::thread::hardware_concurrency()));
+    return int(qBound(qsizetype(1), qMin(count / kRowsPerPart, cores), qsizetype(kMostParts)));
+}
+
+// Runs work(part, begin, end) for each of parts parts of 0 .. count, in
+// order of their rows, part 0 on the calling thread, and waits for all.
+// work may only read what the parts share. An exception leaving a part is
+// thrown again here once every part has ended.
+template <typename Work> void splitWork(qsizetype count, int parts, const Work& work)
+{
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
+    const auto run = [&](int part) {
+        try {
+            work(part, count * part / parts, count * (part + 1) / parts);
+        } catch (...) {
+            errors[size_t(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(run, part);
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
