@@ -1,17 +1,24 @@
-// Speed of the saved-search table at 10,000 and 100,000 rows, next to floors
+// Speed of the saved-search table at 100,000 and 1,000,000 rows, next to floors
 // measured on the same data in the same run: F1 reads the data file's bytes,
 // F2 writes them to a new file (F2s as every save of ours does: synced and
 // renamed over the old file), F3 scans every cell text for a substring.
+// Adding a phrase is measured twice with the background saver: the window
+// thread's part, and the time until the data file holds it, next to F2s.
 
+#include "benchdata.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
+#include "saved/listsaver.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
+#include "saved/snapshotwriter.h"
 #include "saved/textfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -21,53 +28,26 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
 
-// 500 groups at 100,000 rows, 5,000 at 1,000,000.
-int groupsFor(int n)
-{
-    return n >= 1000000 ? 5000 : 500;
-}
-
-QString randomWord(QRandomGenerator& random, int length)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-    QString word;
-    for (int i = 0; i < length; ++i)
-        word += QChar(letters[random.bounded(26)]);
-    return word;
-}
-
-// n saved searches in 500 groups: group names of about 12 characters, phrases
-// of 10 to 40, from a fixed seed; with the data file and a text file of n new
-// phrases written beside them.
+// The benchmarks' n saved searches, with the data file and a text file of n
+// new phrases written beside them.
 struct Work
 {
-    explicit Work(int n)
+    explicit Work(int n) : rows(BenchRows(n))
     {
-        QRandomGenerator random(4);
-        QStringList groups;
-        const int groupCount = groupsFor(n);
-        for (int g = 0; g < groupCount; ++g)
-            groups << randomWord(random, 8 + int(random.bounded(9)));
-        for (int i = 0; i < n; ++i) {
-            const int length = 10 + int(random.bounded(31));
-            QString phrase = randomWord(random, length);
-            for (int at = 4 + int(random.bounded(6)); at < length - 1;
-                 at += 3 + int(random.bounded(7)))
-                phrase[at] = u' ';
-            rows.append({groups[random.bounded(groupCount)], phrase});
-            cells << rows.last().group << rows.last().phrase;
-            textBytes += (rows.last().group.size() + phrase.size()) * 2;
+        for (const SavedSearch& row : std::as_const(rows)) {
+            cells << row.group << row.phrase;
+            textBytes += (row.group.size() + row.phrase.size()) * 2;
         }
         dataFile = dir.filePath(QStringLiteral("searchesdata.tvnd"));
-        SavedTable table;
-        table.setRows(rows, {});
-        WriteGridFile(dataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
-                      table.columnWidths());
+        WriteBenchDataFile(dataFile, rows);
         QFile file(dataFile);
         file.open(QIODevice::ReadOnly);
         bytes = file.readAll();
@@ -97,20 +77,60 @@ Work& work(int n)
     return *slot;
 }
 
+// As the window reads its list: the file read into a content on the worker,
+// then taken whole by the table.
 void loadTable(SavedTable& table, const Work& w)
 {
-    const GridFileContent content = ReadGridFile(w.dataFile);
-    table.setRows(content.rows, content.widths);
+    DataFile::Found found = DataFile::read(w.dataFile);
+    table.adopt(std::move(*found.content));
+}
+
+// The file's bytes read into fresh memory (mapped anew, as a heap that has
+// no freed memory to reuse must) allocated once at the file's size, every
+// page touched once by the read: the least any reader must do.
+void readBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const size_t size = size_t(file.size());
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return;
+    char* bytes = static_cast<char*>(block);
+    size_t done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes + done, qint64(size - done));
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    benchmark::DoNotOptimize(bytes);
+    munmap(block, size);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& run)
+{
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The fastest of a few runs, for a ratio printed beside another case.
+double bestOf(const std::function<void()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+        best = std::min(best, secondsOf(run));
+    return best;
 }
 
 void F1_ReadBytes(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
-    for (auto _ : state) {
-        QFile file(w.dataFile);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
-    }
+    for (auto _ : state)
+        readBytes(w.dataFile);
 }
 
 void F2_WriteBytes(benchmark::State& state)
@@ -169,11 +189,18 @@ void FreshMemoryForTexts(benchmark::State& state)
 void ReadDataFile(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
+    double spent = 0;
     for (auto _ : state) {
-        SavedTable table;
-        loadTable(table, w);
-        benchmark::DoNotOptimize(table.rowCount());
+        // Dropping the table is not part of the reading.
+        auto table = std::make_unique<SavedTable>();
+        spent += secondsOf([&] { loadTable(*table, w); });
+        benchmark::DoNotOptimize(table->rowCount());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
+    const double f1 = bestOf([&] { readBytes(w.dataFile); });
+    state.counters["vs_F1"] = spent / double(state.iterations()) / f1;
 }
 
 void WriteDataFile(benchmark::State& state)
@@ -219,21 +246,29 @@ void FilterFirstLetter(benchmark::State& state)
     }
 }
 
+// As the window imports: the file read and split on the worker, the phrases
+// then taken by the table.
 void ImportText(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
         state.ResumeTiming();
-        table->appendNewPhrases(ReadPhraseFile(w.textFile));
+        spent += secondsOf([&] { table->appendNewPhrases(ReadPhraseFile(w.textFile)); });
         benchmark::DoNotOptimize(table->rowCount());
         // Dropping the table is not part of the import.
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();
     }
+    const double read = bestOf([&] {
+        SavedTable table;
+        loadTable(table, w);
+    });
+    state.counters["vs_ReadDataFile"] = spent / double(state.iterations()) / read;
 }
 
 void AddPhrase(benchmark::State& state)
@@ -248,6 +283,114 @@ void AddPhrase(benchmark::State& state)
         if (!table.hasPhrase(phrase))
             table.append(QStringLiteral("group"), phrase);
         file.save(table);
+    }
+}
+
+// F2s of the same bytes, timed right after each measured save, so that the
+// ratio the background saver is held to holds under the same load.
+double timeF2s(const Work& w)
+{
+    QElapsedTimer timer;
+    timer.start();
+    WriteFileAtomically(w.dir.filePath(QStringLiteral("floor-paired.bin")), w.bytes);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A table read from the file with its saver, which has written once, so its
+// writer keeps every chunk's lines as after any save of a running program.
+struct SavingTable
+{
+    explicit SavingTable(const Work& w, const QString& name)
+        : file(w.dir.filePath(name)), saver(file, table)
+    {
+        loadTable(table, w);
+        QObject::connect(&table, &SavedTable::rowsChanged, &saver, &ListSaver::changed);
+        saver.changed();
+        saver.finish();
+    }
+
+    SavedTable table;
+    DataFile file;
+    ListSaver saver;
+};
+
+// Add a phrase, the window's thread alone: the duplicate test, the append,
+// taking the snapshot and handing it to the saver's thread.
+void AddPhraseWindowThread(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavingTable saving(w, QStringLiteral("added-window.tvnd"));
+    int serial = 0;
+    for (auto _ : state) {
+        const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
+        if (!saving.table.hasPhrase(phrase))
+            saving.table.append(QStringLiteral("group"), phrase);
+        state.PauseTiming();
+        saving.saver.finish();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Add a phrase until the data file holds it (written, synced and renamed
+// over the old file), against F2s of the same bytes.
+void AddPhraseUntilInFile(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavingTable saving(w, QStringLiteral("added-file.tvnd"));
+    int serial = 0;
+    double total = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
+        if (!saving.table.hasPhrase(phrase))
+            saving.table.append(QStringLiteral("group"), phrase);
+        saving.saver.finish();
+        total += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        floor += timeF2s(w);
+        state.ResumeTiming();
+    }
+    state.counters["F2s_ms"] = floor / double(state.iterations());
+    state.counters["ratio_to_F2s"] = total / floor;
+}
+
+// The whole table saved again unchanged: with the writer's kept lines, as a
+// save after a change in one place costs; and with none, as the first save.
+void ResaveUnchanged(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("resaved.tvnd")));
+    SnapshotWriter writer;
+    file.save(table.snapshot(), writer);
+    double total = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        file.save(table.snapshot(), writer);
+        total += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        floor += timeF2s(w);
+        state.ResumeTiming();
+    }
+    state.counters["ratio_to_F2s"] = total / floor;
+}
+
+void ResaveWithNothingKept(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("resaved-cold.tvnd")));
+    for (auto _ : state) {
+        SnapshotWriter writer;
+        file.save(table.snapshot(), writer);
     }
 }
 
@@ -272,13 +415,18 @@ void MemoryHeld(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // Big blocks are mapped on their own and counted apart from the heap.
+        const auto heldNow = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return info.uordblks + info.hblkhd;
+        };
+        const size_t before = heldNow();
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
         // The duplicate index is built by the first Add; count it.
         benchmark::DoNotOptimize(table->hasPhrase(QString()));
         malloc_trim(0);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heldNow();
         state.counters["held_bytes"] = double(after - before);
         state.counters["text_bytes"] = double(w.textBytes);
         state.counters["ratio"] = double(after - before) / double(w.textBytes);
@@ -301,7 +449,22 @@ TORVANE_BENCH(FilterKeystroke);
 TORVANE_BENCH(FilterFirstLetter);
 TORVANE_BENCH(ImportText);
 TORVANE_BENCH(AddPhrase);
+// Each iteration waits for a whole write: a fixed count keeps the run short.
+TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20);
+TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
+TORVANE_BENCH(ResaveUnchanged);
+TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);
 
-BENCHMARK_MAIN();
+// The saver hands results back through the event loop.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

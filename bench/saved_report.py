@@ -13,35 +13,43 @@ for b in data["benchmarks"]:
     parts = name.split("/")
     op, n = parts[0], int(parts[1])
     times[(op, n)] = b["real_time"]  # milliseconds
-    if "ratio" in b:
-        counters[(op, n)] = b
+    counters[(op, n)] = b
+
+SMALL, BIG = 100000, 1000000
 
 
 def ms(value):
     return f"{value:.2f} ms" if value < 10 else f"{value:.1f} ms"
 
 
+# label, benchmark, floor (a benchmark, or a counter of the benchmark that
+# holds the ratio itself), ratio allowed, milliseconds allowed
 rows = [
-    ("Read the data file into the table", "ReadDataFile", "F1_ReadBytes", 3.0, None),
-    ("Write it", "WriteDataFile", "F2_WriteBytes", 3.0, None),
-    ("Write it (against a synced, renamed write)", "WriteDataFile", "F2s_WriteBytesSafely", 3.0, None),
-    ("One keystroke of the filter", "FilterKeystroke", "F3_Scan", 3.0, 16.0),
+    ("Read the data file into the table", "ReadDataFile", "F1_ReadBytes", 2.0, None),
+    ("One filter keystroke (the table alone; the window's figures are below)",
+     "FilterKeystroke", "F3_Scan", 3.0, 16.0),
     ("Import a text file of n lines", "ImportText", "ReadDataFile", 2.0, None),
-    ("Add one phrase", "AddPhrase", "WriteDataFile", 1.2, None),
-    ("Header-click sort", "HeaderClickSort", None, None, 100.0),
+    ("Add one phrase: the window's part", "AddPhraseWindowThread", None, None, 16.0),
+    ("Add one phrase: until the file holds it", "AddPhraseUntilInFile", "ratio_to_F2s", 1.2, None),
+    ("Header-click sort (the table alone)", "HeaderClickSort", None, None, 100.0),
 ]
-print("| Operation | 10,000 rows | 100,000 rows | 100k / 10k | Floor at 100k | Ratio to floor | Goal | Met |")
+print("| Operation | 100,000 rows | 1,000,000 rows | 1M / 100k | Floor at 1M | Ratio to floor | Goal | Met |")
 print("|---|---|---|---|---|---|---|---|")
 for label, op, floor, limit, absolute in rows:
-    small, big = times[(op, 10000)], times[(op, 100000)]
+    small, big = times[(op, SMALL)], times[(op, BIG)]
     growth = big / small
     cells = [label, ms(small), ms(big), f"{growth:.1f}"]
     goals = []
-    met = growth <= 15
-    if floor:
-        base = times[(floor, 100000)]
+    met = growth <= 12
+    if floor and floor.startswith("ratio"):
+        ratio = counters[(op, BIG)][floor]
+        cells += ["F2s, timed beside each save", f"{ratio:.2f}"]
+        goals.append(f"≤ {limit:g} × F2s")
+        met = met and ratio <= limit
+    elif floor:
+        base = times[(floor, BIG)]
         ratio = big / base
-        cells += [f"{floor} {ms(base)}", f"{ratio:.1f}"]
+        cells += [f"{floor} {ms(base)}", f"{ratio:.2f}"]
         goals.append(f"≤ {limit:g} × {floor}")
         met = met and ratio <= limit
     else:
@@ -49,18 +57,20 @@ for label, op, floor, limit, absolute in rows:
     if absolute:
         goals.append(f"≤ {absolute:g} ms")
         met = met and big <= absolute
-    cells += ["; ".join(goals + ["growth ≤ 15"]), "yes" if met else "**no**"]
+    cells += ["; ".join(goals + ["growth ≤ 12"]), "yes" if met else "**no**"]
     print("| " + " | ".join(cells) + " |")
-for n in (10000, 100000):
+for n in (SMALL, BIG):
     b = counters[("MemoryHeld", n)]
-    print(f"| Memory held, {n:,} rows | | | | {b['text_bytes'] / 1e6:.2f} MB of UTF-16 text | "
-          f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | ≤ 3 × text | "
-          f"{'yes' if b['ratio'] <= 3 else '**no**'} |")
+    print(f"| Memory held for the rows, {n:,} rows | | | | {b['text_bytes'] / 1e6:.2f} MB of UTF-16 text | "
+          f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | ≤ 2.5 × text | "
+          f"{'yes' if b['ratio'] <= 2.5 else '**no**'} |")
 print()
 print("Floors on the same data: " + "; ".join(
-    f"{f} {ms(times[(f, 10000)])} / {ms(times[(f, 100000)])}"
-    for f in ("F1_ReadBytes", "F2_WriteBytes", "F2s_WriteBytesSafely", "F3_Scan")) +
-    " (10,000 / 100,000 rows).")
+    f"{f} {ms(times[(f, SMALL)])} / {ms(times[(f, BIG)])}"
+    for f in ("F1_ReadBytes", "F2s_WriteBytesSafely", "F3_Scan")) +
+    " (100,000 / 1,000,000 rows).")
 print()
-print("Fresh memory for the table's texts (mapped anew, every page touched once): "
-      f"{ms(times[('FreshMemoryForTexts', 10000)])} / {ms(times[('FreshMemoryForTexts', 100000)])}.")
+print("For comparison: writing the whole file on the window's thread as before "
+      f"(WriteDataFile) {ms(times[('WriteDataFile', SMALL)])} / {ms(times[('WriteDataFile', BIG)])}; "
+      "fresh memory for the table's texts (mapped anew, every page touched once) "
+      f"{ms(times[('FreshMemoryForTexts', SMALL)])} / {ms(times[('FreshMemoryForTexts', BIG)])}.")

@@ -179,6 +179,7 @@ struct Figures
     double medianKey = 0;
     double slowestKey = 0;
     double sort = 0;
+    double sortDuringSave = 0;
 };
 
 Figures measure(int n)
@@ -186,9 +187,12 @@ Figures measure(int n)
     const Rows data(n);
     WindowTest env;
     auto* form = new TDataForm(&env.host);
+    // The window reads its own (missing) list first; the rows go in after it.
+    if (!QTest::qWaitFor([form] { return !form->busy(); }, 60000))
+        std::exit(1);
     form->table()->setRows(data.rows, {});
-    // The data file's save on every change of the rows is not the grid's cost.
-    QObject::disconnect(form->table(), &SavedTable::rowsChanged, form, nullptr);
+    // The data file follows every change on its own thread, as in use: a
+    // sort's figure includes handing the rows to it.
     form->show();
     if (!QTest::qWaitForWindowExposed(form))
         std::exit(1);
@@ -259,13 +263,23 @@ Figures measure(int n)
     QHeaderView* header = grid->horizontalHeader();
     const QPoint onPhrases(header->sectionViewportPosition(1) + 20, header->height() / 2);
     std::vector<double> sorts;
-    for (int click = 0; click < 2; ++click) {
-        sorts.push_back(paint.time(
-            [&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPhrases); }));
-        QCoreApplication::processEvents();
-        std::printf("  header click %d: %.2f ms to the grid painted\n", click + 1, sorts.back());
+    const auto click = [&] {
+        return paint.time(
+            [&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPhrases); });
+    };
+    // Each click as a user makes them, the last one's save written and the
+    // window's read-ahead done; then one more at once, while the save of the
+    // one before is still being written and shares the rows.
+    for (int n = 1; n <= 2; ++n) {
+        form->finishSaving();
+        QTest::qWait(500);
+        sorts.push_back(click());
+        std::printf("  header click %d: %.2f ms to the grid painted\n", n, sorts.back());
     }
     figures.sort = *std::max_element(sorts.begin(), sorts.end());
+    figures.sortDuringSave = click();
+    std::printf("  header click 3, at once: %.2f ms to the grid painted\n", figures.sortDuringSave);
+    form->finishSaving();
     delete form;
     if (!right) {
         std::fprintf(stderr, "The window showed wrong rows or counts.\n");

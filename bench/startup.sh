@@ -4,9 +4,16 @@
 # quit at their first idle, before their window's first paint; more rows give
 # the program's figures to its first paint and with the version check, which
 # starts after that paint.
-#   bench/startup.sh [build folder, default build/dev]
+#   bench/startup.sh [--rows N] [build folder, default build/dev]
+# --rows N starts the program with a data file of N saved searches (the
+# benchmarks' list, made by make_saved_data) instead of the 34 defaults.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+rows=0
+if [[ ${1:-} == --rows ]]; then
+    rows=$2
+    shift 2
+fi
 build=${1:-build/dev}
 for tool in hyperfine xvfb-run /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install hyperfine xvfb time"; exit 2; }
@@ -14,11 +21,17 @@ done
 probe=$build/bench/startup/startup_probe
 bare=$build/bench/startup/bare_window_probe
 out=$(mktemp -d)
+# The program's own folder for its data, so that the runs never touch the user's.
+mkdir -p "$out/data/torvane"
+if (( rows > 0 )); then
+    "$build/bench/make_saved_data" "$rows" "$out/data/torvane/searchesdata.tvnd"
+    echo "data file: $rows saved searches, $(stat -c %s "$out/data/torvane/searchesdata.tvnd") bytes"
+fi
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
     set -e
-    export XDG_RUNTIME_DIR=$out
-    '$probe' 2>/dev/null   # first run writes the 34-row data file; measured runs read it
+    export XDG_RUNTIME_DIR=$out XDG_DATA_HOME=$out/data
+    '$probe' 2>/dev/null   # without --rows the first run writes the 34-row data file; measured runs read it
     hyperfine -N --warmup 5 --runs 40 --export-json '$out/times.json' '$probe' '$bare' '$probe --until-painted' >/dev/null
     for i in 1 2 3 4 5 6 7 8 9; do
         /usr/bin/time -f %M '$probe' 2>>'$out/probe.rss' >/dev/null

@@ -1,8 +1,10 @@
 // Feeds the grid file reader any bytes: it must refuse or read them without
 // crashing or allocating by the counts a file claims, and whatever it reads
-// must survive a write and a second read unchanged.
+// must survive a write and a second read unchanged. The table's own reader,
+// in one piece or two halves, must read the same or refuse the same.
 
 #include "common/fileerror.h"
+#include "saved/contentreader.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
@@ -12,12 +14,40 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString path = QStringLiteral("fuzz.tvns");
     GridFileContent first;
+    QString refusal;
     try {
-        first = ParseGridFile(bytes, QStringLiteral("fuzz.tvns"));
-    } catch (const FileError&) {
-        return 0;
+        first = ParseGridFile(bytes, path);
+    } catch (const FileError& error) {
+        refusal = error.message();
     }
+    SavedTable expected;
+    if (refusal.isEmpty())
+        expected.setRows(first.rows, first.widths);
+    for (const qsizetype splitFrom : {qsizetype(0), kSplitReadFrom}) {
+        SavedTable table;
+        try {
+            table.adopt(ParseSavedContent(bytes, path, {}, splitFrom));
+        } catch (const FileError& error) {
+            if (error.message() != refusal)
+                std::abort();
+            continue;
+        }
+        if (!refusal.isEmpty() || table.totalRows() != expected.totalRows() ||
+            table.columnWidths() != expected.columnWidths())
+            std::abort();
+        for (int i = 0; i < table.totalRows(); ++i) {
+            for (int col = 0; col < 2; ++col) {
+                if (table.storedText(col, i) != expected.storedText(col, i))
+                    std::abort();
+            }
+            if (!table.hasPhrase(expected.storedText(1, i)))
+                std::abort();
+        }
+    }
+    if (!refusal.isEmpty())
+        return 0;
     // Only rows that hold text, and never more than the file claims.
     if (first.rows.size() > first.rowCount - 1)
         std::abort();

@@ -43,6 +43,7 @@ protected:
     {
         if (event->type() != QEvent::Close || !DataForm)
             return QObject::eventFilter(watched, event);
+        DataForm->finishSaving();
         const QString problem = DataForm->unsavedChanges();
         if (!problem.isEmpty() &&
             !ConfirmMessage(problem +
@@ -123,6 +124,14 @@ void CreateWindows()
 
     QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
+    // The saved searches are read while the main window comes up: a problem
+    // found after it showed is reported at once, one found before waits for
+    // ShowMainWindow, which reports every problem known by then.
+    QObject::connect(DataForm, &TDataForm::startupProblemFound, MainForm,
+                     [](const QString& problem) {
+                         if (MainForm->isVisible())
+                             ShowErrorMessage(problem);
+                     });
     QObject::connect(MainForm, &TMainForm::aboutRequested, AboutForm, &TAboutForm::open);
     QObject::connect(MainForm, &TMainForm::versionCheckDue, MainForm, &startVersionCheck);
 
@@ -165,10 +174,11 @@ void ShowMainWindow()
     MainForm->FormShow();
     // A saved-search file that could not be read at start is reported once the
     // main window is up, not from inside the window's creation.
-    if (!DataForm->startupProblem().isEmpty()) {
-        QTimer::singleShot(0, MainForm, [] {
+    // Only the problems known now: one found later is reported as it is found.
+    if (const QString problem = DataForm->startupProblem(); !problem.isEmpty()) {
+        QTimer::singleShot(0, MainForm, [problem] {
             if (DataForm)
-                ShowErrorMessage(DataForm->startupProblem());
+                ShowErrorMessage(problem);
         });
     }
 }

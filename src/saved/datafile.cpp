@@ -1,9 +1,11 @@
 #include "saved/datafile.h"
 
 #include "common/fileerror.h"
+#include "saved/contentreader.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
+#include "saved/snapshotwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +15,9 @@
 
 DataFile::DataFile(QString path) : m_path(std::move(path)) {}
 
-QString DataFile::moveAside()
+QString DataFile::moveAside(const QString& path)
 {
-    const QFileInfo info(m_path);
+    const QFileInfo info(path);
     const QString stem = info.dir().filePath(info.completeBaseName());
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     for (int n = 1; n < 1000; ++n) {
@@ -24,44 +26,70 @@ QString DataFile::moveAside()
         const QString target = stem + label + suffix;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (QDir().rename(m_path, target)) {
-            m_mustMoveAside = false;
-            return target;
-        }
-        return {};
+        return QDir().rename(path, target) ? target : QString();
     }
     return {};
 }
 
+QString DataFile::moveAside()
+{
+    const QString target = moveAside(m_path);
+    if (!target.isEmpty())
+        m_mustMoveAside = false;
+    return target;
+}
+
+DataFile::Found DataFile::read(const QString& path, std::stop_token stop)
+{
+    Found found;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        found.missing = true;
+        return found;
+    }
+    try {
+        found.content.emplace(ReadSavedContent(path, stop));
+        return found;
+    } catch (const FileError& error) {
+        found.problem = error.message();
+    } catch (const std::bad_alloc&) {
+        found.content.reset();
+        found.problem = describeFileProblem(
+            "Cannot open file", path, QStringLiteral("Not enough memory: the file is too large"));
+    }
+    const QString aside = moveAside(path);
+    found.leftInPlace = aside.isEmpty();
+    if (aside.isEmpty())
+        found.problem += QStringLiteral(". The saved searches start empty; the file is left as "
+                                        "it is and nothing will be saved over it.");
+    else
+        found.problem += QStringLiteral(". The saved searches start empty; the file was kept as ") +
+                         aside + u'.';
+    return found;
+}
+
+QString DataFile::take(SavedTable& table, Found&& found,
+                       const std::function<QStringList()>& defaults)
+{
+    if (found.content) {
+        table.adopt(std::move(*found.content));
+        return {};
+    }
+    if (found.missing) {
+        table.appendDefaults(defaults());
+        return {};
+    }
+    m_mustMoveAside = found.leftInPlace;
+    return found.problem;
+}
+
 QString DataFile::load(SavedTable& table, const std::function<QStringList()>& defaults)
 {
-    const QFileInfo info(m_path);
-    if (info.exists() || info.isSymLink()) {
-        QString problem;
-        try {
-            const GridFileContent content = ReadGridFile(m_path);
-            table.setRows(content.rows, content.widths);
-            return {};
-        } catch (const FileError& error) {
-            problem = error.message();
-        } catch (const std::bad_alloc&) {
-            problem =
-                describeFileProblem("Cannot open file", m_path,
-                                    QStringLiteral("Not enough memory: the file is too large"));
-        }
-        table.SetDataGrid();
-        m_mustMoveAside = true;
-        const QString aside = moveAside();
-        if (aside.isEmpty())
-            return problem +
-                   QStringLiteral(". The saved searches start empty; the file is left as it "
-                                  "is and nothing will be saved over it.");
-        return problem +
-               QStringLiteral(". The saved searches start empty; the file "
-                              "was kept as ") +
-               aside + u'.';
-    }
-    table.appendDefaults(defaults());
+    Found found = read(m_path);
+    const bool missing = found.missing;
+    const QString problem = take(table, std::move(found), defaults);
+    if (!missing)
+        return problem;
     try {
         save(table);
     } catch (const FileError& error) {
@@ -70,12 +98,24 @@ QString DataFile::load(SavedTable& table, const std::function<QStringList()>& de
     return {};
 }
 
-void DataFile::save(const SavedTable& table)
+void DataFile::clearTheWay()
 {
     if (m_mustMoveAside && moveAside().isEmpty())
         throw FileError(describeFileProblem(
             "Cannot create file", m_path,
             QStringLiteral("The unreadable file there could not be moved aside")));
+}
+
+void DataFile::save(const SavedTable::Snapshot& rows, SnapshotWriter& writer)
+{
+    clearTheWay();
+    WriteFileAtomically(
+        m_path, [&](QIODevice& out) { writer.write(out, rows); }, FileAccess::OwnerOnly);
+}
+
+void DataFile::save(const SavedTable& table)
+{
+    clearTheWay();
     WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
                   FileAccess::OwnerOnly);
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kKeptColumns = 2;
-constexpr qsizetype kMaxWidthText = 255;
+constexpr int kKeptColumns = kGridKeptColumns;
+constexpr qsizetype kMaxWidthText = kGridMaxWidthText;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 // True when the text holds CR, LF or BS: a text with none of them is written
@@ -135,60 +135,6 @@ public:
         }
     }
 
-    void appendNumber(qint64 value)
-    {
-        char16_t digits[24];
-        int first = 24;
-        do {
-            digits[--first] = char16_t(u'0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        append(QStringView(digits + first, 24 - first));
-    }
-
-    void appendLineEnd()
-    {
-        append(u'\r');
-        append(u'\n');
-    }
-
-    // A text holding a line break would end its line early; the grid format
-    // stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
-    // marked form where that would not give the text back.
-    void appendCellText(QStringView text)
-    {
-        if (!needsEscape(text)) {
-            append(text);
-            return;
-        }
-        if (!classicEscapeRoundTrips(text)) {
-            append(kMarker);
-            for (QChar unit : text) {
-                const char16_t letter = markedLetter(unit.unicode());
-                if (letter != 0)
-                    append(kMarkLead);
-                append(letter != 0 ? letter : unit.unicode());
-            }
-            return;
-        }
-        for (QChar unit : text) {
-            const char16_t c = unit.unicode();
-            switch (c) {
-            case u'\r':
-                append(u'\t');
-                break;
-            case u'\n':
-                append(u'\b');
-                break;
-            case 0:
-                append(char16_t(1));
-                break;
-            default:
-                append(c);
-            }
-        }
-    }
-
     void flush()
     {
         if (m_used == 0)
@@ -208,7 +154,114 @@ private:
     qsizetype m_used = 0;
 };
 
-QString unescapeCellText(QStringView text)
+// The same text gathered in memory, for lines that are kept between saves.
+class Utf16Bytes
+{
+public:
+    explicit Utf16Bytes(QByteArray& bytes) : m_bytes(bytes) {}
+
+    void append(char16_t unit)
+    {
+        const char16_t le = qToLittleEndian(unit);
+        m_bytes.append(reinterpret_cast<const char*>(&le), 2);
+    }
+
+    void append(QStringView text)
+    {
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            m_bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        } else {
+            for (QChar unit : text)
+                append(unit.unicode());
+        }
+    }
+
+private:
+    QByteArray& m_bytes;
+};
+
+template <typename Out> void appendNumber(Out& out, qint64 value)
+{
+    char16_t digits[24];
+    int first = 24;
+    do {
+        digits[--first] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    out.append(QStringView(digits + first, 24 - first));
+}
+
+template <typename Out> void appendLineEnd(Out& out)
+{
+    out.append(u'\r');
+    out.append(u'\n');
+}
+
+// A text holding a line break would end its line early; the grid format
+// stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
+// marked form where that would not give the text back.
+template <typename Out> void appendCellText(Out& out, QStringView text)
+{
+    if (!needsEscape(text)) {
+        out.append(text);
+        return;
+    }
+    if (!classicEscapeRoundTrips(text)) {
+        out.append(kMarker);
+        for (QChar unit : text) {
+            const char16_t letter = markedLetter(unit.unicode());
+            if (letter != 0)
+                out.append(kMarkLead);
+            out.append(letter != 0 ? letter : unit.unicode());
+        }
+        return;
+    }
+    for (QChar unit : text) {
+        const char16_t c = unit.unicode();
+        switch (c) {
+        case u'\r':
+            out.append(u'\t');
+            break;
+        case u'\n':
+            out.append(u'\b');
+            break;
+        case 0:
+            out.append(char16_t(1));
+            break;
+        default:
+            out.append(c);
+        }
+    }
+}
+
+template <typename Out> void appendHead(Out& out, int columns, int rows, const QList<int>& widths)
+{
+    appendNumber(out, columns);
+    out.append(u',');
+    appendNumber(out, rows);
+    appendLineEnd(out);
+    for (int col = 0; col < columns; ++col) {
+        out.append(u"cw ");
+        appendNumber(out, col);
+        out.append(u',');
+        appendNumber(out, col < widths.size() ? qMax(0, widths[col]) : 0);
+        appendLineEnd(out);
+    }
+}
+
+template <typename Out> void appendCellLine(Out& out, int col, int row, QStringView text)
+{
+    appendNumber(out, col);
+    out.append(u',');
+    appendNumber(out, row);
+    out.append(u',');
+    appendCellText(out, text);
+    appendLineEnd(out);
+}
+
+} // namespace
+
+QString UnescapeGridCell(QStringView text)
 {
     if (text.startsWith(kMarker)) {
         QString out;
@@ -248,10 +301,7 @@ QString unescapeCellText(QStringView text)
     return out;
 }
 
-// Reads a whole number from the start of text as the format's readers always
-// have: blanks skipped, an optional sign, digits up to the first other
-// character; no digits gives 0. Values beyond int are held at its limits.
-int readNumber(QStringView text)
+int ReadGridNumber(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
@@ -270,6 +320,22 @@ int readNumber(QStringView text)
     }
     return int(negative ? -value : value);
 }
+
+bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount)
+{
+    const qsizetype comma = line.indexOf(u',');
+    *columnCount = ReadGridNumber(line.left(comma < 0 ? 0 : comma));
+    *rowCount = comma < 0 ? 0 : ReadGridNumber(line.sliced(comma + 1));
+    // A row without text costs the file nothing, so a table of empty rows is
+    // written short: any file may claim a moderate number of rows. Beyond
+    // that every row must cost the file a character, so that memory follows
+    // the file's size, not what it claims.
+    return *columnCount >= kGridKeptColumns && *rowCount > 0 &&
+           *columnCount <= qMax(textSize, qsizetype(kGridKeptColumns)) &&
+           *rowCount - 1 <= qMax(textSize, kRowsAnyFileMayClaim);
+}
+
+namespace {
 
 // The commas of a line stand within its first few characters; a plain loop
 // finds them sooner than a call into the vectorised search.
@@ -322,30 +388,28 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
     const int rows = grid.RowCount();
     // On the heap: the buffer is too large for a thread's stack.
     const auto text = std::make_unique<Utf16Writer>(out);
-    text->appendNumber(columns);
-    text->append(u',');
-    text->appendNumber(rows);
-    text->appendLineEnd();
-    for (int col = 0; col < columns; ++col) {
-        text->append(u"cw ");
-        text->appendNumber(col);
-        text->append(u',');
-        text->appendNumber(col < widths.size() ? qMax(0, widths[col]) : 0);
-        text->appendLineEnd();
-    }
+    appendHead(*text, columns, rows, widths);
     for (int row = 1; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const QString cell = grid.Cells(col, row);
-            if (cell.isEmpty())
-                continue;
-            text->appendNumber(col);
-            text->append(u',');
-            text->appendNumber(row);
-            text->append(u',');
-            text->appendCellText(cell);
-            text->appendLineEnd();
+            if (!cell.isEmpty())
+                appendCellLine(*text, col, row, cell);
         }
     }
+}
+
+QByteArray GridFileHead(int columns, int rows, const QList<int>& widths)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    Utf16Bytes text(bytes);
+    appendHead(text, columns, rows, widths);
+    return bytes;
+}
+
+void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text)
+{
+    Utf16Bytes out(bytes);
+    appendCellLine(out, col, row, text);
 }
 
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)
@@ -392,16 +456,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
     ForEachLine(text, [&](QStringView line) {
         if (first) {
             first = false;
-            const qsizetype comma = line.indexOf(u',');
-            content.columnCount = readNumber(line.left(comma < 0 ? 0 : comma));
-            content.rowCount = comma < 0 ? 0 : readNumber(line.sliced(comma + 1));
-            // A row without text costs the file nothing, so a table of empty
-            // rows is written short: any file may claim a moderate number of
-            // rows. Beyond that every row must cost the file a character, so
-            // that memory follows the file's size, not what it claims.
-            if (content.columnCount < kKeptColumns || content.rowCount <= 0 ||
-                content.columnCount > qMax(text.size(), qsizetype(kKeptColumns)) ||
-                content.rowCount - 1 > qMax(text.size(), kRowsAnyFileMayClaim))
+            if (!ReadGridFileHeader(line, text.size(), &content.columnCount, &content.rowCount))
                 refuse(path);
             content.widths = QList<int>(kKeptColumns, -1);
             return;
@@ -411,8 +466,8 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
             refuse(path);
         if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
             const qsizetype from = qMin<qsizetype>(3, comma);
-            const int col = readNumber(line.sliced(from, comma - from));
-            const int width = readNumber(line.sliced(comma + 1).left(kMaxWidthText));
+            const int col = ReadGridNumber(line.sliced(from, comma - from));
+            const int width = ReadGridNumber(line.sliced(comma + 1).left(kMaxWidthText));
             if (col >= 0 && col < kKeptColumns && col < content.columnCount)
                 content.widths[col] = width;
             return;
@@ -420,8 +475,8 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
         const qsizetype comma2 = findComma(line, comma + 1);
         if (comma2 < 0)
             refuse(path);
-        const int col = readNumber(line.left(comma));
-        const int row = readNumber(line.sliced(comma + 1, comma2 - comma - 1));
+        const int col = ReadGridNumber(line.left(comma));
+        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
         // Row 0 is the header, whose texts are the table's own.
         if (col < 0 || col >= kKeptColumns || col >= content.columnCount || row < 1 ||
             row >= content.rowCount)
@@ -433,11 +488,11 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
         }
         SavedSearch& target = named.back().second;
         if (col == 0 && cell.contains(u'\b'))
-            target.group = groups.get(unescapeCellText(cell));
+            target.group = groups.get(UnescapeGridCell(cell));
         else if (col == 0)
             target.group = groups.get(cell);
         else
-            target.phrase = unescapeCellText(cell);
+            target.phrase = UnescapeGridCell(cell);
     });
     if (first)
         refuse(path);

@@ -30,9 +30,30 @@ struct GridFileContent
     QList<SavedSearch> rows; // the rows that hold text, in row order
 };
 
+// The columns a reader keeps, and the longest width text it reads.
+constexpr int kGridKeptColumns = 2;
+constexpr qsizetype kGridMaxWidthText = 255;
+
+// Rules of the format shared by its readers. A whole number from the start of
+// text as the format's readers always have read it: blanks skipped, an
+// optional sign, digits up to the first other character; no digits gives 0;
+// values beyond int are held at its limits.
+int ReadGridNumber(QStringView text);
+// Reads the first line of a text of textSize characters; false when its
+// counts make the file one to refuse.
+bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount);
+// A cell's text as stored, with the escapes of line breaks undone.
+QString UnescapeGridCell(QStringView text);
+
 // Writes rows 1 and up of grid, with one width line per column.
 void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
+
+// The file in pieces, for a writer that keeps the lines of rows that did not
+// change: what WriteGridFile writes before the first cell (FF FE, the counts
+// and the width lines), and the line it writes for one non-empty cell.
+QByteArray GridFileHead(int columns, int rows, const QList<int>& widths);
+void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text);
 
 // Writes the file atomically. Throws FileError when it cannot.
 void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,

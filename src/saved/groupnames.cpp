@@ -49,6 +49,15 @@ int GroupNames::idOf(const QString& text)
     return id;
 }
 
+int GroupNames::idOf(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (const auto found = m_ids.constFind(text); found != m_ids.cend())
+        return *found;
+    return idOf(text.toString());
+}
+
 std::vector<int> GroupNames::ranks() const
 {
     std::vector<std::pair<QString, int>> groups;

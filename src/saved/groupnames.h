@@ -20,6 +20,7 @@ public:
 
     // The number of this exact text, taken on first sight.
     int idOf(const QString& text);
+    int idOf(QStringView text);
 
     const QString& text(int id) const { return m_texts[id]; }
     int size() const { return int(m_texts.size()); }

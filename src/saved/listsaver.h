@@ -1,37 +1,103 @@
 #pragma once
 
+#include "saved/savedtable.h"
+#include "saved/snapshotwriter.h"
+
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 class DataFile;
-class SavedTable;
 
 // Keeps the automatic data file following the table. Each change of the
-// table's rows is a new version; save() writes the table when the file does
-// not hold its newest version yet. A write that fails leaves that version
-// pending, to be written by the next change or save().
-class ListSaver
+// table's rows is a new version, written on a thread of its own so that the
+// window never waits for the disk. One write at a time, in order, so an older
+// table never lands over a newer one: changes made while a write runs only
+// mark the newest version, which is written from a snapshot taken when that
+// write ends. A write that fails leaves its version pending, to be written by
+// the next change or by finish(); it is not tried again on its own, so a
+// folder that stays unwritable gives one failure per change, not a stream.
+class ListSaver : public QObject
 {
+    Q_OBJECT
+
 public:
-    ListSaver(DataFile& file, const SavedTable& table);
+    ListSaver(DataFile& file, const SavedTable& table, QObject* parent = nullptr);
+    // Finishes as finish() does: nothing the table showed is lost.
+    ~ListSaver() override;
 
-    // The table's rows changed.
-    void changed() { ++m_version; }
+    // The table's rows changed: writes them unless a write is under way.
+    void changed();
 
-    // Writes the table unless the file already holds its newest version.
-    // Throws FileError when it cannot; the change stays pending.
-    void save();
+    // Has the writer thread encode the table as it is now, writing nothing,
+    // so that the first save after a large list is read is as quick as the
+    // rest; for once the table holds the list read at start.
+    void prepare();
 
-    // True while the file lacks the newest version of the table.
+    // Waits for the write under way, then writes the newest version if the
+    // file still lacks it and waits for that too; for quitting. Returns true
+    // when the file holds the newest version. A failure here is not
+    // signalled: it is left in lastError() for the caller to ask about.
+    bool finish();
+
+    // True while the file lacks the newest version of the table, a write
+    // under way included.
     bool pending() const { return m_written != m_version; }
+    // True from the start of a write until its result is taken.
+    bool saving() const { return m_saving; }
     // Why the last write failed; empty after a write that worked.
     const QString& lastError() const { return m_lastError; }
     const QString& path() const;
 
+Q_SIGNALS:
+    // A write began; each is followed by saveFinished().
+    void saveStarted();
+    // The file holds this version (the count of changes so far).
+    void saved(quint64 version);
+    // A write failed, with the error box's text without its final ".".
+    void failed(const QString& message);
+    void saveFinished();
+
 private:
+    struct Job
+    {
+        SavedTable::Snapshot rows;
+        quint64 version;
+        bool write; // false: only encode the rows for the next write
+    };
+    struct Result
+    {
+        quint64 version;
+        QString error; // empty when the file holds the version
+    };
+
+    void startWrite();
+    void takeResults(bool announceFailures);
+    void waitUntilIdle();
+    void writeJobs(); // the writer thread
+
     DataFile& m_file;
     const SavedTable& m_table;
     quint64 m_version = 0;
     quint64 m_written = 0;
+    bool m_saving = false;
     QString m_lastError;
+
+    // Shared with the writer thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;    // a job, or the end
+    std::condition_variable m_resting; // the writer took a result back
+    std::optional<Job> m_job;
+    std::vector<Result> m_results;
+    bool m_busy = false;
+    bool m_stop = false;
+
+    SnapshotWriter m_writer; // the writer thread's alone
+    std::thread m_thread;    // last: it starts once everything above is made
 };

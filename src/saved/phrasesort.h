@@ -1,7 +1,5 @@
 #pragma once
 
-#include "saved/splitwork.h"
-
 #include <QList>
 #include <QStringView>
 #include <QtGlobal>
@@ -56,34 +54,32 @@ template <typename Less> void settleTies(std::vector<SortItem>& items, Less less
     }
 }
 
+// A row for changing: lists that share their storage say so with modify().
+template <typename Rows> auto& rowToChange(Rows& rows, qsizetype i)
+{
+    if constexpr (requires { rows.modify(i); })
+        return rows.modify(i);
+    else
+        return rows[i];
+}
+
 // Moves rows so that place k holds the row that was at items[k].index: first
 // every row into spare in its new order, then back. The reads jump about the
-// table but none waits for another, so they overlap, and a long table is
-// moved by several threads; spare is kept by callers that sort again, and is
-// left holding moved-from rows. Moving a row must touch no other row.
+// table but none waits for another, so they overlap, the more so as rows a
+// few places ahead are asked for early; spare is kept by callers that sort
+// again, and is left holding moved-from rows. One thread only: changing a
+// row may change what the list keeps of its storage.
 template <typename Rows, typename Row>
 void gatherIntoOrder(Rows& rows, const std::vector<SortItem>& items, std::vector<Row>& spare)
 {
-    const size_t n = items.size();
-    if (n == 0)
-        return;
-    if (spare.size() < n)
-        spare.resize(n);
-    // A container that shares its rows makes its own copy at the first
-    // writable access: here, before the threads start.
-    (void)rows[0];
-    const int parts = workParts(qsizetype(n));
-    splitWork(qsizetype(n), parts, [&](int, qsizetype begin, qsizetype end) {
-        // Rows a few places ahead are asked for early, so that their reads overlap.
-        constexpr qsizetype kAhead = 16;
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + kAhead < end)
-                __builtin_prefetch(&rows[qsizetype(items[size_t(k + kAhead)].index)]);
-            spare[size_t(k)] = std::move(rows[qsizetype(items[size_t(k)].index)]);
-        }
-    });
-    splitWork(qsizetype(n), parts, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            rows[k] = std::move(spare[size_t(k)]);
-    });
+    if (spare.size() < items.size())
+        spare.resize(items.size());
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k + kAhead < items.size())
+            __builtin_prefetch(&std::as_const(rows)[qsizetype(items[k + kAhead].index)]);
+        spare[k] = std::move(rowToChange(rows, qsizetype(items[k].index)));
+    }
+    for (size_t k = 0; k < items.size(); ++k)
+        rowToChange(rows, qsizetype(k)) = std::move(spare[k]);
 }

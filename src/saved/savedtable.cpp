@@ -93,15 +93,126 @@ void SavedTable::buildIndex(qsizetype room) const
     }
     m_phrases.clear();
     m_phrases.reserve(m_rows.size() + room);
-    for (const Row& row : m_rows)
-        m_phrases.insert(row.phrase);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_phrases.insert(m_rows[i].phrase);
     m_phrasesReady = true;
 }
 
-SavedTable::Row SavedTable::makeRow(const SavedSearch& search)
+SavedTable::Row SavedTable::makeRow(const SavedSearch& search, GroupNames& groups)
 {
-    return {search.phrase, leadOf(search.phrase), m_groups.idOf(search.group),
+    return {search.phrase, leadOf(search.phrase), groups.idOf(search.group),
             search.phrase.contains(u'<')};
+}
+
+SavedTable::Content::Content(const QList<SavedSearch>& rows, const QList<int>& widths)
+    : m_widths(widths)
+{
+    if (rows.isEmpty())
+        return;
+    m_rows.reserve(rows.size());
+    m_shown.resize(rows.size());
+    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+    m_phrases.reserve(rows.size());
+    for (const SavedSearch& search : rows) {
+        m_rows.append(makeRow(search, m_groups));
+        m_phrases.insert(m_rows.back().phrase);
+    }
+}
+
+void SavedTable::Content::Part::append(QStringView group, QString phrase)
+{
+    int id = 0;
+    if (!group.isEmpty()) {
+        if (m_lastId == 0 || group != m_groups.text(m_lastId))
+            m_lastId = m_groups.idOf(group);
+        id = m_lastId;
+    }
+    const quint64 lead = leadOf(phrase);
+    const bool tagged = phrase.contains(u'<');
+    m_rows.append(Row{std::move(phrase), lead, id, tagged});
+}
+
+SavedTable::Content SavedTable::Content::join(std::vector<Part>&& parts, const QList<int>& widths)
+{
+    Content content;
+    content.m_widths = widths;
+    content.joinParts(std::move(parts));
+    return content;
+}
+
+void SavedTable::Content::joinParts(std::vector<Part>&& parts)
+{
+    qsizetype total = 0;
+    for (const Part& part : parts)
+        total += part.size();
+    if (total == 0)
+        return;
+    m_phrases.reserve(total);
+    for (Part& part : parts) {
+        if (m_rows.isEmpty()) {
+            m_rows = std::move(part.m_rows);
+            m_groups = std::move(part.m_groups);
+            m_rows.reserve(total);
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                m_phrases.insert(m_rows[i].phrase);
+            continue;
+        }
+        std::vector<int> ids(size_t(part.m_groups.size()));
+        for (int g = 0; g < part.m_groups.size(); ++g)
+            ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
+        for (qsizetype i = 0; i < part.m_rows.size(); ++i) {
+            Row row = part.m_rows.take(i);
+            row.group = ids[size_t(row.group)];
+            m_rows.append(std::move(row));
+            m_phrases.insert(m_rows.back().phrase);
+        }
+    }
+    m_shown.resize(total);
+    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+}
+
+void SavedTable::adopt(Content&& content)
+{
+    beginResetModel();
+    clearRows();
+    if (!content.m_rows.isEmpty()) {
+        m_rows = std::move(content.m_rows);
+        m_shown = std::move(content.m_shown);
+        m_groups = std::move(content.m_groups);
+        m_phrases = std::move(content.m_phrases);
+        m_phrasesReady = true;
+    }
+    for (int col = 0; col < 2 && col < content.m_widths.size(); ++col) {
+        if (content.m_widths[col] >= 0)
+            m_widths[col] = content.m_widths[col];
+    }
+    endResetModel();
+    Q_EMIT rowsChanged();
+}
+
+SavedTable::Snapshot SavedTable::snapshot() const
+{
+    Snapshot snapshot;
+    snapshot.m_rows = m_rows;
+    snapshot.m_groups.reserve(m_groups.size());
+    for (int g = 0; g < m_groups.size(); ++g)
+        snapshot.m_groups.append(m_groups.text(g));
+    snapshot.m_widths = columnWidths();
+    return snapshot;
+}
+
+QString SavedTable::Snapshot::Cells(int col, int row) const
+{
+    if (row == 0)
+        return columnTitle(col);
+    const qsizetype index = row - 1;
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    if (col == GroupColumn)
+        return m_groups[m_rows[index].group];
+    if (col == PhraseColumn)
+        return m_rows[index].phrase;
+    return {};
 }
 
 void SavedTable::clearRows()
@@ -209,24 +320,7 @@ void SavedTable::appendDefaults(const QStringList& entries)
 
 void SavedTable::setRows(const QList<SavedSearch>& rows, const QList<int>& widths)
 {
-    beginResetModel();
-    clearRows();
-    if (!rows.isEmpty()) {
-        m_rows.clear();
-        m_shown.clear();
-        m_rows.reserve(rows.size());
-        m_shown.reserve(rows.size());
-        for (const SavedSearch& search : rows) {
-            m_shown.append(m_rows.size());
-            m_rows.append(makeRow(search));
-        }
-    }
-    for (int col = 0; col < 2 && col < widths.size(); ++col) {
-        if (widths[col] >= 0)
-            m_widths[col] = widths[col];
-    }
-    endResetModel();
-    Q_EMIT rowsChanged();
+    adopt(Content(rows, widths));
 }
 
 void SavedTable::deleteRows(int first, int last)
@@ -248,7 +342,7 @@ void SavedTable::deleteRows(int first, int last)
     for (int row = first; row <= last; ++row)
         removed[size_t(m_shown[row])] = 1;
     std::vector<qsizetype> newIndex(size_t(m_rows.size()), -1);
-    QList<Row> kept;
+    ChunkedList<Row> kept;
     kept.reserve(m_rows.size() - (last - first + 1));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (removed[size_t(i)]) {
@@ -257,7 +351,7 @@ void SavedTable::deleteRows(int first, int last)
             continue;
         }
         newIndex[size_t(i)] = kept.size();
-        kept.append(std::move(m_rows[i]));
+        kept.append(m_rows.take(i));
     }
     m_rows = std::move(kept);
     QList<qsizetype> shown;
@@ -477,15 +571,16 @@ void SavedTable::ClearFilters()
     }
     m_filterMemory.forget();
     const qsizetype before = m_rows.size();
-    QList<Row> kept;
+    ChunkedList<Row> kept;
     kept.reserve(m_rows.size());
-    for (Row& row : m_rows) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows[i];
         if (TrimView(row.phrase).isEmpty()) {
             if (m_phrasesReady && !m_phrases.remove(row.phrase))
                 dropIndex();
             continue;
         }
-        kept.append(std::move(row));
+        kept.append(m_rows.take(i));
     }
     const bool removedRows = kept.size() != before;
     m_rows = std::move(kept);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/grid.h"
+#include "saved/chunkedlist.h"
 #include "saved/filtermemory.h"
 #include "saved/groupnames.h"
 #include "saved/phraseset.h"
@@ -12,6 +14,15 @@
 
 #include <utility>
 #include <vector>
+
+// One row as the table keeps it.
+struct SavedRow
+{
+    QString phrase;
+    quint64 lead = 0;    // the phrase's first letters for sorting, letter case ignored
+    int group = 0;       // in the table's group names
+    bool tagged = false; // the phrase holds "<", so HTML may need stripping
+};
 
 // The saved-search table: every saved search in table order, and the rows a
 // filter lets through ("shown rows"). Rows are numbered from 0 and count the
@@ -34,6 +45,72 @@ public:
 
     explicit SavedTable(QObject* parent = nullptr);
     ~SavedTable() override;
+
+    // Every row of a table with what it needs to be shown and searched, made
+    // on any thread (a big list is read off the window's thread) and then
+    // taken whole by adopt().
+    class Content
+    {
+    public:
+        // Rows as setRows() takes them; builds the duplicate index too.
+        Content(const QList<SavedSearch>& rows, const QList<int>& widths);
+
+        // Rows made one by one straight from a file, in parts that threads
+        // fill apart and the content then joins in order.
+        class Part
+        {
+        public:
+            // group is only looked at during the call.
+            void append(QStringView group, QString phrase);
+            qsizetype size() const { return m_rows.size(); }
+
+        private:
+            friend class Content;
+            ChunkedList<SavedRow> m_rows;
+            GroupNames m_groups;
+            // Rows of a group mostly follow each other: the last one's number.
+            int m_lastId = 0;
+        };
+        static Content join(std::vector<Part>&& parts, const QList<int>& widths);
+
+    private:
+        Content() = default;
+        void joinParts(std::vector<Part>&& parts);
+        friend class SavedTable;
+        ChunkedList<SavedRow> m_rows;
+        QList<qsizetype> m_shown;
+        GroupNames m_groups;
+        PhraseSet m_phrases;
+        QList<int> m_widths;
+    };
+
+    // The rows as they are now, for writing while the table goes on changing:
+    // every row, hidden ones included, in table order, under the header row,
+    // as SavedTableGrid(table, Rows::All) shows them. Costs a pointer per
+    // few thousand rows; the rows are copied only when the table changes
+    // them while the snapshot lives.
+    class Snapshot final : public Grid
+    {
+    public:
+        int ColumnCount() const override { return 2; }
+        int RowCount() const override { return int(m_rows.size()) + 1; }
+        QString Cells(int col, int row) const override;
+
+        const ChunkedList<SavedRow>& rows() const { return m_rows; }
+        const QString& groupText(int group) const { return m_groups[group]; }
+        const QList<int>& widths() const { return m_widths; }
+
+    private:
+        friend class SavedTable;
+        ChunkedList<SavedRow> m_rows;
+        QList<QString> m_groups;
+        QList<int> m_widths;
+    };
+
+    Snapshot snapshot() const;
+
+    // Replaces every row by the content's, as setRows() does, in a moment.
+    void adopt(Content&& content);
 
     // "Group" and "Saved Searches"; the empty text for any other column.
     static QString columnTitle(int column);
@@ -132,20 +209,15 @@ Q_SIGNALS:
     void rowsChanged();
 
 private:
-    struct Row
-    {
-        QString phrase;
-        quint64 lead = 0;    // the phrase's first letters for sorting, letter case ignored
-        int group = 0;       // in m_groups
-        bool tagged = false; // the phrase holds "<", so HTML may need stripping
-    };
+    using Row = SavedRow;
 
     // Appends by the append rule; indexed: the phrases are in m_phrases already.
     void addRows(const QList<SavedSearch>& rows, bool indexed);
     // Makes m_phrases hold every row's phrase, with room for more.
     void buildIndex(qsizetype room) const;
     void dropIndex();
-    Row makeRow(const SavedSearch& search);
+    Row makeRow(const SavedSearch& search) { return makeRow(search, m_groups); }
+    static Row makeRow(const SavedSearch& search, GroupNames& groups);
     void clearRows();
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
@@ -160,7 +232,7 @@ private:
     // sort's room.
     void readAhead();
 
-    QList<Row> m_rows;
+    ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
     GroupNames m_groups;
     mutable PhraseSet m_phrases; // every row's phrase, once m_phrasesReady

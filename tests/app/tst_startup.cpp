@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "common/inifile.h"
+#include "heldloader.h"
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
@@ -46,10 +47,12 @@ private Q_SLOTS:
     void savedSearchesForEitherField_data();
     void savedSearchesForEitherField();
     void aboutButtonOpensAbout();
+    void unreadableDataFileReportedOnceUp_data();
     void unreadableDataFileReportedOnceUp();
     void versionCheckWaitsForThePaintedWindow();
     void newerVersionOpensTheNotice();
     void quittingWithAnUnwrittenChangeAsks();
+    void quittingWaitsForTheNewestChange();
     void searchesRecordedAndRunAgain();
     void historyFillsTheMainWindow();
     void optionsKeptAcrossARestart();
@@ -85,6 +88,7 @@ void TestStartup::start(const QString& versionAddress)
     VersionURL = versionAddress;
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTRY_VERIFY(!DataForm->busy());
 }
 
 void TestStartup::windowsMadeInOrder()
@@ -138,24 +142,43 @@ void TestStartup::aboutButtonOpensAbout()
     QVERIFY(AboutForm->isModal());
 }
 
+void TestStartup::unreadableDataFileReportedOnceUp_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("read before the main window shows") << true;
+    QTest::newRow("read after the main window shows") << false;
+}
+
 void TestStartup::unreadableDataFileReportedOnceUp()
 {
+    QFETCH(bool, readFirst);
     const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
     {
         QFile f(dataFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("0,5\r\n");
     }
+    HeldLoader held;
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
     CreateWindows();
     VersionURL.clear();
+    if (readFirst) {
+        held.release();
+        QTRY_VERIFY(!DataForm->busy());
+    }
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
     ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    held.release();
+    QTRY_VERIFY(!DataForm->busy());
     QTRY_COMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
              qPrintable(m_env->messages.shown[0].text));
     QVERIFY(m_env->messages.shown[0].text.endsWith(u'.'));
+    QVERIFY(QFile::exists(m_env->path(QStringLiteral("searchesdata (unreadable).tvnd"))));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->messages.shown.size(), 1);
 }
 
 void TestStartup::versionCheckWaitsForThePaintedWindow()
@@ -202,7 +225,7 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
     QVERIFY(QFile::remove(dataFile));
     QVERIFY(QDir().mkdir(dataFile));
     DataForm->table()->append(QString(), QStringLiteral("not written"));
-    QCOMPARE(m_env->messages.shown.size(), 1); // the failed write
+    QTRY_COMPARE(m_env->messages.shown.size(), 1); // the failed write, off the window's thread
 
     m_env->messages.answers = {false};
     QVERIFY(!MainForm->close());
@@ -215,6 +238,22 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
 
     m_env->messages.answers = {true};
     QVERIFY(MainForm->close());
+}
+
+void TestStartup::quittingWaitsForTheNewestChange()
+{
+    start();
+    const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
+    // The first write is under way when the second change comes; quitting
+    // right away still leaves both in the file, and asks nothing.
+    DataForm->table()->append(QString(), QStringLiteral("first"));
+    DataForm->table()->append(QString(), QStringLiteral("second"));
+    QVERIFY(MainForm->close());
+    QVERIFY(m_env->messages.shown.isEmpty());
+    const QList<SavedSearch> rows = ReadGridFile(dataFile).rows;
+    QVERIFY(rows.size() >= 2);
+    QCOMPARE(rows.last().phrase, QStringLiteral("second"));
+    QCOMPARE(rows[rows.size() - 2].phrase, QStringLiteral("first"));
 }
 
 void TestStartup::searchesRecordedAndRunAgain()

@@ -1,6 +1,12 @@
 // Shows the saved-searches window with 40 rows and the search panel open, for
 // a look at it on a real display (xvfb-run + import). Not a test.
+//   dataform_shot [filter] [milliseconds] [menu | loading]
+// "loading" keeps the list from being read, to show the window waiting for it.
 
+#include "saved/gridfile.h"
+#include "saved/listloader.h"
+#include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"
@@ -9,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,12 +28,19 @@ int main(int argc, char* argv[])
     main.setWindowTitle(QStringLiteral("Torvane"));
     main.setGeometry(100, 100, 800, 700);
     main.show();
-    TDataForm form(&main);
     QList<SavedSearch> rows;
     for (int i = 0; i < 40; ++i)
         rows.append({i % 3 ? QStringLiteral("shoes") : QString(),
                      QStringLiteral("phrase number %1").arg(i + 1)});
-    form.table()->setRows(rows, {});
+    SavedTable table;
+    table.setRows(rows, {});
+    WriteGridFile(SearchesDataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
+                  table.columnWidths());
+    const bool loading = argc > 3 && QByteArray(argv[3]) == "loading";
+    QSemaphore held;
+    if (loading)
+        ListLoader::setBeforeRead([&held] { held.acquire(); });
+    TDataForm form(&main);
     form.findChild<QPushButton*>(QStringLiteral("SearchBtn"))->click();
     form.findChild<QLineEdit*>(QStringLiteral("SearchEdit"))
         ->setText(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
@@ -35,5 +49,7 @@ int main(int argc, char* argv[])
         QTimer::singleShot(500, &form, &TDataForm::FileBtnMouseUp);
     QTimer::singleShot(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4000, &app,
                        &QApplication::quit);
-    return app.exec();
+    const int status = app.exec();
+    held.release();
+    return status;
 }

@@ -1,3 +1,4 @@
+#include "heldloader.h"
 #include "rows.h"
 #include "saved/gridfile.h"
 #include "saved/savedtablegrid.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -90,15 +92,31 @@ private Q_SLOTS:
     void fileButtonOpensMenu();
     void centredAtEveryShow();
     void blockedDataFileAtAdd();
-    void blockedDataFileAtOk();
+    void blockedDataFileAtOkHandsBack();
     void refusedDataFileAtStart();
+    void loadingShownThenEveryRow();
+    void okWhileLoadingWaitsForTheList();
+    void cancelledReadLeavesTable_data();
+    void cancelledReadLeavesTable();
     void spellCheckedFields_data();
     void spellCheckedFields();
 
 private:
+    // Makes the window and waits until it has read the data file.
     TDataForm* makeForm();
+    // Waits until the window's worker has read what it was asked to.
+    bool idle() const
+    {
+        return QTest::qWaitFor([this] { return !m_form->busy(); }, 60000);
+    }
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
+    // The data file once the writes under way have ended, as quitting sees it.
+    QByteArray savedFile() const
+    {
+        m_form->finishSaving();
+        return readFile(dataFile());
+    }
     QString path(const QString& name) const { return m_env->path(name); }
     QStringList shown() const { return shownRows(*m_form->table()); }
 
@@ -120,6 +138,8 @@ void TestDataForm::cleanup()
 TDataForm* TestDataForm::makeForm()
 {
     m_form = new TDataForm(&m_env->host);
+    if (!idle())
+        qFatal("the saved searches were never read");
     return m_form;
 }
 
@@ -197,7 +217,7 @@ void TestDataForm::firstStartFillsDefaults()
     makeForm();
     QCOMPARE(m_form->table()->rowCount(), 34);
     QCOMPARE(m_form->table()->text(1, 6), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
+    QCOMPARE(savedFile(), gridBytes(rowsOf(defaultSaved())));
     QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
              QStringLiteral("Total saved searches: 34"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 4"));
@@ -247,7 +267,7 @@ void TestDataForm::addAndItsWarnings()
     QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
              QStringLiteral("Total saved searches: 1"));
     QCOMPARE(child<QLabel>(m_form, "TotalGroupsLabel")->text(), QStringLiteral("Total groups: 1"));
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"Shoes|sale"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"Shoes|sale"})));
     QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("  sale  "));
 
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("sale"));
@@ -299,7 +319,7 @@ void TestDataForm::deleteAndClear()
     child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
     QCOMPARE(shown(), (QStringList{"|a", "|d", "|e"}));
     // The data file follows every change of the list.
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "d", "e"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "d", "e"})));
 
     m_env->messages.answers = {false};
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -307,7 +327,7 @@ void TestDataForm::deleteAndClear()
     m_env->messages.answers = {true};
     child<QAction>(m_form, "ClearAll2MI")->trigger();
     QCOMPARE(shown(), QStringList{"|"});
-    QCOMPARE(readFile(dataFile()), gridBytes({}));
+    QCOMPARE(savedFile(), gridBytes({}));
     QCOMPARE(m_env->messages.texts(),
              QStringList(2, "Clear and delete all saved searches, this cannot be undone?"));
     child<QAction>(m_form, "ClearAllMI")->trigger();
@@ -501,6 +521,7 @@ void TestDataForm::saveAndLoadRefusals()
     writeFile(corrupt, gridBytes({}).replace("2\0,\0", "0\0,\0"));
     m_env->dialogs.answers = {corrupt};
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QCOMPARE(m_env->messages.shown[0].text,
@@ -518,11 +539,13 @@ void TestDataForm::loadFromDataFileAppends()
     makeForm()->open();
     m_env->dialogs.answers = {file, file};
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"g|one", "| two "}));
     child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"g|one", "| two ", "g|one", "| two "}));
     QCOMPARE(WorkingDir, path(QStringLiteral("sub")) + u'/');
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"g|one", "| two ", "g|one", "| two "})));
 }
 
 void TestDataForm::textExportAndImport()
@@ -539,6 +562,7 @@ void TestDataForm::textExportAndImport()
     writeFile(path(QStringLiteral("in.txt")), "a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\nshops|sale\r\n");
     m_env->dialogs.answers = {path(QStringLiteral("in.txt"))};
     child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|c", "|shops|sale"}));
 
     // A filter that shows no row passes the empty test, writes no file and
@@ -643,19 +667,24 @@ void TestDataForm::outOfMemoryLeavesListAsItWas()
     QFETCH(qint64, headroom);
     writeFile(dataFile(), gridBytes(rowsOf({"g|one", "two", "three"})));
     makeForm()->open();
-    const QByteArray listBefore = readFile(dataFile());
+    const QByteArray listBefore = savedFile();
 
     const QString file = hugeFile(command == u"LoadFromTextFileMI");
     m_env->dialogs.answers = {file};
+    // Qt paints with threads of its own, which cannot start under the limit:
+    // nothing is painted while the worker reads.
+    m_form->hide();
+    m_env->host.hide();
     {
         const AddressSpaceLimit limit(headroom);
         QVERIFY(limit.isSet());
         child<QAction>(m_form, qPrintable(command))->trigger();
+        QVERIFY(idle());
     }
     QCOMPARE(m_env->messages.texts(),
              QStringList{QStringLiteral("Not enough memory: the file is too large.")});
     QCOMPARE(shown(), (QStringList{"g|one", "|two", "|three"}));
-    QCOMPARE(readFile(dataFile()), listBefore);
+    QCOMPARE(savedFile(), listBefore);
 }
 
 void TestDataForm::loadDefaultsTwice()
@@ -665,7 +694,7 @@ void TestDataForm::loadDefaultsTwice()
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     child<QAction>(m_form, "LoadDefaultsMI")->trigger();
     QCOMPARE(m_form->table()->rowCount(), 34);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf(defaultSaved())));
+    QCOMPARE(savedFile(), gridBytes(rowsOf(defaultSaved())));
 }
 
 void TestDataForm::folderCommands()
@@ -704,7 +733,7 @@ void TestDataForm::okHandsBack()
     QCOMPARE(chosen[0][0].value<PhraseField>(), which);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("red shoes"));
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
 }
 
 void TestDataForm::okWithBlankPhrase()
@@ -720,7 +749,7 @@ void TestDataForm::okWithBlankPhrase()
              QStringList{"Enter a search phrase, or double-click one in the list"});
     QVERIFY(m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
 }
 
 void TestDataForm::cancelKeepsChanges()
@@ -734,7 +763,7 @@ void TestDataForm::cancelKeepsChanges()
     QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"b"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"b"})));
     QCOMPARE(m_form->table()->rowCount(), 1);
 }
 
@@ -760,6 +789,7 @@ void TestDataForm::changesOutliveTheWindow()
         writeFile(text, "x\r\ny\r\n");
         m_env->dialogs.answers = {text};
         child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+        QVERIFY(idle());
     } else if (change == u"delete") {
         QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
                           cellCenter(1, 2));
@@ -871,16 +901,18 @@ void TestDataForm::blockedDataFileAtAdd()
     QVERIFY(QDir().mkdir(dataFile()));
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("kept"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
-    QCOMPARE(m_env->messages.shown.size(), 1);
+    // The write runs off the window's thread; its failure comes back as one box.
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     const QString text = m_env->messages.shown[0].text;
     QVERIFY2(text.startsWith("Cannot create file \"" + dataFile() + "\". ") && text.endsWith(u'.'),
              qPrintable(text));
     QCOMPARE(shown(), QStringList{"|kept"});
     QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->unsavedChanges(), text.chopped(1));
 }
 
-void TestDataForm::blockedDataFileAtOk()
+void TestDataForm::blockedDataFileAtOkHandsBack()
 {
     writeFile(dataFile(), gridBytes(rowsOf({"a"})));
     makeForm();
@@ -889,24 +921,25 @@ void TestDataForm::blockedDataFileAtOk()
     m_form->open();
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
-    // The change cannot be written: it is shown as an error, kept in the
-    // table, and tried again by Ok.
     m_form->table()->append(QStringLiteral("g"), QStringLiteral("new"));
-    QCOMPARE(m_env->messages.shown.size(), 1);
-    QVERIFY(!m_form->unsavedChanges().isEmpty());
-    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
-    QCOMPARE(m_env->messages.shown.size(), 2);
-    QVERIFY(m_env->messages.shown[1].text.startsWith("Cannot create file \"" + dataFile()));
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(chosen.size(), 0);
-    QCOMPARE(shown(), (QStringList{"|a", "g|new"}));
-
-    // Once the file can be written again, Ok writes the list and hands back.
-    QVERIFY(QDir().rmdir(dataFile()));
+    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    // Ok does not wait for the disk: the change stays pending, for the next
+    // change or quitting to write, and the phrase is handed back.
     QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->unsavedChanges().isEmpty());
+
+    // Quitting tries once more, quietly: the question whether to quit tells.
+    m_form->finishSaving();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QVERIFY(m_form->unsavedChanges().startsWith("Cannot create file \"" + dataFile()));
+
+    QVERIFY(QDir().rmdir(dataFile()));
+    m_form->table()->append(QString(), QStringLiteral("later"));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "g|new", "later"})));
     QCOMPARE(m_form->unsavedChanges(), QString());
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"a", "g|new"})));
+    QCOMPARE(m_env->messages.shown.size(), 1);
 }
 
 void TestDataForm::refusedDataFileAtStart()
@@ -930,8 +963,137 @@ void TestDataForm::refusedDataFileAtStart()
     m_form->open();
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("new"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
-    QCOMPARE(readFile(dataFile()), gridBytes(rowsOf({"new"})));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"new"})));
     QCOMPARE(readFile(aside), corrupt);
+}
+
+void TestDataForm::loadingShownThenEveryRow()
+{
+    const QByteArray list = gridBytes(rowsOf({"shops|sale", "boots"}));
+    writeFile(dataFile(), list);
+    HeldLoader held;
+    m_form = new TDataForm(&m_env->host);
+    m_form->open();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(),
+             QStringLiteral("Loading saved searches..."));
+    QVERIFY(child<QProgressBar>(m_form, "WorkProgress")->isVisible());
+    // The list read at start cannot be dropped.
+    QVERIFY(!child<QPushButton>(m_form, "WorkCancelBtn")->isVisible());
+    QVERIFY(!child<QLabel>(m_form, "TotalSavedLabel")->isVisible());
+
+    // Adds wait for the rows; a phrase a loaded row holds is refused once they are in.
+    child<QLineEdit>(m_form, "GroupEdit")->setText(QStringLiteral("new"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("fresh"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("boots"));
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Return);
+    QCOMPARE(shown(), QStringList{"|"});
+    QVERIFY(m_env->messages.shown.isEmpty());
+    // Nothing is written over the file being read.
+    QCOMPARE(readFile(dataFile()), list);
+    // Nor can anything change the table before its rows are in.
+    QVERIFY(!child<TGridView>(m_form, "DataGrid")->isEnabled());
+    QVERIFY(!child<QPushButton>(m_form, "FileBtn")->isEnabled());
+    QTest::keyClick(m_form, Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
+    m_form->open();
+
+    held.release();
+    QVERIFY(idle());
+    QCOMPARE(shown(), (QStringList{"shops|sale", "|boots", "new|fresh"}));
+    QCOMPARE(m_env->messages.texts(), QStringList{"That search phrase has already been saved"});
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"shops|sale", "boots", "new|fresh"})));
+    QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->text(),
+             QStringLiteral("Total saved searches: 3"));
+    QCOMPARE(child<QLabel>(m_form, "TotalSavedLabel")->geometry(), QRect(157, 3, 179, 17));
+    QVERIFY(child<TGridView>(m_form, "DataGrid")->isEnabled());
+    QVERIFY(child<QPushButton>(m_form, "FileBtn")->isEnabled());
+    QCOMPARE(m_form->startupProblem(), QString());
+}
+
+void TestDataForm::okWhileLoadingWaitsForTheList()
+{
+    const QByteArray list = gridBytes(rowsOf({"a", "b"}));
+    writeFile(dataFile(), list);
+    HeldLoader held;
+    m_form = new TDataForm(&m_env->host);
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    m_form->openFor(PhraseField::Search, QStringLiteral("typed"));
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("new one"));
+    QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(readFile(dataFile()), list);
+
+    held.release();
+    QVERIFY(idle());
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("new one"));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(shown(), (QStringList{"|a", "|b", "|new one"}));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "b", "new one"})));
+}
+
+void TestDataForm::cancelledReadLeavesTable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("import, Cancel") << "LoadFromTextFileMI"
+                                    << "Importing in.txt..." << false;
+    QTest::newRow("import, Escape") << "LoadFromTextFileMI"
+                                    << "Importing in.txt..." << true;
+    QTest::newRow("load, Cancel") << "LoadFromDataFileMI"
+                                  << "Loading in.tvns..." << false;
+    QTest::newRow("load, Escape") << "LoadFromDataFileMI"
+                                  << "Loading in.tvns..." << true;
+}
+
+void TestDataForm::cancelledReadLeavesTable()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, label);
+    QFETCH(bool, escape);
+    const QByteArray list = gridBytes(rowsOf({"g|one", "two"}));
+    writeFile(dataFile(), list);
+    makeForm()->open();
+    const QString workingDir = WorkingDir;
+    writeFile(path(QStringLiteral("in.txt")), "x\r\ny\r\n");
+    writeFile(path(QStringLiteral("in.tvns")), gridBytes(rowsOf({"x", "y"})));
+    const bool text = command == u"LoadFromTextFileMI";
+    m_env->dialogs.answers = {path(text ? QStringLiteral("in.txt") : QStringLiteral("in.tvns"))};
+
+    HeldLoader held;
+    child<QAction>(m_form, qPrintable(command))->trigger();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), label);
+    // The window answers while the worker reads.
+    QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                      cellCenter(1, 2));
+    QCOMPARE(child<QLineEdit>(m_form, "WordEdit")->text(), QStringLiteral("two"));
+    if (escape)
+        QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(child<QPushButton>(m_form, "WorkCancelBtn"), Qt::LeftButton);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_form->busy());
+    QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
+
+    held.release();
+    QTRY_COMPARE(held.passed(), 1);
+    // What the worker read comes back and is dropped.
+    QTest::qWait(50);
+    QCOMPARE(shown(), (QStringList{"g|one", "|two"}));
+    QCOMPARE(readFile(dataFile()), list);
+    QCOMPARE(WorkingDir, workingDir);
+    QVERIFY(m_env->messages.shown.isEmpty());
+
+    // With nothing under way, Escape closes the window as before.
+    QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
 }
 
 void TestDataForm::spellCheckedFields_data()

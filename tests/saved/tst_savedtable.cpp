@@ -69,6 +69,9 @@ private Q_SLOTS:
     void gridCountsTheHeaderRow();
     void importSkipsPhrasesOfHiddenRows();
     void duplicatesFoundAfterDeletingACopy();
+    void snapshotKeepsTheRowsItWasTaken_data();
+    void snapshotKeepsTheRowsItWasTaken();
+    void adoptedContentFindsDuplicates();
 };
 
 void TestSavedTable::emptyTable()
@@ -586,6 +589,84 @@ void TestSavedTable::duplicatesFoundAfterDeletingACopy()
     table.deleteRows(1, 1);
     QVERIFY(!table.hasPhrase("dup"));
     QVERIFY(table.hasPhrase("x"));
+}
+
+namespace {
+
+QStringList gridRows(const Grid& grid)
+{
+    QStringList rows;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        rows << grid.Cells(0, row) + u'|' + grid.Cells(1, row);
+    return rows;
+}
+
+} // namespace
+
+// A background save writes a snapshot while the window goes on changing the
+// table: whatever the change, the snapshot must stay the table it was.
+void TestSavedTable::snapshotKeepsTheRowsItWasTaken_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("append") << 0;
+    QTest::newRow("sort") << 1;
+    QTest::newRow("delete") << 2;
+    QTest::newRow("clear") << 3;
+    QTest::newRow("import") << 4;
+    QTest::newRow("filter then clear filters") << 5;
+}
+
+void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
+{
+    QFETCH(int, change);
+    // Over two chunks, so that both a full and the last chunk are shared.
+    QStringList texts;
+    for (int i = 0; i < int(ChunkedList<SavedRow>::kChunkSize) + 100; ++i)
+        texts << QStringLiteral("g%1|phrase %2").arg(i % 7).arg((i * 7919) % 10007);
+    texts << QStringLiteral("g1| ");
+    SavedTable table;
+    table.setRows(rowsOf(texts), {});
+    const QStringList before = allRows(table);
+    const SavedTable::Snapshot snapshot = table.snapshot();
+
+    switch (change) {
+    case 0:
+        table.append("new", "added");
+        break;
+    case 1:
+        table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+        break;
+    case 2:
+        table.deleteRows(0, 4200);
+        break;
+    case 3:
+        table.SetDataGrid();
+        break;
+    case 4:
+        table.appendNewPhrases({"one", "two"});
+        break;
+    case 5:
+        table.applyFilter("phrase 1", both);
+        table.ClearFilters();
+        break;
+    }
+    QVERIFY(allRows(table) != before);
+    QCOMPARE(gridRows(snapshot), before);
+    QCOMPARE(snapshot.Cells(1, 0), QStringLiteral("Saved Searches"));
+}
+
+void TestSavedTable::adoptedContentFindsDuplicates()
+{
+    SavedTable table;
+    QSignalSpy changed(&table, &SavedTable::rowsChanged);
+    table.adopt(SavedTable::Content(rowsOf({"a|one", "|two", "b|three"}), {40, -1}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(allRows(table), (QStringList{"a|one", "|two", "b|three"}));
+    QCOMPARE(table.columnWidths(), (QList<int>{40, SavedTable::DefaultPhraseWidth}));
+    QVERIFY(table.hasPhrase("two"));
+    QCOMPARE(table.appendNewPhrases({"one", "four"}), 1);
+    table.adopt(SavedTable::Content({}, {}));
+    QVERIFY(table.hasNoPhrases());
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
+#include "saved/listloader.h"
 #include "saved/listsaver.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
@@ -31,16 +32,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <new>
+#include <utility>
 
 namespace {
 
 constexpr int kClientSize = 500;
+// Work done sooner than this shows no progress at all.
+constexpr int kWorkShownAfterMs = 400;
 
 const QString kDataFileFilter =
     QStringLiteral("Torvane Saved Searches File (*.tvns *.TVNS);;All Files (*)");
@@ -95,7 +101,9 @@ void giveIconsOnFirstShowing(QMenu* menu)
 
 } // namespace
 
-TDataForm::TDataForm(QWidget* parent) : TConstrainedForm(parent), m_table(new TSavedGrid(this))
+TDataForm::TDataForm(QWidget* parent)
+    : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_loader(new ListLoader(this)),
+      m_workShowing(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Saved Searches"));
     buildControls();
@@ -103,7 +111,12 @@ TDataForm::TDataForm(QWidget* parent) : TConstrainedForm(parent), m_table(new TS
     FormCreate();
 }
 
-TDataForm::~TDataForm() = default;
+TDataForm::~TDataForm()
+{
+    // The saver finishes its writes as it goes, with no one left to tell.
+    if (m_saver)
+        m_saver->disconnect();
+}
 
 void TDataForm::buildControls()
 {
@@ -164,6 +177,7 @@ void TDataForm::buildControls()
     StatusBar1->setPalette(dark);
     StatusBar1->setAutoFillBackground(true);
     auto* counts = new QWidget;
+    CountsPanel = counts;
     TotalGroupsLabel = new QLabel(QStringLiteral("Total groups: 0"), counts);
     TotalGroupsLabel->setObjectName(QStringLiteral("TotalGroupsLabel"));
     TotalGroupsLabel->setFont(designFont(11));
@@ -174,6 +188,40 @@ void TDataForm::buildControls()
     TotalSavedLabel->setGeometry(157, 3, 179, 17);
     counts->setMinimumSize(336, 20);
     StatusBar1->addWidget(counts, 1);
+
+    WorkPanel = new QWidget;
+    WorkPanel->setObjectName(QStringLiteral("WorkPanel"));
+    auto* work = new QHBoxLayout(WorkPanel);
+    work->setContentsMargins(12, 0, 4, 0);
+    work->setSpacing(8);
+    WorkLabel = new QLabel;
+    WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
+    WorkLabel->setFont(designFont(11));
+    WorkProgress = new QProgressBar;
+    WorkProgress->setObjectName(QStringLiteral("WorkProgress"));
+    // The reading cannot say how far it has come: the bar shows that it goes on.
+    WorkProgress->setRange(0, 0);
+    WorkProgress->setTextVisible(false);
+    WorkProgress->setFixedSize(120, 12);
+    WorkCancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    WorkCancelBtn->setObjectName(QStringLiteral("WorkCancelBtn"));
+    WorkCancelBtn->setFont(designFont(10));
+    WorkCancelBtn->setAutoDefault(false);
+    WorkCancelBtn->setFixedHeight(18);
+    work->addWidget(WorkLabel);
+    work->addWidget(WorkProgress);
+    work->addWidget(WorkCancelBtn);
+    work->addStretch(1);
+    WorkPanel->setMinimumSize(336, 20);
+    WorkPanel->hide();
+    StatusBar1->addWidget(WorkPanel, 1);
+    m_workShowing->setSingleShot(true);
+    m_workShowing->setInterval(kWorkShownAfterMs);
+    connect(m_workShowing, &QTimer::timeout, this, [this] {
+        CountsPanel->hide();
+        WorkPanel->show();
+    });
+    connect(WorkCancelBtn, &QPushButton::clicked, this, &TDataForm::cancelWork);
 
     column->addWidget(Layout1);
     column->addWidget(Layout2, 1);
@@ -282,18 +330,116 @@ void TDataForm::FormCreate()
     TotalSavedLabel->clear();
     readColumnTicks();
     m_dataFile = std::make_unique<DataFile>(SearchesDataFile);
-    // The default list is costly to sort: only made when there is no data file.
-    const QString problem = m_dataFile->load(*m_table, [] { return defaultSaved(); });
-    if (!problem.isEmpty())
-        m_startupProblem +=
-            (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
-    // From now on the data file follows every change of the rows, so that
-    // Cancel or quitting loses nothing the table shows.
+    // Until the list is in, nothing may change the table: a change would be
+    // saved over the file being read.
+    DataGrid->setEnabled(false);
+    FileBtn->setEnabled(false);
+    SearchBtn->setEnabled(false);
+    SearchLayout->setEnabled(false);
+    startWork(QStringLiteral("Loading saved searches..."), false);
+    const QString path = m_dataFile->path();
+    m_loader->start<DataFile::Found>(
+        [path](std::stop_token stop) { return DataFile::read(path, stop); },
+        [this](ListLoader::Outcome<DataFile::Found>& found) {
+            endWork();
+            QString problem;
+            bool madeDefaults = false;
+            try {
+                DataFile::Found list = found.take();
+                madeDefaults = list.missing;
+                // The default list is costly to sort: only
+                // made when there is no data file.
+                problem =
+                    m_dataFile->take(*m_table, std::move(list), [] { return defaultSaved(); });
+            } catch (const std::bad_alloc&) {
+                problem = QStringLiteral("Not enough memory to read the saved searches.");
+            }
+            listArrived();
+            // A first start's defaults are in no file yet.
+            if (madeDefaults)
+                m_saver->changed();
+            if (problem.isEmpty())
+                return;
+            m_startupProblem +=
+                (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
+            Q_EMIT startupProblemFound(problem);
+        });
     m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
-    connect(m_table, &SavedTable::rowsChanged, this, [this] {
-        m_saver->changed();
-        reportFileErrors([this] { m_saver->save(); });
+    connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
+        reportFileErrors([&] { throw FileError(message); });
     });
+    // A long write shows in the status bar like any other long work, unless
+    // a read is showing there already.
+    connect(m_saver.get(), &ListSaver::saveStarted, this, [this] {
+        if (!m_loader->busy())
+            startWork(QStringLiteral("Saving saved searches..."), false);
+        Q_EMIT saveStarted();
+    });
+    connect(m_saver.get(), &ListSaver::saveFinished, this, [this] {
+        if (!m_loader->busy())
+            endWork();
+        Q_EMIT saveFinished();
+    });
+}
+
+void TDataForm::listArrived()
+{
+    m_listIn = true;
+    // The file holds the list just read: from now on it follows every change
+    // of the rows, written off the window's thread, so that Cancel or
+    // quitting loses nothing the table shows.
+    m_saver->prepare();
+    connect(m_table, &SavedTable::rowsChanged, m_saver.get(), &ListSaver::changed);
+    DataGrid->setEnabled(true);
+    FileBtn->setEnabled(true);
+    SearchBtn->setEnabled(true);
+    SearchLayout->setEnabled(true);
+    for (const SavedSearch& add : std::exchange(m_waitingAdds, {}))
+        addPhrase(add.group, add.phrase);
+    if (std::exchange(m_okWaiting, false) && isVisible())
+        OkBtnClick();
+}
+
+bool TDataForm::busy() const
+{
+    return m_loader->busy();
+}
+
+void TDataForm::startWork(const QString& what, bool cancellable)
+{
+    WorkLabel->setText(what);
+    WorkCancelBtn->setVisible(cancellable);
+    m_workShowing->start();
+}
+
+void TDataForm::endWork()
+{
+    m_workShowing->stop();
+    WorkPanel->hide();
+    CountsPanel->show();
+    if (m_listIn)
+        FileBtn->setEnabled(true);
+}
+
+void TDataForm::cancelWork()
+{
+    // The start's list is never dropped: the table would start empty.
+    if (!m_listIn || !m_loader->busy())
+        return;
+    m_loader->cancel();
+    endWork();
+}
+
+void TDataForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops an import or load, as in any progress display, and
+    // leaves the window open; with no work under way it closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_listIn &&
+        m_loader->busy()) {
+        cancelWork();
+        return;
+    }
+    TConstrainedForm::keyPressEvent(event);
 }
 
 void TDataForm::readColumnTicks()
@@ -393,6 +539,16 @@ void TDataForm::AddWordBtnClick()
         return;
     }
     const QString group = Trim(GroupEdit->text());
+    // The duplicate test needs every row: the phrase waits for them.
+    if (!m_listIn) {
+        m_waitingAdds.append({group, kw});
+        return;
+    }
+    addPhrase(group, kw);
+}
+
+void TDataForm::addPhrase(const QString& group, const QString& kw)
+{
     if (m_table->hasPhrase(kw)) {
         ShowWarningMessage(QStringLiteral("That search phrase has already been saved"));
         return;
@@ -408,21 +564,26 @@ void TDataForm::OkBtnClick()
             QStringLiteral("Enter a search phrase, or double-click one in the list"));
         return;
     }
-    if (!reportFileErrors([this] { m_saver->save(); }))
+    // Adds made while the list is read follow it in: the phrase is handed
+    // back once they are in the table.
+    if (!m_listIn) {
+        m_okWaiting = true;
         return;
+    }
     Q_EMIT phraseChosen(whichButton, kw);
     accept();
 }
 
 QString TDataForm::unsavedChanges() const
 {
-    if (!m_saver || !m_saver->pending())
-        return {};
-    // Only running out of memory fails a write without a FileError.
-    return m_saver->lastError().isEmpty()
-               ? describeFileProblem("Cannot create file", m_saver->path(),
-                                     QStringLiteral("Not enough memory"))
-               : m_saver->lastError();
+    // A write under way that has not failed is no problem: finishSaving() waits for it.
+    return m_saver && m_saver->pending() ? m_saver->lastError() : QString();
+}
+
+void TDataForm::finishSaving()
+{
+    if (m_saver)
+        m_saver->finish();
 }
 
 void TDataForm::openFor(PhraseField field, const QString& phrase)
@@ -598,11 +759,18 @@ void TDataForm::LoadFromDataFileMIClick()
     const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kDataFileFilter);
     if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("tvns")))
         return;
-    reportFileErrors([&] {
-        const GridFileContent content = ReadGridFile(fname);
-        m_table->appendRows(content.rows);
-        setWorkingDirFrom(fname);
-    });
+    FileBtn->setEnabled(false);
+    startWork(QStringLiteral("Loading ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
+              true);
+    m_loader->start<QList<SavedSearch>>(
+        [fname](std::stop_token) { return ReadGridFile(fname).rows; },
+        [this, fname](ListLoader::Outcome<QList<SavedSearch>>& rows) {
+            endWork();
+            reportFileErrors([&] {
+                m_table->appendRows(rows.take());
+                setWorkingDirFrom(fname);
+            });
+        });
 }
 
 void TDataForm::SaveToTextFileMIClick()
@@ -626,10 +794,17 @@ void TDataForm::LoadFromTextFileMIClick()
     const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kTextFileFilter);
     if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("txt")))
         return;
-    reportFileErrors([&] {
-        m_table->appendNewPhrases(ReadPhraseFile(fname));
-        setWorkingDirFrom(fname);
-    });
+    FileBtn->setEnabled(false);
+    startWork(QStringLiteral("Importing ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
+              true);
+    m_loader->start<QStringList>([fname](std::stop_token) { return ReadPhraseFile(fname); },
+                                 [this, fname](ListLoader::Outcome<QStringList>& phrases) {
+                                     endWork();
+                                     reportFileErrors([&] {
+                                         m_table->appendNewPhrases(phrases.take());
+                                         setWorkingDirFrom(fname);
+                                     });
+                                 });
 }
 
 void TDataForm::LoadDefaultsMIClick()

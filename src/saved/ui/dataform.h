@@ -1,19 +1,25 @@
 #pragma once
 
 #include "common/phrasefield.h"
+#include "saved/savedsearch.h"
 #include "widgets/constrainedform.h"
 #include "widgets/enterkey.h"
+
+#include <QList>
 
 #include <memory>
 
 class DataFile;
+class ListLoader;
 class ListSaver;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QWidget;
 class SpellChecker;
 class TCheckGroupPicker;
@@ -25,7 +31,9 @@ class TSpellEdit;
 // automatic data file, from which the user picks a phrase for one of the main
 // window's fields. Created once at start, after the application values are
 // set, with the main window as parent; shown with openFor() and centred on the
-// main window at every showing.
+// main window at every showing. The list is read on a worker thread, so that
+// a big one does not hold up the start; the window shows every row once it is
+// in, and an Add or Ok meanwhile waits for it.
 class TDataForm : public TConstrainedForm
 {
     Q_OBJECT
@@ -36,14 +44,25 @@ public:
 
     // The error box text for a data file that could not be read or written at
     // start, complete with its final "."; empty when there was no problem.
-    // The main window shows it once it is up.
+    // The main window shows it once it is up; one found later, when the list
+    // has been read, comes by startupProblemFound().
     QString startupProblem() const { return m_startupProblem; }
+
+    // True while a list is read on the worker: the saved searches at start,
+    // or a file being imported or loaded.
+    bool busy() const;
 
     TSavedGrid* table() const { return m_table; }
 
     // Why the data file lacks the newest change of the list, which a write
-    // could not store (the error's message); empty when it holds the list.
+    // could not store (the error's message); empty when it holds the list or
+    // a write of it is under way.
     QString unsavedChanges() const;
+
+    // Waits for the data file to hold the newest change of the list, writing
+    // it if need be; before quitting. A write that fails shows no box here:
+    // unsavedChanges() tells why, for the question whether to quit anyway.
+    void finishSaving();
 
     // Shows the window for a phrase for field, with phrase in the phrase field.
     void openFor(PhraseField field, const QString& phrase);
@@ -62,6 +81,13 @@ Q_SIGNALS:
     // with the rest of the main window's search.
     void searchPhrasesRequested(const QStringList& phrases);
     void copyPhraseAddressesRequested(const QStringList& phrases);
+    // The data file is being written off the window's thread, and the write
+    // has ended (written or not; a failure is shown as an error).
+    void saveStarted();
+    void saveFinished();
+    // The list, read after the window was made, could not be read: the text
+    // of the error box, which startupProblem() now ends with.
+    void startupProblemFound(const QString& problem);
 
 public Q_SLOTS:
     void AddWordBtnClick();
@@ -90,6 +116,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStringList selectedPhrases() const;
@@ -99,6 +126,15 @@ private:
     void buildMenus();
     void readColumnTicks();
     void updateCounts();
+    // Shows what the worker is doing in the status bar, after a moment so
+    // that quick work does not flicker; cancellable work gets a Cancel button.
+    void startWork(const QString& what, bool cancellable);
+    void endWork();
+    void cancelWork();
+    // The list read at start is in the table; Adds made meanwhile follow.
+    void listArrived();
+    // Adds the phrase under group unless a row holds it already.
+    void addPhrase(const QString& group, const QString& phrase);
     void applyColumnWidths();
     // Asks for a file name to save under; empty when the user cancels or
     // declines to replace a file the forced extension names.
@@ -131,6 +167,11 @@ private:
     QStatusBar* StatusBar1;
     QLabel* TotalGroupsLabel;
     QLabel* TotalSavedLabel;
+    QWidget* CountsPanel;
+    QWidget* WorkPanel; // over the counts while the worker reads a list
+    QLabel* WorkLabel;
+    QProgressBar* WorkProgress;
+    QPushButton* WorkCancelBtn;
 
     QMenu* DataGridPopup;
     QAction* CopySelectedMI;
@@ -158,6 +199,11 @@ private:
     TSavedGrid* m_table;
     std::unique_ptr<DataFile> m_dataFile;
     std::unique_ptr<ListSaver> m_saver;
+    ListLoader* m_loader;
+    QTimer* m_workShowing;            // shows the work panel once work has taken a moment
+    bool m_listIn = false;            // the list read at start is in the table
+    QList<SavedSearch> m_waitingAdds; // Adds made before it was
+    bool m_okWaiting = false;         // Ok was pressed before it was
     EnterRelease m_enter;
     QString m_startupProblem;
 };

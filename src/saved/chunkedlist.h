@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A list kept in chunks of a fixed size that copies share until one of them
+// changes a chunk, as QList shares its whole array. A copy costs one pointer
+// per chunk, so a background save can hold the list as it was while the
+// window goes on changing it: appending then copies the last chunk at most.
+//
+// Chunks are only ever copied and shared on the thread that owns the list;
+// another thread may hold a copy and read it, and drop it whenever it is done.
+template <typename T> class ChunkedList
+{
+public:
+    static constexpr qsizetype kChunkSize = 4096;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    const T& operator[](qsizetype i) const
+    {
+        return (*m_chunks[size_t(i / kChunkSize)])[size_t(i % kChunkSize)];
+    }
+    // The item for changing, in a chunk no copy shares (a shared one is
+    // copied first). Not an operator: reading must never copy a chunk.
+    T& modify(qsizetype i) { return own(size_t(i / kChunkSize))[size_t(i % kChunkSize)]; }
+    const T& back() const { return (*this)[m_size - 1]; }
+
+    void append(T item)
+    {
+        if (m_size % kChunkSize == 0) {
+            m_chunks.push_back(std::make_shared<std::vector<T>>());
+            m_chunks.back()->reserve(size_t(kChunkSize));
+            m_editions.push_back(0);
+        }
+        own(m_chunks.size() - 1).push_back(std::move(item));
+        ++m_size;
+    }
+
+    // The item at i moved out where no copy shares it, copied otherwise; for
+    // a caller that is about to replace the whole list.
+    T take(qsizetype i)
+    {
+        const size_t k = size_t(i / kChunkSize);
+        const auto& chunk = m_chunks[k];
+        T& item = (*chunk)[size_t(i % kChunkSize)];
+        if (chunk.use_count() != 1)
+            return item;
+        ++m_editions[k];
+        return std::move(item);
+    }
+
+    void clear()
+    {
+        m_chunks.clear();
+        m_editions.clear();
+        m_size = 0;
+    }
+
+    void reserve(qsizetype count)
+    {
+        m_chunks.reserve(size_t((count + kChunkSize - 1) / kChunkSize));
+        m_editions.reserve(m_chunks.capacity());
+    }
+
+    // The chunks in order, every one full but the last: for readers that
+    // take a whole chunk at a time.
+    qsizetype chunkCount() const { return qsizetype(m_chunks.size()); }
+    const std::vector<T>& chunk(qsizetype k) const { return *m_chunks[size_t(k)]; }
+    // The chunk itself, which never changes while it is shared: a reader may
+    // keep its work on a chunk by a weak pointer to it (a strong one would
+    // make the list copy the chunk at its next change).
+    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const
+    {
+        return m_chunks[size_t(k)];
+    }
+    // A chunk no copy shares is changed where it lies and keeps its identity,
+    // so identity alone does not tell a reader that its items are the same:
+    // this number grows whenever the list hands the chunk out for changing.
+    // The same chunk at the same edition holds the same items.
+    quint64 chunkEdition(qsizetype k) const { return m_editions[size_t(k)]; }
+
+private:
+    std::vector<T>& own(size_t k)
+    {
+        ++m_editions[k];
+        auto& chunk = m_chunks[k];
+        if (chunk.use_count() != 1) {
+            auto copy = std::make_shared<std::vector<T>>();
+            copy->reserve(size_t(kChunkSize));
+            copy->insert(copy->end(), chunk->begin(), chunk->end());
+            chunk = std::move(copy);
+        }
+        return *chunk;
+    }
+
+    std::vector<std::shared_ptr<std::vector<T>>> m_chunks;
+    std::vector<quint64> m_editions; // by chunk
+    qsizetype m_size = 0;
+};

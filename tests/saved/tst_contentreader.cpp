@@ -1,0 +1,127 @@
+#include "common/fileerror.h"
+#include "rows.h"
+#include "saved/contentreader.h"
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+#include <functional>
+#include <stop_token>
+
+namespace {
+
+QByteArray utf16File(const QString& text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+}
+
+QByteArray writtenFile(const QList<SavedSearch>& rows, const QList<int>& widths = {})
+{
+    SavedTable table;
+    table.setRows(rows, widths);
+    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+}
+
+// What a table holds after reading bytes: its rows and widths, or the refusal.
+QStringList readBy(const std::function<void(SavedTable&)>& read)
+{
+    SavedTable table;
+    try {
+        read(table);
+    } catch (const FileError& error) {
+        return {QStringLiteral("refused: ") + error.message()};
+    }
+    QStringList seen = allRows(table);
+    seen << QStringLiteral("widths %1 %2").arg(table.columnWidth(0)).arg(table.columnWidth(1));
+    // The duplicate index holds every phrase.
+    for (int i = 0; i < table.totalRows(); ++i) {
+        if (!table.hasPhrase(table.storedText(SavedTable::PhraseColumn, i)))
+            seen << QStringLiteral("not indexed: ") + table.storedText(1, i);
+    }
+    return seen;
+}
+
+} // namespace
+
+// The table's own reader against ReadGridFile's rules, whole and in halves.
+class TestContentReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAsTheGridReader_data();
+    void readsAsTheGridReader();
+    void stopsWhenAsked();
+};
+
+void TestContentReader::readsAsTheGridReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QList<SavedSearch> many;
+    for (int i = 0; i < 300; ++i)
+        many.append({QStringLiteral("group %1").arg(i % 7), QStringLiteral("phrase %1").arg(i)});
+    QTest::newRow("written list") << writtenFile(many, {120, 340});
+    QTest::newRow("empty table") << writtenFile({});
+    QTest::newRow("escaped texts")
+        << writtenFile(rowsOf({"two\nlines|a\r\nb", "|tab\there", "x|\x02\b marked", "|lt <b>"}));
+    QTest::newRow("rows without group or phrase")
+        << utf16File("2,6\r\n0,1,g\r\n1,2,p\r\n0,3,\r\n1,4,\r\n1,5,q\r\n");
+    QTest::newRow("later cell of a row wins")
+        << utf16File("2,4\r\n0,1,a\r\n0,1,b\r\n1,1,x\r\n1,1,y\r\n1,2,z\r\n");
+    QTest::newRow("rows out of order")
+        << utf16File("2,9\r\n1,5,five\r\n1,2,two\r\n0,5,g\r\n1,7,seven\r\n");
+    QTest::newRow("a row split by another line")
+        << utf16File("2,9\r\n0,3,g\r\n1,4,four\r\n1,3,three\r\n1,5,five\r\n1,6,six\r\n");
+    QTest::newRow("ignored columns and rows")
+        << utf16File("3,5\r\n2,1,third\r\n1,0,header\r\n1,9,beyond\r\n1,-1,minus\r\n1,2,kept\r\n");
+    QTest::newRow("width lines anywhere")
+        << utf16File("2,4\r\ncw 0,50\r\n1,1,a\r\ncw 1,60\r\n1,2,b\r\ncw 0,70\r\n1,3,c\r\n");
+    QTest::newRow("numbers with blanks and signs")
+        << utf16File("2,4\r\n +0, 1,a\r\n1,+2,b\r\n0001,3x,c\r\n");
+    QTest::newRow("LF alone") << utf16File("2,3\n1,1,a\n1,2,b");
+    QTest::newRow("lone CR") << utf16File("2,3\r\n1,1,a\rb\r\n1,2,c\r\n");
+    QTest::newRow("line of neither form") << utf16File("2,3\r\n1,1,a\r\nnothing\r\n");
+    QTest::newRow("empty line") << utf16File("2,3\r\n1,1,a\r\n\r\n1,2,b\r\n");
+    QTest::newRow("refused counts") << utf16File("1,3\r\n1,1,a\r\n");
+    QTest::newRow("no lines") << QByteArray("\xFF\xFE", 2);
+    QTest::newRow("odd byte count") << utf16File("2,2\r\n1,1,a\r\n") + 'x';
+    QTest::newRow("UTF-8") << QByteArray("2,3\r\n0,1,caf\xC3\xA9\r\n1,2,b\r\n");
+}
+
+void TestContentReader::readsAsTheGridReader()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = QStringLiteral("list.tvnd");
+    const QStringList expected = readBy([&](SavedTable& table) {
+        const GridFileContent content = ParseGridFile(bytes, path);
+        table.setRows(content.rows, content.widths);
+    });
+    // In one piece, and cut in two at its middle.
+    for (const qsizetype splitFrom : {kSplitReadFrom, qsizetype(0)}) {
+        const QStringList seen = readBy(
+            [&](SavedTable& table) { table.adopt(ParseSavedContent(bytes, path, {}, splitFrom)); });
+        QCOMPARE(seen, expected);
+    }
+}
+
+void TestContentReader::stopsWhenAsked()
+{
+    QList<SavedSearch> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QString(), QStringLiteral("phrase %1").arg(i)});
+    const QByteArray bytes = writtenFile(rows);
+    std::stop_source source;
+    source.request_stop();
+    QVERIFY_THROWS_EXCEPTION(
+        ReadStopped, ParseSavedContent(bytes, QStringLiteral("list.tvnd"), source.get_token(), 0));
+    SavedTable table;
+    table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
+    QCOMPARE(table.totalRows(), 20000);
+}
+
+QTEST_GUILESS_MAIN(TestContentReader)
+#include "tst_contentreader.moc"

@@ -1,0 +1,111 @@
+#include "saved/gridfile.h"
+#include "saved/savedtable.h"
+#include "saved/savedtablegrid.h"
+#include "saved/snapshotwriter.h"
+
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Rows over three chunks, with the texts that need the escaped forms, rows
+// without a group or a phrase, and groups that repeat.
+QList<SavedSearch> manyRows(int count, const QString& tag = QString())
+{
+    QList<SavedSearch> rows;
+    for (int i = 0; i < count; ++i) {
+        QString phrase = tag + QStringLiteral("phrase %1").arg(i);
+        if (i % 97 == 0)
+            phrase += QStringLiteral("\r\nsecond line");
+        if (i % 89 == 0)
+            phrase += QStringLiteral("\ttab\bback\x01");
+        if (i % 101 == 0)
+            phrase.clear();
+        QString group = i % 5 == 0 ? QString() : QStringLiteral("group %1").arg(i % 13);
+        if (i % 211 == 0)
+            group = QStringLiteral("two\nlines");
+        rows.append({group, phrase});
+    }
+    return rows;
+}
+
+QByteArray gridWriterBytes(const SavedTable& table)
+{
+    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+}
+
+} // namespace
+
+class TestSnapshotWriter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void matchesTheGridWriter_data();
+    void matchesTheGridWriter();
+};
+
+void TestSnapshotWriter::matchesTheGridWriter_data()
+{
+    QTest::addColumn<QString>("change");
+    // A snapshot that outlives the change makes the table copy the chunks it
+    // changes; without one the table changes its chunks where they lie.
+    QTest::addColumn<bool>("snapshotHeld");
+    for (const bool held : {false, true}) {
+        const char* how = held ? "while a snapshot is held" : "with no snapshot held";
+        for (const char* change :
+             {"append to the last chunk", "append a chunk", "sort", "delete rows", "filter",
+              "new widths", "reset and other groups", "remove blank rows"})
+            QTest::addRow("%s %s", change, how) << QString::fromLatin1(change) << held;
+    }
+}
+
+void TestSnapshotWriter::matchesTheGridWriter()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, snapshotHeld);
+
+    SavedTable table;
+    table.setRows(manyRows(10000), {150, 320});
+    SnapshotWriter writer;
+    QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
+
+    // Twice, so the lines kept from a changed table are checked too.
+    for (int round = 0; round < 2; ++round) {
+        std::optional<SavedTable::Snapshot> held;
+        if (snapshotHeld)
+            held = table.snapshot();
+        if (change == u"append to the last chunk") {
+            table.append(QStringLiteral("new\ngroup"), QStringLiteral("added %1").arg(round));
+        } else if (change == u"append a chunk") {
+            table.appendRows(manyRows(4200, QStringLiteral("more %1 ").arg(round)));
+        } else if (change == u"sort") {
+            table.sortRows({{SavedTable::PhraseColumn,
+                             round == 0 ? Qt::DescendingOrder : Qt::AscendingOrder}});
+        } else if (change == u"delete rows") {
+            table.deleteRows(5000, 5100);
+        } else if (change == u"filter") {
+            // Hidden rows are written all the same.
+            table.applyFilter(QStringLiteral("phrase 1*"), {SavedTable::PhraseColumn});
+            table.deleteRows(0, 2);
+        } else if (change == u"new widths") {
+            table.setColumnWidth(SavedTable::GroupColumn, 90 + round);
+        } else if (change == u"reset and other groups") {
+            // The group numbers start again, meaning other texts.
+            table.SetDataGrid();
+            QList<SavedSearch> rows = manyRows(5000);
+            for (SavedSearch& row : rows)
+                row.group = row.group.isEmpty() ? QString() : u"other " + row.group;
+            table.appendRows(rows);
+        } else if (change == u"remove blank rows") {
+            table.ClearFilters();
+        }
+        QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
+        if (held)
+            QCOMPARE(writer.bytes(*held), GridFileBytes(*held, held->widths()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSnapshotWriter)
+#include "tst_snapshotwriter.moc"
