@@ -61,9 +61,10 @@ for label, op, floor, limit, absolute in rows:
     print("| " + " | ".join(cells) + " |")
 for n in (SMALL, BIG):
     b = counters[("MemoryHeld", n)]
+    goal = "≤ 2.5 × text at 1M" if n == BIG else "(the goal is at 1M)"
+    met = ("yes" if b["ratio"] <= 2.5 else "**no**") if n == BIG else ""
     print(f"| Memory held for the rows, {n:,} rows | | | | {b['text_bytes'] / 1e6:.2f} MB of UTF-16 text | "
-          f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | ≤ 2.5 × text | "
-          f"{'yes' if b['ratio'] <= 2.5 else '**no**'} |")
+          f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | {goal} | {met} |")
 print()
 print("Floors on the same data: " + "; ".join(
     f"{f} {ms(times[(f, SMALL)])} / {ms(times[(f, BIG)])}"
