@@ -96,6 +96,7 @@ private Q_SLOTS:
     void refusedDataFileAtStart();
     void loadingShownThenEveryRow();
     void okWhileLoadingWaitsForTheList();
+    void okThenCancelWhileLoadingHandsNothingBack();
     void cancelledReadLeavesTable_data();
     void cancelledReadLeavesTable();
     void spellCheckedFields_data();
@@ -1035,6 +1036,26 @@ void TestDataForm::okWhileLoadingWaitsForTheList()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|new one"}));
     QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "b", "new one"})));
+}
+
+void TestDataForm::okThenCancelWhileLoadingHandsNothingBack()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a"})));
+    HeldLoader held;
+    m_form = new TDataForm(&m_env->host);
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    m_form->openFor(PhraseField::Search, QStringLiteral("first"));
+    QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_form, "CloseBtn"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    // Opened again, the window waits for the user, not for the earlier Ok.
+    m_form->openFor(PhraseField::Site, QStringLiteral("second"));
+    held.release();
+    QVERIFY(idle());
+    QCoreApplication::processEvents();
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(shown(), QStringList{"|a"});
 }
 
 void TestDataForm::cancelledReadLeavesTable_data()

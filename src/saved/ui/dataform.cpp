@@ -590,6 +590,8 @@ void TDataForm::openFor(PhraseField field, const QString& phrase)
 {
     WordEdit->setText(phrase);
     whichButton = field;
+    // An Ok from an earlier showing, left by Cancel, is not this one's.
+    m_okWaiting = false;
     open();
 }
 
