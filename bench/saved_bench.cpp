@@ -11,6 +11,7 @@
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
 #include "saved/listsaver.h"
+#include "saved/phraseimport.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 #include "saved/snapshotwriter.h"
@@ -246,18 +247,25 @@ void FilterFirstLetter(benchmark::State& state)
     }
 }
 
-// As the window imports: the file read and split on the worker, the phrases
-// then taken by the table.
+// As the window imports: the file read and split and the grown table made on
+// the worker, then taken by the table on the window's thread.
 void ImportText(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
     double spent = 0;
+    double windowPart = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<SavedTable>();
         loadTable(*table, w);
         state.ResumeTiming();
-        spent += secondsOf([&] { table->appendNewPhrases(ReadPhraseFile(w.textFile)); });
+        spent += secondsOf([&] {
+            PhraseImport imported = ImportPhraseFile(w.textFile, table->growth());
+            windowPart += secondsOf([&] {
+                if (!table->takeGrowth(std::move(imported.growth)))
+                    state.SkipWithError("the table refused its growth");
+            });
+        });
         benchmark::DoNotOptimize(table->rowCount());
         // Dropping the table is not part of the import.
         state.PauseTiming();
@@ -269,6 +277,7 @@ void ImportText(benchmark::State& state)
         loadTable(table, w);
     });
     state.counters["vs_ReadDataFile"] = spent / double(state.iterations()) / read;
+    state.counters["window_ms"] = windowPart / double(state.iterations()) * 1000;
 }
 
 void AddPhrase(benchmark::State& state)

@@ -29,6 +29,7 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
     connect(this, &SavedTable::rowsChanged, this, [this] {
+        ++m_edition;
         m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
         // the grid has shown the change.
@@ -199,6 +200,99 @@ SavedTable::Snapshot SavedTable::snapshot() const
         snapshot.m_groups.append(m_groups.text(g));
     snapshot.m_widths = columnWidths();
     return snapshot;
+}
+
+SavedTable::Growth SavedTable::growth() const
+{
+    Growth growth;
+    growth.m_placeholder = isPlaceholder();
+    if (!growth.m_placeholder) {
+        growth.m_rows = m_rows;
+        growth.m_shown = m_shown;
+        growth.m_baseShown = m_shown;
+        growth.m_baseRows = m_rows.size();
+    }
+    growth.m_edition = m_edition;
+    return growth;
+}
+
+namespace {
+
+// A stopped growth is looked at every few thousand rows: a cancelled import
+// ends at once.
+constexpr qsizetype kStopStride = 4096;
+
+} // namespace
+
+void SavedTable::Growth::indexRows(qsizetype expected, std::stop_token stop)
+{
+    m_complete = false;
+    m_indexed = false;
+    m_phrases.clear();
+    m_phrases.reserve(m_rows.size() + expected);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (i % kStopStride == 0 && stop.stop_requested())
+            return;
+        m_phrases.insert(m_rows[i].phrase);
+    }
+    m_indexed = true;
+}
+
+void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_token stop)
+{
+    if (!m_indexed)
+        indexRows(phrases.size(), stop);
+    m_complete = false;
+    if (!m_indexed)
+        return;
+    m_phrases.reserve(m_rows.size() + phrases.size());
+    m_rows.reserve(m_rows.size() + phrases.size());
+    for (qsizetype i = 0; i < phrases.size(); ++i) {
+        if (i % kStopStride == 0 && stop.stop_requested())
+            return;
+        const QString& phrase = phrases[i];
+        if (phrase.isEmpty() || m_phrases.contains(phrase))
+            continue;
+        // The row shares the phrase's text, so this entry is the row's.
+        m_phrases.insert(phrase);
+        m_shown.append(m_rows.size());
+        m_rows.append(Row{phrase, leadOf(phrase), 0, phrase.contains(u'<')});
+    }
+    m_complete = true;
+}
+
+bool SavedTable::takeGrowth(Growth&& growth)
+{
+    if (!growth.m_complete || growth.m_edition != m_edition)
+        return false;
+    const int added = growth.added();
+    if (added == 0)
+        return true;
+    if (growth.m_placeholder) {
+        beginResetModel();
+    } else {
+        const int first = int(m_shown.size());
+        beginInsertRows({}, first, first + added - 1);
+    }
+    // A filter typed meanwhile changed which of the old rows are shown;
+    // the added ones are shown either way.
+    if (!growth.m_placeholder && (m_shown.constData() != growth.m_baseShown.constData() ||
+                                  m_shown.size() != growth.m_baseShown.size())) {
+        growth.m_shown = m_shown;
+        growth.m_shown.reserve(m_shown.size() + added);
+        for (qsizetype i = growth.m_baseRows; i < growth.m_rows.size(); ++i)
+            growth.m_shown.append(i);
+    }
+    m_rows = std::move(growth.m_rows);
+    m_shown = std::move(growth.m_shown);
+    m_phrases = std::move(growth.m_phrases);
+    m_phrasesReady = true;
+    if (growth.m_placeholder)
+        endResetModel();
+    else
+        endInsertRows();
+    Q_EMIT rowsChanged();
+    return true;
 }
 
 QString SavedTable::Snapshot::Cells(int col, int row) const

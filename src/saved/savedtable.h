@@ -12,6 +12,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,41 @@ public:
     };
 
     Snapshot snapshot() const;
+
+    // The table being grown by new phrases on another thread (an import of a
+    // long list), so that the window's thread only takes the result in a
+    // moment: the rows are shared with the table until they change.
+    class Growth
+    {
+    public:
+        // Looks at the table's rows for the duplicate test, with room for
+        // about expected new phrases; may run beside the read of the new
+        // phrases. addNewPhrases() does it when not done.
+        void indexRows(qsizetype expected, std::stop_token stop = {});
+        // Adds, as appendNewPhrases() does, the phrases no row holds yet.
+        // Ends early, leaving a growth the table refuses, once stop asks.
+        void addNewPhrases(const QStringList& phrases, std::stop_token stop = {});
+        int added() const { return int(m_rows.size() - m_baseRows); }
+
+    private:
+        friend class SavedTable;
+        ChunkedList<SavedRow> m_rows;
+        QList<qsizetype> m_shown;
+        QList<qsizetype> m_baseShown; // the table's shown rows when it began
+        PhraseSet m_phrases;
+        qsizetype m_baseRows = 0;
+        quint64 m_edition = 0;
+        bool m_placeholder = false;
+        bool m_indexed = false;
+        bool m_complete = false;
+    };
+
+    Growth growth() const;
+    // Takes the growth's rows as appendNewPhrases() would have added them
+    // and true; false, changing nothing, when the rows changed since
+    // growth() or the growth was stopped: the caller then adds the phrases
+    // itself.
+    bool takeGrowth(Growth&& growth);
 
     // Replaces every row by the content's, as setRows() does, in a moment.
     void adopt(Content&& content);
@@ -234,6 +270,7 @@ private:
 
     ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
+    quint64 m_edition = 0;    // counts the changes of the rows
     GroupNames m_groups;
     mutable PhraseSet m_phrases; // every row's phrase, once m_phrasesReady
     mutable bool m_phrasesReady = false;

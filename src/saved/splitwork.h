@@ -45,3 +45,16 @@ template <typename Work> void splitWork(qsizetype count, int parts, const Work& 
             std::rethrow_exception(error);
     }
 }
+
+// Runs first on a thread of its own and second on the calling thread, side
+// by side, and waits for both. An exception leaving either is thrown again
+// here once both have ended.
+template <typename First, typename Second> void sideBySide(const First& first, const Second& second)
+{
+    splitWork(2, 2, [&](int part, qsizetype, qsizetype) {
+        if (part == 1)
+            first();
+        else
+            second();
+    });
+}

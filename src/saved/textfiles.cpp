@@ -61,27 +61,26 @@ QStringList ImportPieces(const QString& text)
     PhraseSet seen;
     seen.reserve(lines);
     QList<QString> foldedCopies;
-    const auto remember = [&](const QString& piece) {
-        QString folded = piece.toCaseFolded();
-        if (folded.constData() == piece.constData()) {
-            seen.insert(piece);
-            return;
-        }
-        foldedCopies.append(std::move(folded));
-        seen.insert(foldedCopies.back());
-    };
     ForEachLine(text, [&](QStringView line) {
         for (QStringView piece : line.tokenize(u',')) {
             const QStringView candidate = TrimView(piece);
             if (candidate.isEmpty())
                 continue;
             QString whole = candidate.toString();
-            if (seen.contains(whole.toCaseFolded()))
+            QString folded = whole.toCaseFolded();
+            if (seen.contains(folded))
                 continue;
-            if (whole.contains(u'"'))
+            if (whole.contains(u'"')) {
                 whole.remove(u'"');
+                folded = whole.toCaseFolded();
+            }
             collected.append(std::move(whole));
-            remember(collected.back());
+            if (folded.constData() == collected.back().constData()) {
+                seen.insert(collected.back());
+            } else {
+                foldedCopies.append(std::move(folded));
+                seen.insert(foldedCopies.back());
+            }
         }
     });
     return collected;

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void okThenCancelWhileLoadingHandsNothingBack();
     void cancelledReadLeavesTable_data();
     void cancelledReadLeavesTable();
+    void importWhileTheWindowChangesTheList_data();
+    void importWhileTheWindowChangesTheList();
     void spellCheckedFields_data();
     void spellCheckedFields();
 
@@ -1115,6 +1117,64 @@ void TestDataForm::cancelledReadLeavesTable()
     // With nothing under way, Escape closes the window as before.
     QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
     QVERIFY(!m_form->isVisible());
+}
+
+// The window stays usable while an import is read: whatever the user does
+// meanwhile stays done, and the import's phrases come on top of it.
+void TestDataForm::importWhileTheWindowChangesTheList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("shownAfter");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList imported{"g|one", "|two", "|x", "|new"};
+    QTest::newRow("nothing") << QString() << imported << imported;
+    QTest::newRow("add") << "add" << QStringList{"g|one", "|two", "g|x", "|new"}
+                         << QStringList{"g|one", "|two", "g|x", "|new"};
+    QTest::newRow("delete") << "delete" << QStringList{"|two", "|x", "|new"}
+                            << QStringList{"|two", "|x", "|new"};
+    QTest::newRow("sort") << "sort" << QStringList{"|two", "g|one", "|x", "|new"}
+                          << QStringList{"|two", "g|one", "|x", "|new"};
+    QTest::newRow("filter") << "filter" << QStringList{"|two", "|x", "|new"} << imported;
+}
+
+void TestDataForm::importWhileTheWindowChangesTheList()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, shownAfter);
+    QFETCH(QStringList, stored);
+    writeFile(dataFile(), gridBytes(rowsOf({"g|one", "two"})));
+    makeForm()->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    writeFile(path(QStringLiteral("in.txt")), "x\r\ntwo\r\nnew\r\n");
+    m_env->dialogs.answers = {path(QStringLiteral("in.txt"))};
+
+    HeldLoader held;
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    if (change == u"add") {
+        child<QLineEdit>(m_form, "GroupEdit")->setText(QStringLiteral("g"));
+        child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("x"));
+        QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+    } else if (change == u"delete") {
+        QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
+                          cellCenter(1, 1));
+        child<QAction>(m_form, "WordDeleteSelectedMI")->trigger();
+    } else if (change == u"sort") {
+        QHeaderView* header = child<TGridView>(m_form, "DataGrid")->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          {header->sectionViewportPosition(1) + 20, header->height() / 2});
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          {header->sectionViewportPosition(1) + 20, header->height() / 2});
+    } else if (change == u"filter") {
+        QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(m_form, "SearchEdit"), QStringLiteral("tw"));
+    }
+    held.release();
+    QVERIFY(idle());
+    QCOMPARE(shown(), shownAfter);
+    QCOMPARE(allRows(*m_form->table()), stored);
+    QCOMPARE(savedFile(), gridBytes(rowsOf(stored)));
+    for (const QString& row : stored)
+        QVERIFY(m_form->table()->hasPhrase(row.mid(row.indexOf(u'|') + 1)));
 }
 
 void TestDataForm::spellCheckedFields_data()

@@ -72,6 +72,11 @@ private Q_SLOTS:
     void snapshotKeepsTheRowsItWasTaken_data();
     void snapshotKeepsTheRowsItWasTaken();
     void adoptedContentFindsDuplicates();
+    void growthAddsAsAppendNewPhrases_data();
+    void growthAddsAsAppendNewPhrases();
+    void growthRefusedOnceTheRowsChanged_data();
+    void growthRefusedOnceTheRowsChanged();
+    void growthTakenUnderANewFilter();
 };
 
 void TestSavedTable::emptyTable()
@@ -614,6 +619,7 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken_data()
     QTest::newRow("clear") << 3;
     QTest::newRow("import") << 4;
     QTest::newRow("filter then clear filters") << 5;
+    QTest::newRow("import grown on a worker") << 6;
 }
 
 void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
@@ -649,6 +655,12 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
         table.applyFilter("phrase 1", both);
         table.ClearFilters();
         break;
+    case 6: {
+        SavedTable::Growth growth = table.growth();
+        growth.addNewPhrases({"one", "two"});
+        QVERIFY(table.takeGrowth(std::move(growth)));
+        break;
+    }
     }
     QVERIFY(allRows(table) != before);
     QCOMPARE(gridRows(snapshot), before);
@@ -667,6 +679,136 @@ void TestSavedTable::adoptedContentFindsDuplicates()
     QCOMPARE(table.appendNewPhrases({"one", "four"}), 1);
     table.adopt(SavedTable::Content({}, {}));
     QVERIFY(table.hasNoPhrases());
+}
+
+// An import grows the table on a worker; taking the growth must leave the
+// table exactly as adding the phrases on the window's thread would.
+void TestSavedTable::growthAddsAsAppendNewPhrases_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("phrases");
+
+    QStringList big;
+    for (int i = 0; i < int(ChunkedList<SavedRow>::kChunkSize) + 10; ++i)
+        big << QStringLiteral("g%1|phrase %2").arg(i % 5).arg(i);
+    QTest::newRow("empty table") << QStringList() << QString() << QStringList{"a", "", "b", "a"};
+    QTest::newRow("nothing new") << QStringList{"|a", "g|b"} << QString()
+                                 << QStringList{"b", "a", ""};
+    QTest::newRow("rows held and repeated")
+        << QStringList{"|a", "g|b", "|<i>c</i>"} << QString()
+        << QStringList{"b", "c", "<i>c</i>", "d", "D", "d", "<b>e</b>"};
+    QTest::newRow("phrases of hidden rows")
+        << QStringList{"g|red", "|blue"} << QStringLiteral("red")
+        << QStringList{"blue", "green", "red"};
+    QTest::newRow("over a chunk") << big << QStringLiteral("phrase 1")
+                                  << QStringList{"phrase 4100", "new 1", "phrase 1", "new 2"};
+}
+
+void TestSavedTable::growthAddsAsAppendNewPhrases()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, phrases);
+    const auto fill = [&](SavedTable& table) {
+        if (!rows.isEmpty())
+            table.setRows(rowsOf(rows), {});
+        if (!filter.isEmpty())
+            table.applyFilter(filter, both);
+    };
+    SavedTable added;
+    fill(added);
+    const int count = added.appendNewPhrases(phrases);
+
+    SavedTable grown;
+    fill(grown);
+    SavedTable::Growth growth = grown.growth();
+    growth.addNewPhrases(phrases);
+    QCOMPARE(growth.added(), count);
+    QSignalSpy changed(&grown, &SavedTable::rowsChanged);
+    QVERIFY(grown.takeGrowth(std::move(growth)));
+    QCOMPARE(changed.count(), count > 0 ? 1 : 0);
+
+    QCOMPARE(allRows(grown), allRows(added));
+    QCOMPARE(shownRows(grown), shownRows(added));
+    QCOMPARE(grown.savedCount(), added.savedCount());
+    QCOMPARE(grown.groupCount(), added.groupCount());
+    for (const QString& phrase : phrases + QStringList{"absent"})
+        QCOMPARE(grown.hasPhrase(phrase), added.hasPhrase(phrase));
+    // The grown table goes on as any other.
+    QCOMPARE(grown.appendNewPhrases({"later", phrases.value(0)}), 1);
+    grown.applyFilter(QStringLiteral("e"), both);
+    added.appendNewPhrases({"later"});
+    added.applyFilter(QStringLiteral("e"), both);
+    QCOMPARE(shownRows(grown), shownRows(added));
+}
+
+// A change of the rows while the worker grew the table makes its growth
+// stale: taking it would undo the change.
+void TestSavedTable::growthRefusedOnceTheRowsChanged_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("append") << 0;
+    QTest::newRow("sort") << 1;
+    QTest::newRow("delete") << 2;
+    QTest::newRow("clear") << 3;
+    QTest::newRow("another growth taken") << 4;
+    QTest::newRow("stopped") << 5;
+}
+
+void TestSavedTable::growthRefusedOnceTheRowsChanged()
+{
+    QFETCH(int, change);
+    SavedTable table;
+    table.setRows(rowsOf({"g|b", "|a", "|c"}), {});
+    SavedTable::Growth growth = table.growth();
+    std::stop_source stop;
+    switch (change) {
+    case 0:
+        table.append("", "added");
+        break;
+    case 1:
+        table.sortRows({{SavedTable::PhraseColumn, Qt::AscendingOrder}});
+        break;
+    case 2:
+        table.deleteRows(0, 0);
+        break;
+    case 3:
+        table.SetDataGrid();
+        break;
+    case 4: {
+        SavedTable::Growth first = table.growth();
+        first.addNewPhrases({"first"});
+        QVERIFY(table.takeGrowth(std::move(first)));
+        break;
+    }
+    case 5:
+        stop.request_stop();
+        break;
+    }
+    growth.addNewPhrases({"x", "y"}, stop.get_token());
+    const QStringList before = allRows(table);
+    QSignalSpy changed(&table, &SavedTable::rowsChanged);
+    QVERIFY(!table.takeGrowth(std::move(growth)));
+    QCOMPARE(allRows(table), before);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!table.hasPhrase("x"));
+}
+
+void TestSavedTable::growthTakenUnderANewFilter()
+{
+    // Filtering only hides rows: the growth still holds, and the rows it
+    // adds are shown beside the ones the new filter lets through.
+    SavedTable table;
+    table.setRows(rowsOf({"g|red", "|blue", "|green"}), {});
+    SavedTable::Growth growth = table.growth();
+    growth.addNewPhrases({"blue", "black"});
+    table.applyFilter("re", both);
+    QVERIFY(table.takeGrowth(std::move(growth)));
+    QCOMPARE(shownRows(table), (QStringList{"g|red", "|green", "|black"}));
+    QCOMPARE(table.totalRows(), 4);
+    table.ClearFilters();
+    QCOMPARE(shownRows(table), (QStringList{"g|red", "|blue", "|green", "|black"}));
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)

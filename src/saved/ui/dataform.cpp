@@ -11,6 +11,7 @@
 #include "saved/gridfile.h"
 #include "saved/listloader.h"
 #include "saved/listsaver.h"
+#include "saved/phraseimport.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
 #include "saved/ui/savedgrid.h"
@@ -799,14 +800,22 @@ void TDataForm::LoadFromTextFileMIClick()
     FileBtn->setEnabled(false);
     startWork(QStringLiteral("Importing ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
               true);
-    m_loader->start<QStringList>([fname](std::stop_token) { return ReadPhraseFile(fname); },
-                                 [this, fname](ListLoader::Outcome<QStringList>& phrases) {
-                                     endWork();
-                                     reportFileErrors([&] {
-                                         m_table->appendNewPhrases(phrases.take());
-                                         setWorkingDirFrom(fname);
-                                     });
-                                 });
+    // The rows are made on the worker too; the table takes them in a moment
+    // unless it changed meanwhile, and then adds the phrases itself.
+    auto growth = std::make_shared<SavedTable::Growth>(m_table->growth());
+    m_loader->start<PhraseImport>(
+        [fname, growth](std::stop_token stop) {
+            return ImportPhraseFile(fname, std::move(*growth), stop);
+        },
+        [this, fname](ListLoader::Outcome<PhraseImport>& outcome) {
+            endWork();
+            reportFileErrors([&] {
+                PhraseImport imported = outcome.take();
+                if (!m_table->takeGrowth(std::move(imported.growth)))
+                    m_table->appendNewPhrases(imported.phrases);
+                setWorkingDirFrom(fname);
+            });
+        });
 }
 
 void TDataForm::LoadDefaultsMIClick()

@@ -1,0 +1,19 @@
+#include "saved/phraseimport.h"
+
+#include "saved/splitwork.h"
+#include "saved/textfiles.h"
+
+#include <QFileInfo>
+
+PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth,
+                              std::stop_token stop)
+{
+    PhraseImport imported{{}, std::move(growth)};
+    // Lines of a phrase list seldom run under 16 bytes: room for fewer
+    // phrases would be made twice.
+    const qsizetype expected = QFileInfo(path).size() / 16;
+    sideBySide([&] { imported.growth.indexRows(expected, stop); },
+               [&] { imported.phrases = ReadPhraseFile(path); });
+    imported.growth.addNewPhrases(imported.phrases, stop);
+    return imported;
+}
