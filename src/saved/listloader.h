@@ -15,8 +15,9 @@
 #include <thread>
 #include <utility>
 
-// Reads a list on a worker thread so that the window that waits for it stays
-// responsive: a big data file at start, an import, a load. One piece of work
+// Reads or writes a list on a worker thread so that the window that waits for
+// it stays responsive: a big data file at start, an import, a load, a save
+// or an export under a name the user chose. One piece of work
 // at a time: starting another, or cancel(), drops the result of the one under
 // way, which the table therefore never sees. The result comes back on this
 // object's thread, by a queued call, with the exception the work threw.

@@ -5,8 +5,7 @@
 
 #include <QFileInfo>
 
-PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth,
-                              std::stop_token stop)
+PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, std::stop_token stop)
 {
     PhraseImport imported{{}, std::move(growth)};
     // Lines of a phrase list seldom run under 16 bytes: room for fewer

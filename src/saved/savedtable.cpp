@@ -202,6 +202,23 @@ SavedTable::Snapshot SavedTable::snapshot() const
     return snapshot;
 }
 
+SavedTable::ShownSnapshot SavedTable::shownSnapshot() const
+{
+    ShownSnapshot shown;
+    shown.m_all = snapshot();
+    shown.m_shown = m_shown;
+    return shown;
+}
+
+QString SavedTable::ShownSnapshot::Cells(int col, int row) const
+{
+    if (row == 0)
+        return m_all.Cells(col, 0);
+    if (row < 1 || row > m_shown.size())
+        return {};
+    return m_all.Cells(col, int(m_shown[row - 1]) + 1);
+}
+
 SavedTable::Growth SavedTable::growth() const
 {
     Growth growth;

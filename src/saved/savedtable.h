@@ -110,6 +110,23 @@ public:
 
     Snapshot snapshot() const;
 
+    // The shown rows as they are now, under the header row, as
+    // SavedTableGrid(table) shows them, for writing on another thread.
+    class ShownSnapshot final : public Grid
+    {
+    public:
+        int ColumnCount() const override { return 2; }
+        int RowCount() const override { return int(m_shown.size()) + 1; }
+        QString Cells(int col, int row) const override;
+
+    private:
+        friend class SavedTable;
+        Snapshot m_all;
+        QList<qsizetype> m_shown;
+    };
+
+    ShownSnapshot shownSnapshot() const;
+
     // The table being grown by new phrases on another thread (an import of a
     // long list), so that the window's thread only takes the result in a
     // moment: the rows are shared with the table until they change.

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void cancelledDialogsChangeNothing();
     void saveOverwriteGuard_data();
     void saveOverwriteGuard();
+    void saveAndExportWriteTheirMoment_data();
+    void saveAndExportWriteTheirMoment();
     void saveAndLoadRefusals();
     void loadFromDataFileAppends();
     void textExportAndImport();
@@ -422,6 +424,7 @@ void TestDataForm::saveToDataFile()
     makeForm()->open();
     m_env->dialogs.answers = {path(QStringLiteral("backup.2024.tvns"))};
     child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(m_env->dialogs.asked.size(), 1);
     QCOMPARE(m_env->dialogs.asked[0].dir, m_env->dir.path() + u'/');
     QCOMPARE(m_env->dialogs.asked[0].fileName, QStringLiteral("saved-searches.tvns"));
@@ -441,6 +444,7 @@ void TestDataForm::saveToDataFile()
     child<QLineEdit>(m_form, "SearchEdit")->setText(QStringLiteral("blue"));
     m_env->dialogs.answers = {path(QStringLiteral("only.tvns"))};
     child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(readFile(path(QStringLiteral("only.tvns"))), gridBytes(rowsOf({"blue"})));
 }
 
@@ -493,10 +497,63 @@ void TestDataForm::saveOverwriteGuard()
     m_env->dialogs.answers = {path(QStringLiteral("backup.2024.tvns"))};
     m_env->messages.answers = {replace};
     child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(m_env->messages.texts(),
              QStringList{"backup.tvns already exists. Do you want to replace it?"});
     QCOMPARE(readFile(path(QStringLiteral("backup.tvns"))),
              replace ? gridBytes(rowsOf({"red"})) : QByteArray("old"));
+}
+
+// A long list is written on the worker: the window goes on meanwhile, the
+// file holds the rows of the moment the command was given, and a failed
+// write is told even when Escape was pressed while it ran.
+void TestDataForm::saveAndExportWriteTheirMoment_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("save to data file") << "SaveToDataFileMI"
+                                       << "copy.tvns" << gridBytes(rowsOf({"g|red", "blue"}));
+    QTest::newRow("save to txt file") << "SaveToTextFileMI"
+                                      << "copy.txt" << QByteArray("red\r\nblue\r\n");
+}
+
+void TestDataForm::saveAndExportWriteTheirMoment()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, written);
+    writeFile(dataFile(), gridBytes(rowsOf({"g|red", "blue"})));
+    makeForm()->open();
+    const QString workingDir = WorkingDir;
+    {
+        HeldLoader held;
+        m_env->dialogs.answers = {path(name)};
+        child<QAction>(m_form, qPrintable(command))->trigger();
+        QVERIFY(m_form->busy());
+        child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("later"));
+        QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
+        QCOMPARE(m_form->table()->totalRows(), 3);
+    }
+    QVERIFY(idle());
+    QCOMPARE(readFile(path(name)), written);
+    QVERIFY(m_env->messages.shown.isEmpty());
+
+    // A folder where the file should be: the write fails, and says so.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("blocked/") + name)));
+    WorkingDir = workingDir;
+    {
+        HeldLoader held;
+        m_env->dialogs.answers = {path(QStringLiteral("blocked/") + name)};
+        child<QAction>(m_form, qPrintable(command))->trigger();
+        QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
+    }
+    QVERIFY(idle());
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
+    QVERIFY2(m_env->messages.shown[0].text.contains(name),
+             qPrintable(m_env->messages.shown[0].text));
+    QCOMPARE(WorkingDir, workingDir);
 }
 
 void TestDataForm::saveAndLoadRefusals()
@@ -557,6 +614,7 @@ void TestDataForm::textExportAndImport()
     makeForm()->open();
     m_env->dialogs.answers = {path(QStringLiteral("out"))};
     child<QAction>(m_form, "SaveToTextFileMI")->trigger();
+    QVERIFY(idle());
     QCOMPARE(m_env->dialogs.asked[0].fileName, QStringLiteral("saved-searches.txt"));
     QCOMPARE(readFile(path(QStringLiteral("out.txt"))), QByteArray("x\r\ny\r\n"));
 
@@ -574,6 +632,7 @@ void TestDataForm::textExportAndImport()
     QFile::remove(SoftIniFile);
     m_env->dialogs.answers = {path(QStringLiteral("none.txt"))};
     child<QAction>(m_form, "SaveToTextFileMI")->trigger();
+    QVERIFY(idle());
     QVERIFY(!QFile::exists(path(QStringLiteral("none.txt"))));
     QVERIFY(QFile::exists(SoftIniFile));
 }

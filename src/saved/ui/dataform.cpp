@@ -409,6 +409,7 @@ bool TDataForm::busy() const
 void TDataForm::startWork(const QString& what, bool cancellable)
 {
     WorkLabel->setText(what);
+    m_workCancellable = cancellable;
     WorkCancelBtn->setVisible(cancellable);
     m_workShowing->start();
 }
@@ -424,8 +425,9 @@ void TDataForm::endWork()
 
 void TDataForm::cancelWork()
 {
-    // The start's list is never dropped: the table would start empty.
-    if (!m_listIn || !m_loader->busy())
+    // The start's list is never dropped: the table would start empty. A
+    // write goes on to its end, and its failure must be told.
+    if (!m_listIn || !m_loader->busy() || !m_workCancellable)
         return;
     m_loader->cancel();
     endWork();
@@ -436,7 +438,7 @@ void TDataForm::keyPressEvent(QKeyEvent* event)
     // Escape stops an import or load, as in any progress display, and
     // leaves the window open; with no work under way it closes the window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_listIn &&
-        m_loader->busy()) {
+        m_loader->busy() && m_workCancellable) {
         cancelWork();
         return;
     }
@@ -751,10 +753,25 @@ void TDataForm::SaveToDataFileMIClick()
         askSaveName(QStringLiteral("saved-searches.tvns"), kDataFileFilter, QStringLiteral("tvns"));
     if (fname.isEmpty())
         return;
-    reportFileErrors([&] {
-        WriteGridFile(fname, SavedTableGrid(*m_table), m_table->columnWidths());
-        setWorkingDirFrom(fname);
-    });
+    // Written on the worker from the rows as they are now, so that the
+    // window answers while a long list is written.
+    FileBtn->setEnabled(false);
+    startWork(QStringLiteral("Saving ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
+              false);
+    auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
+    const QList<int> widths = m_table->columnWidths();
+    m_loader->start<bool>(
+        [fname, rows, widths](std::stop_token) {
+            WriteGridFile(fname, *rows, widths);
+            return true;
+        },
+        [this, fname](ListLoader::Outcome<bool>& outcome) {
+            endWork();
+            reportFileErrors([&] {
+                outcome.take();
+                setWorkingDirFrom(fname);
+            });
+        });
 }
 
 void TDataForm::LoadFromDataFileMIClick()
@@ -784,12 +801,24 @@ void TDataForm::SaveToTextFileMIClick()
         askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
     if (fname.isEmpty())
         return;
-    reportFileErrors([&] {
-        const QStringList phrases = PhrasesForExport(SavedTableGrid(*m_table));
-        if (!phrases.isEmpty())
-            WritePhraseFile(fname, phrases);
-        setWorkingDirFrom(fname);
-    });
+    FileBtn->setEnabled(false);
+    startWork(QStringLiteral("Exporting to ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
+              false);
+    auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
+    m_loader->start<bool>(
+        [fname, rows](std::stop_token) {
+            const QStringList phrases = PhrasesForExport(*rows);
+            if (!phrases.isEmpty())
+                WritePhraseFile(fname, phrases);
+            return true;
+        },
+        [this, fname](ListLoader::Outcome<bool>& outcome) {
+            endWork();
+            reportFileErrors([&] {
+                outcome.take();
+                setWorkingDirFrom(fname);
+            });
+        });
 }
 
 void TDataForm::LoadFromTextFileMIClick()

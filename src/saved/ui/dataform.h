@@ -201,6 +201,7 @@ private:
     std::unique_ptr<ListSaver> m_saver;
     ListLoader* m_loader;
     QTimer* m_workShowing;            // shows the work panel once work has taken a moment
+    bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
     bool m_listIn = false;            // the list read at start is in the table
     QList<SavedSearch> m_waitingAdds; // Adds made before it was
     bool m_okWaiting = false;         // Ok was pressed before it was
