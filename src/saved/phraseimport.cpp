@@ -12,7 +12,7 @@ PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, st
     // phrases would be made twice.
     const qsizetype expected = QFileInfo(path).size() / 16;
     sideBySide([&] { imported.growth.indexRows(expected, stop); },
-               [&] { imported.phrases = ReadPhraseFile(path); });
+               [&] { imported.phrases = ReadPhraseFile(path, stop); });
     imported.growth.addNewPhrases(imported.phrases, stop);
     return imported;
 }

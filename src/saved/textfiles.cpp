@@ -43,7 +43,7 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
     WriteFileAtomically(path, PhraseFileBytes(phrases));
 }
 
-QStringList ImportPieces(const QString& text)
+QStringList ImportPieces(const QString& text, std::stop_token stop)
 {
     // Room for a piece per line that holds one, from the start: growing a
     // large list step by step costs fresh memory at every step, and blank
@@ -61,7 +61,15 @@ QStringList ImportPieces(const QString& text)
     PhraseSet seen;
     seen.reserve(lines);
     QList<QString> foldedCopies;
+    // Asked every few thousand lines, so that a cancelled import ends soon;
+    // the lines left are then only stepped over.
+    qsizetype read = 0;
+    bool stopped = false;
     ForEachLine(text, [&](QStringView line) {
+        if (!stopped && ++read % 4096 == 0)
+            stopped = stop.stop_requested();
+        if (stopped)
+            return;
         for (QStringView piece : line.tokenize(u',')) {
             const QStringView candidate = TrimView(piece);
             if (candidate.isEmpty())
@@ -86,7 +94,7 @@ QStringList ImportPieces(const QString& text)
     return collected;
 }
 
-QStringList ReadPhraseFile(const QString& path)
+QStringList ReadPhraseFile(const QString& path, std::stop_token stop)
 {
-    return ImportPieces(DecodeFileText(ReadWholeFile(path)));
+    return ImportPieces(DecodeFileText(ReadWholeFile(path)), stop);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stop_token>
+
 class Grid;
 
 // Plain-text export and import of saved phrases, one phrase per line.
@@ -22,9 +24,10 @@ void WritePhraseFile(const QString& path, const QStringList& phrases);
 // The phrases an imported text holds: line ends and commas separate them;
 // each is trimmed, blank ones are dropped, and one equal to an earlier one
 // (letter case ignored, double quotes still in place) is dropped; double
-// quotes are then removed. "group|phrase" stays one phrase.
-QStringList ImportPieces(const QString& text);
+// quotes are then removed. "group|phrase" stays one phrase. Once stop asks,
+// the pieces found so far are returned.
+QStringList ImportPieces(const QString& text, std::stop_token stop = {});
 
 // Reads and decodes a text file and returns its pieces; throws FileError
 // "Cannot open file" when it cannot be read.
-QStringList ReadPhraseFile(const QString& path);
+QStringList ReadPhraseFile(const QString& path, std::stop_token stop = {});

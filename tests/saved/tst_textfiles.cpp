@@ -14,6 +14,7 @@ private Q_SLOTS:
     void importPieces_data();
     void importPieces();
     void importAppendsNewPhrasesOnly();
+    void importStopsWhenAsked();
     void readDecodes_data();
     void readDecodes();
     void exportTrims();
@@ -52,6 +53,20 @@ void TestTextFiles::importAppendsNewPhrasesOnly()
     QCOMPARE(table.text(1, 0), QStringLiteral("a"));
     QCOMPARE(table.text(1, 2), QStringLiteral("c"));
     QCOMPARE(table.text(0, 2), QString());
+}
+
+void TestTextFiles::importStopsWhenAsked()
+{
+    QString text;
+    for (int i = 0; i < 10000; ++i)
+        text += QStringLiteral("phrase %1\r\n").arg(i);
+    const QStringList whole = ImportPieces(text);
+    QCOMPARE(whole.size(), 10000);
+    std::stop_source stop;
+    stop.request_stop();
+    const QStringList part = ImportPieces(text, stop.get_token());
+    QVERIFY(part.size() < whole.size());
+    QCOMPARE(part, whole.first(part.size()));
 }
 
 void TestTextFiles::readDecodes_data()
