@@ -81,14 +81,13 @@ void PhraseSet::grow()
         rebuild(m_slots.size()); // mostly removed slots: sweep them out
 }
 
-void PhraseSet::insert(const QString& text)
+void PhraseSet::insert(const QString& text, quint32 hash)
 {
     if (text.isEmpty()) {
         ++m_empty;
         return;
     }
     grow();
-    const quint32 hash = hashOf(text);
     const size_t mask = m_slots.size() - 1;
     // One walk along the chain: a copy of a text already here only counts,
     // a new one takes the first slot a removal freed, or the free slot that
@@ -149,9 +148,9 @@ bool PhraseSet::remove(const QString& text)
     return true;
 }
 
-bool PhraseSet::contains(QStringView text) const
+bool PhraseSet::contains(QStringView text, quint32 hash) const
 {
     if (text.isEmpty())
         return m_empty > 0;
-    return find(text, hashOf(text)) >= 0;
+    return find(text, hash) >= 0;
 }

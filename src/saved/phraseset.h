@@ -18,12 +18,19 @@ class PhraseSet
 public:
     void clear();
     void reserve(qsizetype count);
-    void insert(const QString& text);
+    void insert(const QString& text) { insert(text, hashOf(text)); }
+    // The same with the text's hashOf(), worked out beforehand (on another
+    // thread, for many texts at once).
+    void insert(const QString& text, quint32 hash);
     // Takes one copy of the text away. False when the set can no longer
     // answer without this very text (the data the slot points to, while other
     // copies remain): the caller must then clear the set and add its texts again.
     [[nodiscard]] bool remove(const QString& text);
-    bool contains(QStringView text) const;
+    bool contains(QStringView text) const { return contains(text, hashOf(text)); }
+    bool contains(QStringView text, quint32 hash) const;
+
+    // The hash a text is filed under; the same in every set of the process.
+    static quint32 hashOf(QStringView text);
 
     // Slots looked at by every insert, look-up and removal so far.
     quint64 probes() const { return m_probes; }
@@ -37,7 +44,6 @@ private:
         quint32 copies = 0;
     };
 
-    static quint32 hashOf(QStringView text);
     // A live slot that holds text, whose hash is given.
     static bool holds(const Slot& slot, QStringView text, quint32 hash);
     void grow();

@@ -5,6 +5,7 @@
 #include "saved/filterpattern.h"
 #include "saved/filterscan.h"
 #include "saved/phrasesort.h"
+#include "saved/splitwork.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -262,18 +263,34 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     m_complete = false;
     if (!m_indexed)
         return;
+    // What each phrase needs is read from its text by every core; the
+    // duplicate test, which must go in order, then barely reads the texts.
+    struct Ahead
+    {
+        quint64 lead;
+        quint32 hash;
+        bool tagged;
+    };
+    std::vector<Ahead> ahead(size_t(phrases.size()));
+    splitWork(phrases.size(), workParts(phrases.size()), [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const QString& phrase = phrases[i];
+            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
+        }
+    });
     m_phrases.reserve(m_rows.size() + phrases.size());
     m_rows.reserve(m_rows.size() + phrases.size());
     for (qsizetype i = 0; i < phrases.size(); ++i) {
         if (i % kStopStride == 0 && stop.stop_requested())
             return;
         const QString& phrase = phrases[i];
-        if (phrase.isEmpty() || m_phrases.contains(phrase))
+        const Ahead& read = ahead[size_t(i)];
+        if (phrase.isEmpty() || m_phrases.contains(phrase, read.hash))
             continue;
         // The row shares the phrase's text, so this entry is the row's.
-        m_phrases.insert(phrase);
+        m_phrases.insert(phrase, read.hash);
         m_shown.append(m_rows.size());
-        m_rows.append(Row{phrase, leadOf(phrase), 0, phrase.contains(u'<')});
+        m_rows.append(Row{phrase, read.lead, 0, read.tagged});
     }
     m_complete = true;
 }

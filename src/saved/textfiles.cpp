@@ -5,6 +5,7 @@
 #include "common/grid.h"
 #include "common/text.h"
 #include "saved/phraseset.h"
+#include "saved/splitwork.h"
 
 #include <QStringEncoder>
 
@@ -43,7 +44,27 @@ void WritePhraseFile(const QString& path, const QStringList& phrases)
     WriteFileAtomically(path, PhraseFileBytes(phrases));
 }
 
-QStringList ImportPieces(const QString& text, std::stop_token stop)
+namespace {
+
+// The pieces of a part of the text in order, each with what the duplicate
+// test needs, made by one thread while another makes the next part's.
+struct PartPieces
+{
+    QStringList texts;            // trimmed, double quotes removed
+    std::vector<quint32> checked; // hashes of the texts looked for: folded, quotes in place
+    std::vector<quint32> kept;    // hashes of the texts then remembered: folded, quotes removed
+    // The pieces whose folded texts are not the pieces themselves (letters
+    // folded or quotes removed), in order; a null kept text is the piece's.
+    struct Folded
+    {
+        qsizetype index;
+        QString checked;
+        QString kept;
+    };
+    std::vector<Folded> folded;
+};
+
+void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 {
     // Room for a piece per line that holds one, from the start: growing a
     // large list step by step costs fresh memory at every step, and blank
@@ -53,14 +74,9 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
         if (!TrimView(line).isEmpty())
             ++lines;
     });
-    QStringList collected;
-    collected.reserve(lines);
-    // The collected pieces, case-folded. The set keeps no copies: a folded
-    // text is the piece's own when folding changes nothing, as is usual, and
-    // is otherwise kept alive in foldedCopies.
-    PhraseSet seen;
-    seen.reserve(lines);
-    QList<QString> foldedCopies;
+    part.texts.reserve(lines);
+    part.checked.reserve(size_t(lines));
+    part.kept.reserve(size_t(lines));
     // Asked every few thousand lines, so that a cancelled import ends soon;
     // the lines left are then only stepped over.
     qsizetype read = 0;
@@ -75,22 +91,71 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
             if (candidate.isEmpty())
                 continue;
             QString whole = candidate.toString();
-            QString folded = whole.toCaseFolded();
-            if (seen.contains(folded))
-                continue;
+            // Folding shares the text when it changes nothing, as is usual.
+            const QString checked = whole.toCaseFolded();
+            QString kept = checked;
             if (whole.contains(u'"')) {
                 whole.remove(u'"');
-                folded = whole.toCaseFolded();
+                kept = whole.toCaseFolded();
             }
-            collected.append(std::move(whole));
-            if (folded.constData() == collected.back().constData()) {
-                seen.insert(collected.back());
-            } else {
-                foldedCopies.append(std::move(folded));
-                seen.insert(foldedCopies.back());
-            }
+            part.checked.push_back(PhraseSet::hashOf(checked));
+            part.kept.push_back(PhraseSet::hashOf(kept));
+            if (checked.constData() != whole.constData() || kept.constData() != whole.constData())
+                part.folded.push_back({part.texts.size(), checked,
+                                       kept.constData() == whole.constData() ? QString() : kept});
+            part.texts.append(std::move(whole));
         }
     });
+}
+
+} // namespace
+
+QStringList ImportPieces(const QString& text, std::stop_token stop)
+{
+    // Each part of a long text is cut up on a core of its own; a part ends
+    // after a line feed, which always ends a line.
+    const int partCount = workParts(text.size() / 16);
+    std::vector<qsizetype> cuts{0};
+    for (int p = 1; p < partCount; ++p) {
+        const qsizetype lf = text.indexOf(u'\n', qMax(cuts.back(), text.size() * p / partCount));
+        cuts.push_back(lf < 0 ? text.size() : lf + 1);
+    }
+    cuts.push_back(text.size());
+    std::vector<PartPieces> parts(static_cast<size_t>(partCount));
+    splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
+        const qsizetype from = cuts[size_t(p)];
+        gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from), parts[size_t(p)],
+                     stop);
+    });
+
+    // Then, in order, each piece unless an earlier one is the same, letter
+    // case ignored. The set keeps no copies: it holds the collected pieces
+    // and, where folding changed them, their folded texts in foldedCopies.
+    qsizetype total = 0;
+    for (const PartPieces& part : parts)
+        total += part.texts.size();
+    QStringList collected;
+    collected.reserve(total);
+    PhraseSet seen;
+    seen.reserve(total);
+    QList<QString> foldedCopies;
+    for (PartPieces& part : parts) {
+        size_t next = 0;
+        for (qsizetype i = 0; i < part.texts.size(); ++i) {
+            const PartPieces::Folded* folded = nullptr;
+            if (next < part.folded.size() && part.folded[next].index == i)
+                folded = &part.folded[next++];
+            if (seen.contains(folded ? folded->checked : part.texts[i], part.checked[size_t(i)]))
+                continue;
+            collected.append(std::move(part.texts[i]));
+            if (folded && !folded->kept.isNull()) {
+                foldedCopies.append(folded->kept);
+                seen.insert(foldedCopies.back(), part.kept[size_t(i)]);
+            } else {
+                seen.insert(collected.back(), part.kept[size_t(i)]);
+            }
+        }
+    }
     return collected;
 }
 

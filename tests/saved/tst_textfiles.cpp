@@ -1,8 +1,12 @@
+#include "common/filetext.h"
+#include "common/text.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void importPieces();
     void importAppendsNewPhrasesOnly();
     void importStopsWhenAsked();
+    void longImportAnswersAsThePlainWay();
     void readDecodes_data();
     void readDecodes();
     void exportTrims();
@@ -67,6 +72,40 @@ void TestTextFiles::importStopsWhenAsked()
     const QStringList part = ImportPieces(text, stop.get_token());
     QVERIFY(part.size() < whole.size());
     QCOMPARE(part, whole.first(part.size()));
+}
+
+// A long text is cut up by several threads: the pieces, their order and
+// the duplicates dropped must be the plain one-by-one answer, also for
+// copies on either side of a cut.
+void TestTextFiles::longImportAnswersAsThePlainWay()
+{
+    const QStringList words{"a",  "A",  "\"a\"", "b\"c", "Été", "été",    "ß",    "SS",
+                            "ss", "  ", "x y",   "X Y",  "K",   "\u212A", "q,\"", "<i>"};
+    const QStringList ends{"\r\n", "\n", "\r", "\r\n\r\n"};
+    QRandomGenerator random(42);
+    QString text;
+    while (text.size() < 4000000) {
+        const int kind = random.bounded(4);
+        if (kind == 0)
+            text += words[random.bounded(words.size())];
+        else
+            text += QStringLiteral("phrase %1").arg(random.bounded(60000));
+        text += random.bounded(5) == 0 ? QStringLiteral(", ") : ends[random.bounded(ends.size())];
+    }
+
+    QStringList plain;
+    QSet<QString> seen;
+    ForEachLine(text, [&](QStringView line) {
+        for (QStringView piece : line.tokenize(u',')) {
+            QString whole = TrimView(piece).toString();
+            if (whole.isEmpty() || seen.contains(whole.toCaseFolded()))
+                continue;
+            whole.remove(u'"');
+            plain << whole;
+            seen.insert(whole.toCaseFolded());
+        }
+    });
+    QCOMPARE(ImportPieces(text), plain);
 }
 
 void TestTextFiles::readDecodes_data()
