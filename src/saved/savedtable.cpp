@@ -527,29 +527,103 @@ const PlainPhrases& SavedTable::readPlainPhrases() const
     return plain;
 }
 
+struct SavedTable::Ahead
+{
+    // Made from: the rows share their chunks with the table's until it
+    // changes them, so the worker reads them as they were.
+    ChunkedList<Row> rows;
+    GroupNames groups;
+    quint64 edition = 0;
+    bool filterRoom = false; // the table's rooms are too small for the rows
+    bool sortRoom = false;
+
+    PlainPhrases plain;
+    FilterResult everyRow;
+    bool blank = false;
+    QList<qsizetype> room;
+    SortRoom sortRooms;
+    bool made = false;
+
+    void make(std::stop_token stop)
+    {
+        try {
+            const auto& all = std::as_const(rows);
+            const size_t count = size_t(all.size());
+            plain.build(all.size(), [&](qsizetype i) {
+                const Row& row = all[i];
+                return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+            });
+            if (stop.stop_requested())
+                return;
+            everyRow = everyRowOf(all, plain, groups, &blank);
+            // Fresh memory is touched here rather than by the window's first
+            // key or click.
+            if (filterRoom)
+                room.resize(all.size());
+            if (sortRoom) {
+                sortRooms.items.resize(count);
+                sortRooms.spareItems.resize(count);
+                sortRooms.spareRows.resize(count);
+            }
+            made = true;
+        } catch (const std::bad_alloc&) {
+            // Nothing is lost: the filter and the sort make what they need
+            // when they need it.
+        }
+    }
+};
+
 void SavedTable::readAhead()
 {
-    try {
-        readPlainPhrases();
-        if (!m_filterMemory.everyRow()) {
-            bool blank = false;
-            FilterResult all = readEveryRow(&blank);
-            if (!blank)
-                m_filterMemory.rememberEveryRow(std::move(all));
+    if (m_aheadThread.joinable()) {
+        // Work for rows that have changed since may still run: it is not
+        // waited for here, on the window's thread, but tried again later.
+        if (m_ahead && m_ahead->edition == m_edition)
+            return;
+        if (!m_aheadDone.load()) {
+            if (QAbstractEventDispatcher::instance())
+                QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
+            return;
         }
-        QList<qsizetype>& room = m_filterMemory.room();
-        if (room.size() < m_rows.size())
-            room.resize(m_rows.size());
-        const size_t rows = size_t(m_rows.size());
-        if (m_sortRoom.spareRows.size() < rows) {
-            m_sortRoom.items.resize(rows);
-            m_sortRoom.spareItems.resize(rows);
-            m_sortRoom.spareRows.resize(rows);
-        }
-    } catch (const std::bad_alloc&) {
-        // Nothing is lost: the filter and the sort make what they need when
-        // they need it.
+        m_aheadThread.join();
+        m_ahead.reset();
     }
+    const size_t rows = size_t(m_rows.size());
+    auto ahead = std::make_shared<Ahead>();
+    ahead->filterRoom = m_filterMemory.room().size() < m_rows.size();
+    ahead->sortRoom = m_sortRoom.spareRows.size() < rows;
+    if (m_filterMemory.plainPhrases().isBuilt() && m_filterMemory.everyRow() &&
+        !ahead->filterRoom && !ahead->sortRoom)
+        return;
+    ahead->rows = m_rows;
+    ahead->groups = m_groups;
+    ahead->edition = m_edition;
+    m_ahead = ahead;
+    m_aheadDone = false;
+    m_aheadThread = std::jthread([ahead, done = &m_aheadDone](std::stop_token stop) {
+        ahead->make(stop);
+        done->store(true);
+    });
+}
+
+void SavedTable::takeReadAhead()
+{
+    if (!m_ahead)
+        return;
+    const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
+    if (ahead->edition != m_edition)
+        return;
+    m_aheadThread.join();
+    if (!ahead->made)
+        return;
+    if (!m_filterMemory.plainPhrases().isBuilt())
+        m_filterMemory.plainPhrases() = std::move(ahead->plain);
+    if (!m_filterMemory.everyRow() && !ahead->blank)
+        m_filterMemory.rememberEveryRow(std::move(ahead->everyRow));
+    if (m_filterMemory.room().size() < ahead->room.size())
+        m_filterMemory.room() = std::move(ahead->room);
+    if (m_sortRoom.spareRows.size() < ahead->sortRooms.spareRows.size())
+        m_sortRoom = std::move(ahead->sortRooms);
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
@@ -558,6 +632,7 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
         ClearFilters();
         return;
     }
+    takeReadAhead();
     beginResetModel();
     m_filterColumns = columns;
     if (columns.isEmpty()) {
@@ -643,18 +718,17 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
     endResetModel();
 }
 
-FilterResult SavedTable::readEveryRow(bool* blankPhrase) const
+FilterResult SavedTable::everyRowOf(const ChunkedList<Row>& rows, const PlainPhrases& plain,
+                                    const GroupNames& groups, bool* blankPhrase)
 {
     // The filter's copy of the phrases is read where there is one.
-    const auto& rows = std::as_const(m_rows);
-    const PlainPhrases& plain = m_filterMemory.plainPhrases();
     std::atomic<bool> blankSeen = false;
     const auto note = [&](bool isBlank, int group) {
         if (isBlank)
             blankSeen.store(true, std::memory_order_relaxed);
-        return m_groups.countingKey(group);
+        return groups.countingKey(group);
     };
-    const int keys = m_groups.countingKeys();
+    const int keys = groups.countingKeys();
     // The list of every row is kept for good: it is not made in the filter's room.
     QList<qsizetype> room;
     FilterResult all;
@@ -682,6 +756,7 @@ FilterResult SavedTable::readEveryRow(bool* blankPhrase) const
 
 void SavedTable::ClearFilters()
 {
+    takeReadAhead();
     const bool onlyPlaceholder = isPlaceholder();
     beginResetModel();
     m_filterColumns.clear();
@@ -761,6 +836,7 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
 {
     if (keys.isEmpty() || m_rows.size() < 2)
         return;
+    takeReadAhead();
     // Groups are few: rank them once, letter case ignored.
     std::vector<int> groupRank;
     if (std::any_of(keys.begin(), keys.end(),

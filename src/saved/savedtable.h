@@ -12,7 +12,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <stop_token>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -249,6 +252,13 @@ public:
     // empty cells last in either order, equal rows keeping their order.
     void sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys);
 
+    // Starts making, on a thread of its own, what the filter and the sort of
+    // a large table need: the filter's copy of the phrases, the list of every
+    // row and their working room. The table does it itself a moment after
+    // each change of 50,000 rows or more; the filter and the sort take what
+    // was made, waiting for the rest of it, unless the rows changed since.
+    void readAhead();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -279,11 +289,15 @@ private:
     const PlainPhrases& readPlainPhrases() const;
     // Every row in order with their groups counted, as ClearFilters shows
     // them; *blankPhrase tells whether any phrase is blank.
-    FilterResult readEveryRow(bool* blankPhrase) const;
-    // What a large table's filter and sort need, made ahead while the user
-    // looks: the filter's copy of the phrases, the list of every row and the
-    // sort's room.
-    void readAhead();
+    FilterResult readEveryRow(bool* blankPhrase) const
+    {
+        return everyRowOf(m_rows, m_filterMemory.plainPhrases(), m_groups, blankPhrase);
+    }
+    static FilterResult everyRowOf(const ChunkedList<Row>& rows, const PlainPhrases& plain,
+                                   const GroupNames& groups, bool* blankPhrase);
+    // Takes what readAhead() made, first waiting for the rest of it, unless
+    // the rows changed since it began.
+    void takeReadAhead();
 
     ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
@@ -305,4 +319,10 @@ private:
         std::vector<Row> spareRows;
     };
     SortRoom m_sortRoom;
+
+    // What readAhead() makes, with what it is made from.
+    struct Ahead;
+    std::shared_ptr<Ahead> m_ahead;       // made for the rows of its edition, until taken
+    std::atomic<bool> m_aheadDone = true; // the thread's work has ended
+    std::jthread m_aheadThread;           // last: joined before anything it may touch goes
 };

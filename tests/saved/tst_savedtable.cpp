@@ -77,6 +77,8 @@ private Q_SLOTS:
     void growthRefusedOnceTheRowsChanged_data();
     void growthRefusedOnceTheRowsChanged();
     void growthTakenUnderANewFilter();
+    void readAheadAnswersAsWithout_data();
+    void readAheadAnswersAsWithout();
 };
 
 void TestSavedTable::emptyTable()
@@ -809,6 +811,59 @@ void TestSavedTable::growthTakenUnderANewFilter()
     QCOMPARE(table.totalRows(), 4);
     table.ClearFilters();
     QCOMPARE(shownRows(table), (QStringList{"g|red", "|blue", "|green", "|black"}));
+}
+
+// What is read ahead on another thread is only used for the rows it was
+// read from: whatever happens after it began, the table answers as one that
+// never read ahead.
+void TestSavedTable::readAheadAnswersAsWithout_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("append") << "append";
+    QTest::newRow("sort") << "sort";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("read ahead again after a change") << "again";
+}
+
+void TestSavedTable::readAheadAnswersAsWithout()
+{
+    QFETCH(QString, change);
+    QStringList texts;
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("g%1|phrase %2").arg(i % 9).arg((i * 7919) % 4001);
+    texts << QStringLiteral("Été|élan") << QStringLiteral("|<b>bold</b> phrase")
+          << QStringLiteral("g1| ");
+    const auto steps = [&](SavedTable& table, bool ahead) {
+        table.setRows(rowsOf(texts), {});
+        if (ahead)
+            table.readAhead();
+        if (change == u"append") {
+            table.appendRows(rowsOf({"new|phrase 17", "|<i>phrase</i>", "Été|ÉLAN 2"}));
+        } else if (change == u"sort") {
+            table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+        } else if (change == u"delete") {
+            table.deleteRows(5, 900);
+        } else if (change == u"again") {
+            table.append("late", "phrase late");
+            if (ahead)
+                table.readAhead();
+        }
+        QStringList seen;
+        for (const QString& typed : QStringList{"phrase 1", "ph", "élan", "bold", "*7", "g1"}) {
+            table.applyFilter(typed, both);
+            seen << typed << shownRows(table) << QString::number(table.groupCount());
+        }
+        table.ClearFilters();
+        seen << shownRows(table) << QString::number(table.groupCount());
+        table.sortRows({{SavedTable::GroupColumn, Qt::AscendingOrder},
+                        {SavedTable::PhraseColumn, Qt::AscendingOrder}});
+        seen << allRows(table);
+        return seen;
+    };
+    SavedTable ahead;
+    SavedTable without;
+    QCOMPARE(steps(ahead, true), steps(without, false));
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)
