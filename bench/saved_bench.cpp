@@ -408,6 +408,27 @@ void HeaderClickSort(benchmark::State& state)
     }
 }
 
+// The same while a save still writes the rows as they were before the click:
+// the rows are shared with its snapshot, which must keep them.
+void HeaderClickSortWhileSaving(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    bool ascending = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto writing = std::make_unique<SavedTable::Snapshot>(table.snapshot());
+        state.ResumeTiming();
+        table.sortRows(
+            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+        ascending = !ascending;
+        state.PauseTiming();
+        writing.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Heap held by a table read from the data file, against the UTF-16 size of
 // its texts.
 void MemoryHeld(benchmark::State& state)
@@ -455,6 +476,7 @@ TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
 TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);
+TORVANE_BENCH(HeaderClickSortWhileSaving);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);
 
 // The saver hands results back through the event loop.

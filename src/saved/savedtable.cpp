@@ -413,11 +413,11 @@ void SavedTable::readAhead()
         if (room.size() < m_rows.size())
             room.resize(m_rows.size());
         const size_t rows = size_t(m_rows.size());
-        if (m_sortRoom.spareRows.size() < rows) {
+        if (m_sortRoom.items.size() < rows) {
             m_sortRoom.items.resize(rows);
             m_sortRoom.spareItems.resize(rows);
-            m_sortRoom.spareRows.resize(rows);
         }
+        m_sortRoom.rows.prepare(m_rows.size());
     } catch (const std::bad_alloc&) {
         // Nothing is lost: the filter and the sort make what they need when
         // they need it.
@@ -719,7 +719,12 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     m_shown = std::move(order);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
-    gatherIntoOrder(m_rows, items, m_sortRoom.spareRows);
+    // A row copied out of a chunk a save still holds counts one more user of
+    // its phrase, in the count just before the text: asked for early, as the
+    // rows are.
+    gatherIntoOrder(m_rows, items, m_sortRoom.rows, [](const Row& row) {
+        __builtin_prefetch(reinterpret_cast<const char*>(row.phrase.constData()) - 16, 1);
+    });
     endResetModel();
     Q_EMIT rowsChanged();
 }

@@ -248,7 +248,7 @@ private:
     {
         std::vector<SortItem> items;
         std::vector<SortItem> spareItems;
-        std::vector<Row> spareRows;
+        ChunkedList<Row>::Room rows;
     };
     SortRoom m_sortRoom;
 };

@@ -614,6 +614,9 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken_data()
     QTest::newRow("clear") << 3;
     QTest::newRow("import") << 4;
     QTest::newRow("filter then clear filters") << 5;
+    // The second sort works in the room the first left, the first having
+    // left the snapshot's chunks to it.
+    QTest::newRow("sort twice") << 6;
 }
 
 void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
@@ -648,6 +651,10 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
     case 5:
         table.applyFilter("phrase 1", both);
         table.ClearFilters();
+        break;
+    case 6:
+        table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+        table.sortRows({{SavedTable::GroupColumn, Qt::AscendingOrder}});
         break;
     }
     QVERIFY(allRows(table) != before);
