@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -332,6 +333,29 @@ void AddPhraseWindowThread(benchmark::State& state)
     }
 }
 
+// The pause an Add causes on the window's thread a moment later, when the
+// table makes ahead what its filter and sort need: the event loop's turn
+// that runs it, once it is due.
+void PauseAfterAdd(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    const auto turnWhenDue = [] {
+        QThread::msleep(150);
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    turnWhenDue();
+    int serial = 0;
+    for (auto _ : state) {
+        table.append(QStringLiteral("group"), QStringLiteral("added phrase %1").arg(++serial));
+        state.SetIterationTime(turnWhenDue());
+    }
+}
+
 // Add a phrase until the data file holds it (written, synced and renamed
 // over the old file), against F2s of the same bytes.
 void AddPhraseUntilInFile(benchmark::State& state)
@@ -473,6 +497,7 @@ TORVANE_BENCH(AddPhrase);
 // Each iteration waits for a whole write: a fixed count keeps the run short.
 TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20);
 TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
+TORVANE_BENCH(PauseAfterAdd)->UseManualTime()->Iterations(10);
 TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);

@@ -29,7 +29,8 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
     connect(this, &SavedTable::rowsChanged, this, [this] {
-        m_filterMemory.forget();
+        if (!m_memoryExtended)
+            m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
         // the grid has shown the change.
         if (m_rows.size() >= kReadAheadRows && QAbstractEventDispatcher::instance())
@@ -272,6 +273,16 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         return;
     }
     const int first = int(m_shown.size());
+    const qsizetype firstIndex = m_rows.size();
+    const int keysBefore = m_groups.countingKeys();
+    // Forgotten and taken out first: the shown rows share their list with
+    // them, and then grow where they lie instead of being copied.
+    m_filterMemory.forgetAnswers();
+    FilterResult all = m_filterMemory.takeEveryRow();
+    const bool allShown =
+        all.rows.constData() == m_shown.constData() && all.rows.size() == m_shown.size();
+    if (allShown)
+        all.rows = {};
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
     m_shown.reserve(m_shown.size() + rows.size());
@@ -282,7 +293,14 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
             m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
+    try {
+        extendFilterMemory(firstIndex, keysBefore, std::move(all), allShown);
+        m_memoryExtended = true;
+    } catch (const std::bad_alloc&) {
+        // Forgotten below, and made again when needed.
+    }
     Q_EMIT rowsChanged();
+    m_memoryExtended = false;
 }
 
 int SavedTable::appendNewPhrases(const QStringList& phrases)
@@ -399,6 +417,61 @@ const PlainPhrases& SavedTable::readPlainPhrases() const
     return plain;
 }
 
+void SavedTable::extendFilterMemory(qsizetype first, int keysBefore, FilterResult all,
+                                    bool allShown)
+{
+    // At a million rows, making these again would pause the window a moment
+    // after every Add.
+    const auto& rows = std::as_const(m_rows);
+    PlainPhrases& plain = m_filterMemory.plainPhrases();
+    if (plain.isBuilt() && plain.size() == first) {
+        plain.append(rows.size() - first, [&](qsizetype i) {
+            const Row& row = rows[first + i];
+            return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+        });
+    } else {
+        plain.clear();
+    }
+
+    // The list of every row holds while no phrase is blank, since the
+    // filter's removal would take such a row away.
+    if (all.groups < 0 || (!allShown && all.rows.size() != first))
+        return;
+    int groups = all.groups;
+    std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
+    std::vector<int> knownKeys; // counted before: an earlier row may have them
+    for (qsizetype i = first; i < rows.size(); ++i) {
+        if (TrimView(rows[i].phrase).isEmpty())
+            return;
+        const int key = m_groups.countingKey(rows[i].group);
+        if (key < 0 || seen[size_t(key)])
+            continue;
+        seen[size_t(key)] = 1;
+        if (key >= keysBefore)
+            ++groups;
+        else
+            knownKeys.push_back(key);
+    }
+    // A group's rows may all have been deleted since its name came: the
+    // earlier rows are read, the latest first, until each key is found.
+    qsizetype missing = qsizetype(knownKeys.size());
+    for (qsizetype i = first - 1; i >= 0 && missing > 0; --i) {
+        const int key = m_groups.countingKey(rows[i].group);
+        if (key >= 0 && seen[size_t(key)] == 1) {
+            seen[size_t(key)] = 2;
+            --missing;
+        }
+    }
+    all.groups = groups + int(missing);
+    if (allShown) {
+        all.rows = m_shown;
+    } else {
+        for (qsizetype i = first; i < rows.size(); ++i)
+            all.rows.append(i);
+    }
+    m_filterMemory.rememberEveryRow(std::move(all));
+}
+
 void SavedTable::readAhead()
 {
     try {
@@ -409,13 +482,22 @@ void SavedTable::readAhead()
             if (!blank)
                 m_filterMemory.rememberEveryRow(std::move(all));
         }
+        // With room to spare beyond the rows, so that the rows an Add brings
+        // take a few pages, not all of it made anew.
+        const qsizetype rows = m_rows.size();
+        const qsizetype spare = rows + rows / 16;
         QList<qsizetype>& room = m_filterMemory.room();
-        if (room.size() < m_rows.size())
-            room.resize(m_rows.size());
-        const size_t rows = size_t(m_rows.size());
-        if (m_sortRoom.items.size() < rows) {
-            m_sortRoom.items.resize(rows);
-            m_sortRoom.spareItems.resize(rows);
+        if (room.size() < rows) {
+            if (room.capacity() < rows)
+                room.reserve(spare);
+            room.resize(rows);
+        }
+        for (std::vector<SortItem>* items : {&m_sortRoom.items, &m_sortRoom.spareItems}) {
+            if (items->size() < size_t(rows)) {
+                if (items->capacity() < size_t(rows))
+                    items->reserve(size_t(spare));
+                items->resize(size_t(rows));
+            }
         }
         m_sortRoom.rows.prepare(m_rows.size());
     } catch (const std::bad_alloc&) {
