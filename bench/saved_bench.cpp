@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -341,6 +342,29 @@ void AddPhraseWindowThread(benchmark::State& state)
     }
 }
 
+// The pause an Add causes on the window's thread a moment later, when the
+// table makes ahead what its filter and sort need: the event loop's turn
+// that runs it, once it is due.
+void PauseAfterAdd(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    const auto turnWhenDue = [] {
+        QThread::msleep(150);
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    turnWhenDue();
+    int serial = 0;
+    for (auto _ : state) {
+        table.append(QStringLiteral("group"), QStringLiteral("added phrase %1").arg(++serial));
+        state.SetIterationTime(turnWhenDue());
+    }
+}
+
 // Add a phrase until the data file holds it (written, synced and renamed
 // over the old file), against F2s of the same bytes.
 void AddPhraseUntilInFile(benchmark::State& state)
@@ -417,6 +441,27 @@ void HeaderClickSort(benchmark::State& state)
     }
 }
 
+// The same while a save still writes the rows as they were before the click:
+// the rows are shared with its snapshot, which must keep them.
+void HeaderClickSortWhileSaving(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    bool ascending = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto writing = std::make_unique<SavedTable::Snapshot>(table.snapshot());
+        state.ResumeTiming();
+        table.sortRows(
+            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+        ascending = !ascending;
+        state.PauseTiming();
+        writing.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Heap held by a table read from the data file, against the UTF-16 size of
 // its texts.
 void MemoryHeld(benchmark::State& state)
@@ -461,9 +506,11 @@ TORVANE_BENCH(AddPhrase);
 // Each iteration waits for a whole write: a fixed count keeps the run short.
 TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20);
 TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
+TORVANE_BENCH(PauseAfterAdd)->UseManualTime()->Iterations(10);
 TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(HeaderClickSort);
+TORVANE_BENCH(HeaderClickSortWhileSaving);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);
 
 // The saver hands results back through the event loop.

@@ -54,6 +54,96 @@ public:
         return std::move(item);
     }
 
+    // Room that reorder() gathers the items in, kept by callers that reorder
+    // again: fresh memory, handed out page by page, costs more than moving
+    // the items.
+    class Room
+    {
+    public:
+        // Whether prepare(count) would find everything made.
+        bool holds(qsizetype count) const
+        {
+            const size_t chunks = size_t((count + kChunkSize - 1) / kChunkSize);
+            if (m_chunks.size() < chunks)
+                return false;
+            for (size_t k = 0; k < chunks; ++k) {
+                if (m_chunks[k].capacity() == 0)
+                    return false;
+            }
+            return true;
+        }
+
+        // Makes the room for count items now, so that the next reorder
+        // touches no fresh memory.
+        void prepare(qsizetype count)
+        {
+            const size_t chunks = size_t((count + kChunkSize - 1) / kChunkSize);
+            if (m_chunks.size() < chunks)
+                m_chunks.resize(chunks);
+            for (size_t k = 0; k < chunks; ++k) {
+                if (m_chunks[k].capacity() == 0)
+                    m_chunks[k].resize(size_t(kChunkSize));
+            }
+        }
+
+    private:
+        friend class ChunkedList;
+        std::vector<std::vector<T>> m_chunks; // empty where a list took one
+    };
+
+    // Puts the items in a new order: place k gets the item that was at
+    // from(k), each place from 0 to size() - 1 named once. An item is moved
+    // out of a chunk this list alone holds and copied out of a shared one,
+    // so a copy keeps its items while the list copies no whole chunk. The
+    // reads jump about the list but none waits for another, so they overlap,
+    // the more so as items a few places ahead are asked for early;
+    // ahead(item) asks early for what copying the item reads beyond it.
+    template <typename From, typename Ahead> void reorder(From from, Room& room, Ahead ahead)
+    {
+        constexpr qsizetype kAhead = 16;
+        const size_t chunks = m_chunks.size();
+        if (room.m_chunks.size() < chunks)
+            room.m_chunks.resize(chunks);
+        for (size_t c = 0; c < chunks; ++c) {
+            std::vector<T>& into = room.m_chunks[c];
+            into.reserve(size_t(kChunkSize));
+            into.resize(m_chunks[c]->size());
+            const qsizetype first = qsizetype(c) * kChunkSize;
+            for (size_t j = 0; j < into.size(); ++j) {
+                const qsizetype k = first + qsizetype(j);
+                if (k + kAhead < m_size)
+                    __builtin_prefetch(&(*this)[from(k + kAhead)]);
+                if (k + kAhead / 2 < m_size) {
+                    const qsizetype soon = from(k + kAhead / 2);
+                    if (m_chunks[size_t(soon / kChunkSize)].use_count() != 1)
+                        ahead((*this)[soon]);
+                }
+                const qsizetype i = from(k);
+                const auto& chunk = m_chunks[size_t(i / kChunkSize)];
+                T& item = (*chunk)[size_t(i % kChunkSize)];
+                if (chunk.use_count() == 1)
+                    into[j] = std::move(item);
+                else
+                    into[j] = item;
+            }
+        }
+        // A chunk of its own keeps its identity and swaps its items with the
+        // room's; a shared one is left to its copy, which frees it on its own
+        // thread when done, and the list takes the room's items in a new
+        // chunk, whose identity no reader has seen.
+        for (size_t c = 0; c < chunks; ++c) {
+            auto& mine = m_chunks[c];
+            auto& spare = room.m_chunks[c];
+            if (mine.use_count() == 1) {
+                mine->swap(spare);
+            } else {
+                mine = std::make_shared<std::vector<T>>(std::move(spare));
+                spare = {};
+            }
+            ++m_editions[c];
+        }
+    }
+
     void clear()
     {
         m_chunks.clear();

@@ -73,8 +73,13 @@ void FilterMemory::rememberGroups(const QList<qsizetype>& shown, int groups)
 
 void FilterMemory::forget()
 {
-    m_answers.clear();
+    forgetAnswers();
     m_everyRow = {};
-    m_counted = {};
     m_plain.clear();
+}
+
+void FilterMemory::forgetAnswers()
+{
+    m_answers.clear();
+    m_counted = {};
 }

@@ -44,6 +44,8 @@ public:
     // Every row, as the filter's removal left them: no blank phrase among them.
     const FilterResult* everyRow() const { return m_everyRow.groups < 0 ? nullptr : &m_everyRow; }
     void rememberEveryRow(FilterResult all) { m_everyRow = std::move(all); }
+    // The list of every row taken out, to be extended and remembered again.
+    FilterResult takeEveryRow() { return std::exchange(m_everyRow, {}); }
 
     // The distinct groups of these shown rows when counted before, or -1.
     int groupsOf(const QList<qsizetype>& shown) const;
@@ -61,6 +63,9 @@ public:
     // The rows changed: nothing remembered holds any more (the room, which
     // holds nothing, stays).
     void forget();
+    // Rows were appended: the answers and counts no longer hold, but what is
+    // kept of every row is still true of the rows before.
+    void forgetAnswers();
 
 private:
     static constexpr int kAnswers = 6;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saved/chunkedlist.h"
+
 #include <QList>
 #include <QStringView>
 #include <QtGlobal>
@@ -54,32 +56,27 @@ template <typename Less> void settleTies(std::vector<SortItem>& items, Less less
     }
 }
 
-// A row for changing: lists that share their storage say so with modify().
-template <typename Rows> auto& rowToChange(Rows& rows, qsizetype i)
-{
-    if constexpr (requires { rows.modify(i); })
-        return rows.modify(i);
-    else
-        return rows[i];
-}
-
 // Moves rows so that place k holds the row that was at items[k].index: first
-// every row into spare in its new order, then back. The reads jump about the
-// table but none waits for another, so they overlap, the more so as rows a
-// few places ahead are asked for early; spare is kept by callers that sort
-// again, and is left holding moved-from rows. One thread only: changing a
-// row may change what the list keeps of its storage.
+// every row into spare in its new order, then back; spare is kept by callers
+// that sort again, and is left holding moved-from rows.
 template <typename Rows, typename Row>
 void gatherIntoOrder(Rows& rows, const std::vector<SortItem>& items, std::vector<Row>& spare)
 {
     if (spare.size() < items.size())
         spare.resize(items.size());
-    constexpr size_t kAhead = 16;
-    for (size_t k = 0; k < items.size(); ++k) {
-        if (k + kAhead < items.size())
-            __builtin_prefetch(&std::as_const(rows)[qsizetype(items[k + kAhead].index)]);
-        spare[k] = std::move(rowToChange(rows, qsizetype(items[k].index)));
-    }
     for (size_t k = 0; k < items.size(); ++k)
-        rowToChange(rows, qsizetype(k)) = std::move(spare[k]);
+        spare[k] = std::move(rows[qsizetype(items[k].index)]);
+    for (size_t k = 0; k < items.size(); ++k)
+        rows[qsizetype(k)] = std::move(spare[k]);
+}
+
+// The same for the table's chunked rows, in room the table keeps. Chunks a
+// background save still holds are neither copied whole nor changed; ahead
+// is as ChunkedList::reorder's. One thread only: what the list keeps of its
+// chunks changes.
+template <typename Row, typename Ahead>
+void gatherIntoOrder(ChunkedList<Row>& rows, const std::vector<SortItem>& items,
+                     typename ChunkedList<Row>::Room& room, Ahead ahead)
+{
+    rows.reorder([&items](qsizetype k) { return qsizetype(items[size_t(k)].index); }, room, ahead);
 }

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <new>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,11 @@ public:
     // by several threads at once, so row must only read. An exception leaves
     // the copy cleared.
     template <typename Read> void build(qsizetype count, const Read& row);
+
+    // Adds count rows after the last as build() would have read them, row(i)
+    // telling of row size() + i. Should memory run out, the copy is left
+    // cleared, to be built again when the filter needs it.
+    template <typename Read> void append(qsizetype count, const Read& row);
 
     // The kinds of character a lowered text holds, a bit each: the letters,
     // the digits and the blank have a bit of their own, every other
@@ -140,4 +147,23 @@ template <typename Read> void PlainPhrases::build(qsizetype count, const Read& r
     });
     m_rows = count;
     m_built = true;
+}
+
+template <typename Read> void PlainPhrases::append(qsizetype count, const Read& row)
+{
+    if (!m_built || m_parts.empty())
+        return;
+    try {
+        // The last part grows: its end and padding move behind the new rows.
+        Part& part = m_parts.back();
+        part.text.resize(part.text.size() - size_t(kPadding));
+        part.starts.pop_back();
+        for (qsizetype i = 0; i < count; ++i)
+            part.add(row(i));
+        part.starts.push_back(quint32(part.text.size()));
+        part.text.append(size_t(kPadding), '\0');
+        m_rows += count;
+    } catch (const std::bad_alloc&) {
+        clear();
+    }
 }

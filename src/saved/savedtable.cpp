@@ -31,7 +31,8 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
     clearRows();
     connect(this, &SavedTable::rowsChanged, this, [this] {
         ++m_edition;
-        m_filterMemory.forget();
+        if (!m_memoryExtended)
+            m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
         // the grid has shown the change.
         if (m_rows.size() >= kReadAheadRows && QAbstractEventDispatcher::instance())
@@ -400,6 +401,16 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         return;
     }
     const int first = int(m_shown.size());
+    const qsizetype firstIndex = m_rows.size();
+    const int keysBefore = m_groups.countingKeys();
+    // Forgotten and taken out first: the shown rows share their list with
+    // them, and then grow where they lie instead of being copied.
+    m_filterMemory.forgetAnswers();
+    FilterResult all = m_filterMemory.takeEveryRow();
+    const bool allShown =
+        all.rows.constData() == m_shown.constData() && all.rows.size() == m_shown.size();
+    if (allShown)
+        all.rows = {};
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
     m_shown.reserve(m_shown.size() + rows.size());
@@ -410,7 +421,14 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
             m_phrases.insert(m_rows.back().phrase);
     }
     endInsertRows();
+    try {
+        extendFilterMemory(firstIndex, keysBefore, std::move(all), allShown);
+        m_memoryExtended = true;
+    } catch (const std::bad_alloc&) {
+        // Forgotten below, and made again when needed.
+    }
     Q_EMIT rowsChanged();
+    m_memoryExtended = false;
 }
 
 int SavedTable::appendNewPhrases(const QStringList& phrases)
@@ -527,6 +545,61 @@ const PlainPhrases& SavedTable::readPlainPhrases() const
     return plain;
 }
 
+void SavedTable::extendFilterMemory(qsizetype first, int keysBefore, FilterResult all,
+                                    bool allShown)
+{
+    // At a million rows, making these again would pause the window a moment
+    // after every Add.
+    const auto& rows = std::as_const(m_rows);
+    PlainPhrases& plain = m_filterMemory.plainPhrases();
+    if (plain.isBuilt() && plain.size() == first) {
+        plain.append(rows.size() - first, [&](qsizetype i) {
+            const Row& row = rows[first + i];
+            return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+        });
+    } else {
+        plain.clear();
+    }
+
+    // The list of every row holds while no phrase is blank, since the
+    // filter's removal would take such a row away.
+    if (all.groups < 0 || (!allShown && all.rows.size() != first))
+        return;
+    int groups = all.groups;
+    std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
+    std::vector<int> knownKeys; // counted before: an earlier row may have them
+    for (qsizetype i = first; i < rows.size(); ++i) {
+        if (TrimView(rows[i].phrase).isEmpty())
+            return;
+        const int key = m_groups.countingKey(rows[i].group);
+        if (key < 0 || seen[size_t(key)])
+            continue;
+        seen[size_t(key)] = 1;
+        if (key >= keysBefore)
+            ++groups;
+        else
+            knownKeys.push_back(key);
+    }
+    // A group's rows may all have been deleted since its name came: the
+    // earlier rows are read, the latest first, until each key is found.
+    qsizetype missing = qsizetype(knownKeys.size());
+    for (qsizetype i = first - 1; i >= 0 && missing > 0; --i) {
+        const int key = m_groups.countingKey(rows[i].group);
+        if (key >= 0 && seen[size_t(key)] == 1) {
+            seen[size_t(key)] = 2;
+            --missing;
+        }
+    }
+    all.groups = groups + int(missing);
+    if (allShown) {
+        all.rows = m_shown;
+    } else {
+        for (qsizetype i = first; i < rows.size(); ++i)
+            all.rows.append(i);
+    }
+    m_filterMemory.rememberEveryRow(std::move(all));
+}
+
 struct SavedTable::Ahead
 {
     // Made from: the rows share their chunks with the table's until it
@@ -534,36 +607,48 @@ struct SavedTable::Ahead
     ChunkedList<Row> rows;
     GroupNames groups;
     quint64 edition = 0;
-    bool filterRoom = false; // the table's rooms are too small for the rows
-    bool sortRoom = false;
+    // What the table lacks.
+    bool plainWanted = false;
+    bool everyRowWanted = false;
+    bool filterRoomWanted = false;
+    bool sortRoomWanted = false;
 
     PlainPhrases plain;
     FilterResult everyRow;
     bool blank = false;
     QList<qsizetype> room;
-    SortRoom sortRooms;
+    SortRoom sortRoom;
     bool made = false;
 
     void make(std::stop_token stop)
     {
         try {
             const auto& all = std::as_const(rows);
-            const size_t count = size_t(all.size());
-            plain.build(all.size(), [&](qsizetype i) {
-                const Row& row = all[i];
-                return PlainPhrases::Source{row.phrase, row.tagged, row.group};
-            });
+            if (plainWanted) {
+                plain.build(all.size(), [&](qsizetype i) {
+                    const Row& row = all[i];
+                    return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+                });
+            }
             if (stop.stop_requested())
                 return;
-            everyRow = everyRowOf(all, plain, groups, &blank);
-            // Fresh memory is touched here rather than by the window's first
-            // key or click.
-            if (filterRoom)
-                room.resize(all.size());
-            if (sortRoom) {
-                sortRooms.items.resize(count);
-                sortRooms.spareItems.resize(count);
-                sortRooms.spareRows.resize(count);
+            if (everyRowWanted)
+                everyRow = everyRowOf(all, plain, groups, &blank);
+            // Fresh memory is touched here rather than at the window's next
+            // key or click, with room to spare beyond the rows, so that the
+            // rows an Add brings take a few pages, not all of it made anew.
+            const qsizetype count = all.size();
+            const qsizetype spare = count + count / 16;
+            if (filterRoomWanted) {
+                room.reserve(spare);
+                room.resize(count);
+            }
+            if (sortRoomWanted) {
+                for (std::vector<SortItem>* items : {&sortRoom.items, &sortRoom.spareItems}) {
+                    items->reserve(size_t(spare));
+                    items->resize(size_t(count));
+                }
+                sortRoom.rows.prepare(count);
             }
             made = true;
         } catch (const std::bad_alloc&) {
@@ -576,10 +661,10 @@ struct SavedTable::Ahead
 void SavedTable::readAhead()
 {
     if (m_aheadThread.joinable()) {
-        // Work for rows that have changed since may still run: it is not
-        // waited for here, on the window's thread, but tried again later.
         if (m_ahead && m_ahead->edition == m_edition)
             return;
+        // Work for rows that have changed since may still run: it is not
+        // waited for here, on the window's thread, but tried again later.
         if (!m_aheadDone.load()) {
             if (QAbstractEventDispatcher::instance())
                 QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
@@ -588,12 +673,24 @@ void SavedTable::readAhead()
         m_aheadThread.join();
         m_ahead.reset();
     }
-    const size_t rows = size_t(m_rows.size());
+    // Room that takes more rows in the pages it holds grows here at once.
+    const qsizetype rows = m_rows.size();
+    QList<qsizetype>& room = m_filterMemory.room();
+    if (room.size() < rows && room.capacity() >= rows)
+        room.resize(rows);
+    bool sortRoomReady = m_sortRoom.rows.holds(rows);
+    for (std::vector<SortItem>* items : {&m_sortRoom.items, &m_sortRoom.spareItems}) {
+        if (items->size() < size_t(rows) && items->capacity() >= size_t(rows))
+            items->resize(size_t(rows));
+        sortRoomReady = sortRoomReady && items->size() >= size_t(rows);
+    }
     auto ahead = std::make_shared<Ahead>();
-    ahead->filterRoom = m_filterMemory.room().size() < m_rows.size();
-    ahead->sortRoom = m_sortRoom.spareRows.size() < rows;
-    if (m_filterMemory.plainPhrases().isBuilt() && m_filterMemory.everyRow() &&
-        !ahead->filterRoom && !ahead->sortRoom)
+    ahead->plainWanted = !m_filterMemory.plainPhrases().isBuilt();
+    ahead->everyRowWanted = !m_filterMemory.everyRow();
+    ahead->filterRoomWanted = room.size() < rows;
+    ahead->sortRoomWanted = !sortRoomReady;
+    if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->filterRoomWanted &&
+        !ahead->sortRoomWanted)
         return;
     ahead->rows = m_rows;
     ahead->groups = m_groups;
@@ -616,14 +713,14 @@ void SavedTable::takeReadAhead()
     m_aheadThread.join();
     if (!ahead->made)
         return;
-    if (!m_filterMemory.plainPhrases().isBuilt())
+    if (ahead->plainWanted && !m_filterMemory.plainPhrases().isBuilt())
         m_filterMemory.plainPhrases() = std::move(ahead->plain);
-    if (!m_filterMemory.everyRow() && !ahead->blank)
+    if (ahead->everyRowWanted && !m_filterMemory.everyRow() && !ahead->blank)
         m_filterMemory.rememberEveryRow(std::move(ahead->everyRow));
-    if (m_filterMemory.room().size() < ahead->room.size())
+    if (ahead->filterRoomWanted && m_filterMemory.room().size() < ahead->room.size())
         m_filterMemory.room() = std::move(ahead->room);
-    if (m_sortRoom.spareRows.size() < ahead->sortRooms.spareRows.size())
-        m_sortRoom = std::move(ahead->sortRooms);
+    if (ahead->sortRoomWanted)
+        m_sortRoom = std::move(ahead->sortRoom);
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
@@ -923,7 +1020,12 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     m_shown = std::move(order);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
-    gatherIntoOrder(m_rows, items, m_sortRoom.spareRows);
+    // A row copied out of a chunk a save still holds counts one more user of
+    // its phrase, in the count just before the text: asked for early, as the
+    // rows are.
+    gatherIntoOrder(m_rows, items, m_sortRoom.rows, [](const Row& row) {
+        __builtin_prefetch(reinterpret_cast<const char*>(row.phrase.constData()) - 16, 1);
+    });
     endResetModel();
     Q_EMIT rowsChanged();
 }

@@ -298,6 +298,11 @@ private:
     // Takes what readAhead() made, first waiting for the rest of it, unless
     // the rows changed since it began.
     void takeReadAhead();
+    // Rows were appended from first on, when the groups had keysBefore
+    // counting keys: what the filter keeps of every row is extended to them.
+    // all is the list of every row, taken out before the shown rows grew;
+    // allShown tells whether the shown rows were that list.
+    void extendFilterMemory(qsizetype first, int keysBefore, FilterResult all, bool allShown);
 
     ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
@@ -308,15 +313,17 @@ private:
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
 
-    // The filter's recent answers and counts; forgotten whenever the rows change.
+    // The filter's recent answers and counts; forgotten whenever the rows
+    // change, but while appended rows are told of, which extended it.
     mutable FilterMemory m_filterMemory;
+    bool m_memoryExtended = false;
     // Room a sort works in, kept for the next sort: fresh memory, handed out
     // page by page, costs more than sorting a large table.
     struct SortRoom
     {
         std::vector<SortItem> items;
         std::vector<SortItem> spareItems;
-        std::vector<Row> spareRows;
+        ChunkedList<Row>::Room rows;
     };
     SortRoom m_sortRoom;
 

@@ -1,4 +1,5 @@
 #include "saved/casefold.h"
+#include "saved/chunkedlist.h"
 #include "saved/phrasesort.h"
 
 #include <QList>
@@ -6,6 +7,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::vector<quint64>)
 
@@ -22,6 +25,8 @@ private Q_SLOTS:
     void radixSortIsStable();
     void settleTiesSortsOnlyWithinRuns();
     void gatherIntoOrder();
+    void gatherChunkedRowsKeepsCopies_data();
+    void gatherChunkedRowsKeepsCopies();
 };
 
 void TestPhraseSort::leadOrdersAsFoldedText_data()
@@ -158,6 +163,77 @@ void TestPhraseSort::gatherIntoOrder()
     std::vector<SortItem> same{{0, 0}, {0, 1}};
     ::gatherIntoOrder(kept, same, spare);
     QCOMPARE(kept, (QList<QString>{"x", "y"}));
+}
+
+// The table's rows are shared with the copy a background save writes, and a
+// sort works in room left by the sort before: it must leave every copy its
+// rows, and give every chunk it changed an identity or edition that a reader
+// has not seen with other rows.
+void TestPhraseSort::gatherChunkedRowsKeepsCopies_data()
+{
+    QTest::addColumn<bool>("heldOverFirst");
+    QTest::addColumn<bool>("heldOverSecond");
+    QTest::newRow("no copy held") << false << false;
+    QTest::newRow("copy held over the first sort") << true << false;
+    QTest::newRow("copy held over the second sort") << false << true;
+    QTest::newRow("copies held over both sorts") << true << true;
+}
+
+void TestPhraseSort::gatherChunkedRowsKeepsCopies()
+{
+    QFETCH(bool, heldOverFirst);
+    QFETCH(bool, heldOverSecond);
+    using Rows = ChunkedList<QString>;
+    // Two full chunks and part of a third.
+    const qsizetype n = 2 * Rows::kChunkSize + 1000;
+    Rows rows;
+    std::vector<QString> model;
+    for (qsizetype i = 0; i < n; ++i) {
+        rows.append(QStringLiteral("row %1").arg(i));
+        model.push_back(rows.back());
+    }
+    Rows::Room room;
+    std::vector<Rows> copies;
+    const auto sort = [&](bool held, qsizetype shift) {
+        // Reversed, then turned by shift: rows cross from chunk to chunk.
+        std::vector<SortItem> items(static_cast<size_t>(n));
+        for (qsizetype k = 0; k < n; ++k)
+            items[size_t(k)] = {0, quint32((2 * n - 1 - k + shift) % n)};
+        if (held)
+            copies.push_back(rows);
+        std::vector<std::pair<const void*, quint64>> seen;
+        for (qsizetype k = 0; k < rows.chunkCount(); ++k)
+            seen.emplace_back(rows.sharedChunk(k).get(), rows.chunkEdition(k));
+        ::gatherIntoOrder(rows, items, room, [](const QString&) {});
+        std::vector<QString> sorted(static_cast<size_t>(n));
+        for (qsizetype k = 0; k < n; ++k)
+            sorted[size_t(k)] = model[items[size_t(k)].index];
+        model = std::move(sorted);
+        QCOMPARE(rows.size(), n);
+        for (qsizetype k = 0; k < n; ++k)
+            QCOMPARE(rows[k], model[size_t(k)]);
+        for (qsizetype k = 0; k < rows.chunkCount(); ++k) {
+            QVERIFY(rows.chunkEdition(k) != seen[size_t(k)].second);
+            if (held)
+                QVERIFY(rows.sharedChunk(k).get() != seen[size_t(k)].first);
+        }
+    };
+    sort(heldOverFirst, 0);
+    if (QTest::currentTestFailed())
+        return;
+    sort(heldOverSecond, 1234);
+    if (QTest::currentTestFailed())
+        return;
+    // Each copy still holds the rows as they were when it was taken: the
+    // first the rows as made, the second those after the first sort.
+    for (const Rows& copy : copies) {
+        QCOMPARE(copy.size(), n);
+        const bool madeOrder = heldOverFirst && &copy == &copies.front();
+        for (qsizetype k = 0; k < n; ++k) {
+            const qsizetype was = madeOrder ? k : n - 1 - k;
+            QCOMPARE(copy[k], QStringLiteral("row %1").arg(was));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSort)

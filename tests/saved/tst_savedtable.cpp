@@ -57,6 +57,8 @@ private Q_SLOTS:
     void filterAnswersAsThePattern();
     void typingOnAndBackAnswersAsAFreshTable();
     void largeTableAnswersAsThePattern();
+    void appendedRowsAnswerAsAFreshTable_data();
+    void appendedRowsAnswerAsAFreshTable();
     void clearFiltersTidiesUp();
     void clearFiltersAfterBlankRowsCame();
     void counts_data();
@@ -394,6 +396,72 @@ void TestSavedTable::largeTableAnswersAsThePattern()
     }
 }
 
+// An Add extends what the filter keeps of every row (the lowered copy of the
+// phrases, the list of every row and its group count) instead of making it
+// again: answers and counts must stay those of a table made with the rows.
+void TestSavedTable::appendedRowsAnswerAsAFreshTable_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("deleteLonely"); // the only row of group "lonely" goes first
+    QTest::addColumn<bool>("filtered");     // a filter is on when the rows come
+    const auto add = [](const char* name, const QStringList& added, bool deleteLonely = false) {
+        for (const bool filtered : {false, true})
+            QTest::addRow("%s%s", name, filtered ? ", filtered" : "")
+                << added << deleteLonely << filtered;
+    };
+    add("existing group", {"group 0001|new words"});
+    add("existing group, other case and blanks", {" GROUP 0001 |new words"});
+    add("new group", {"brand new|words"});
+    add("new group twice", {"fresh|a words", "FRESH|b words"});
+    add("no group", {"|words"});
+    add("tagged", {"group 0002|<b>bold</b> words"});
+    add("non-ASCII", {QStringLiteral("|été words")});
+    add("blank phrase", {"group 0003|   "});
+    add("empty phrase among others", {"x|a words", "y|"});
+    add("group whose rows were deleted", {"Lonely|back again"}, true);
+    add("group that keeps its rows", {"Lonely|back again"});
+}
+
+void TestSavedTable::appendedRowsAnswerAsAFreshTable()
+{
+    QFETCH(QStringList, added);
+    QFETCH(bool, deleteLonely);
+    QFETCH(bool, filtered);
+    QList<SavedSearch> rows = rowsOf({"lonely|only row"}) + bigTable(3000, 7);
+    SavedTable table;
+    table.setRows(rows, {});
+    if (deleteLonely) {
+        table.deleteRows(0, 0);
+        rows.removeFirst();
+    }
+    // The copy of the phrases made, the list of every row and its groups
+    // remembered.
+    table.applyFilter("a", both);
+    table.ClearFilters();
+    QVERIFY(table.groupCount() > 0);
+    if (filtered)
+        table.applyFilter("wo", both);
+    table.appendRows(rowsOf(added));
+    rows += rowsOf(added);
+
+    SavedTable fresh;
+    fresh.setRows(rows, {});
+    if (!filtered) {
+        QCOMPARE(shownRows(table), shownRows(fresh));
+        QCOMPARE(table.groupCount(), fresh.groupCount());
+    }
+    const QStringList typing{
+        "a", "wo", "wor", QStringLiteral("é"), "bold", "<b>", "group", "0001", "lon", "x*",
+        "?", "",   "wo"};
+    for (const QString& typed : typing) {
+        table.applyFilter(typed, both);
+        fresh.applyFilter(typed, both);
+        QCOMPARE(shownRows(table), shownRows(fresh));
+        QCOMPARE(table.groupCount(), fresh.groupCount());
+        QCOMPARE(table.savedCount(), fresh.savedCount());
+    }
+}
+
 void TestSavedTable::clearFiltersAfterBlankRowsCame()
 {
     // Clearing remembers the list of every row; new rows make it stale.
@@ -622,6 +690,9 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken_data()
     QTest::newRow("import") << 4;
     QTest::newRow("filter then clear filters") << 5;
     QTest::newRow("import grown on a worker") << 6;
+    // The second sort works in the room the first left, the first having
+    // left the snapshot's chunks to it.
+    QTest::newRow("sort twice") << 7;
 }
 
 void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
@@ -663,6 +734,10 @@ void TestSavedTable::snapshotKeepsTheRowsItWasTaken()
         QVERIFY(table.takeGrowth(std::move(growth)));
         break;
     }
+    case 7:
+        table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+        table.sortRows({{SavedTable::GroupColumn, Qt::AscendingOrder}});
+        break;
     }
     QVERIFY(allRows(table) != before);
     QCOMPARE(gridRows(snapshot), before);

@@ -56,7 +56,7 @@ void TestSnapshotWriter::matchesTheGridWriter_data()
         const char* how = held ? "while a snapshot is held" : "with no snapshot held";
         for (const char* change :
              {"append to the last chunk", "append a chunk", "sort", "delete rows", "filter",
-              "new widths", "reset and other groups", "remove blank rows"})
+              "new widths", "reset and other groups", "remove blank rows", "sort twice"})
             QTest::addRow("%s %s", change, how) << QString::fromLatin1(change) << held;
     }
 }
@@ -83,6 +83,13 @@ void TestSnapshotWriter::matchesTheGridWriter()
         } else if (change == u"sort") {
             table.sortRows({{SavedTable::PhraseColumn,
                              round == 0 ? Qt::DescendingOrder : Qt::AscendingOrder}});
+        } else if (change == u"sort twice") {
+            // Written between the sorts, so the second changes chunks whose
+            // lines are kept, with the room the first left behind.
+            table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+            QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
+            table.sortRows(
+                {{SavedTable::GroupColumn, round == 0 ? Qt::AscendingOrder : Qt::DescendingOrder}});
         } else if (change == u"delete rows") {
             table.deleteRows(5000, 5100);
         } else if (change == u"filter") {
