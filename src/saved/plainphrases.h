@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <new>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,8 +150,10 @@ template <typename Read> void PlainPhrases::build(qsizetype count, const Read& r
 
 template <typename Read> void PlainPhrases::append(qsizetype count, const Read& row)
 {
-    if (!m_built || m_parts.empty())
+    if (!m_built || m_parts.empty()) {
+        clear();
         return;
+    }
     try {
         // The last part grows: its end and padding move behind the new rows.
         Part& part = m_parts.back();
