@@ -135,13 +135,19 @@ template <typename Read> void PlainPhrases::build(qsizetype count, const Read& r
         Part& part = m_parts[size_t(p)];
         part.clear();
         part.first = begin;
-        part.starts.reserve(size_t(end - begin + 1));
-        part.groups.reserve(size_t(end - begin));
-        part.held.reserve(size_t(end - begin));
-        part.kinds.reserve(size_t(end - begin));
+        // The last part has room to spare for the rows Adds append: else the
+        // first Add after a build would copy all of it into fresh memory.
+        const size_t rows = size_t(end - begin);
+        const size_t room = rows + (p == parts - 1 ? rows / 16 : 0);
+        part.starts.reserve(room + 1);
+        part.groups.reserve(room);
+        part.held.reserve(room);
+        part.kinds.reserve(room);
         for (qsizetype i = begin; i < end; ++i)
             part.add(row(i));
         part.starts.push_back(quint32(part.text.size()));
+        if (p == parts - 1)
+            part.text.reserve(part.text.size() + part.text.size() / 16);
         part.text.append(size_t(kPadding), '\0');
     });
     m_rows = count;
