@@ -32,6 +32,9 @@ rows = [
     ("Add one phrase: the window's part", "AddPhraseWindowThread", None, None, 16.0),
     ("Add one phrase: until the file holds it", "AddPhraseUntilInFile", "ratio_to_F2s", 1.2, None),
     ("Header-click sort (the table alone)", "HeaderClickSort", None, None, 100.0),
+    ("Header-click sort while the last save is written (the table alone)",
+     "HeaderClickSortWhileSaving", None, None, 100.0),
+    ("The window's pause a moment after an Add (read-ahead)", "PauseAfterAdd", None, None, 16.0),
 ]
 print("| Operation | 100,000 rows | 1,000,000 rows | 1M / 100k | Floor at 1M | Ratio to floor | Goal | Met |")
 print("|---|---|---|---|---|---|---|---|")
@@ -59,6 +62,10 @@ for label, op, floor, limit, absolute in rows:
         met = met and big <= absolute
     cells += ["; ".join(goals + ["growth ≤ 12"]), "yes" if met else "**no**"]
     print("| " + " | ".join(cells) + " |")
+print(f"| Import: the window's part (taking the grown table) | "
+      f"{counters[('ImportText', SMALL)]['window_ms']:.2f} ms | "
+      f"{counters[('ImportText', BIG)]['window_ms']:.2f} ms | | | | ≤ 16 ms | "
+      f"{'yes' if counters[('ImportText', BIG)]['window_ms'] <= 16 else '**no**'} |")
 for n in (SMALL, BIG):
     b = counters[("MemoryHeld", n)]
     goal = "≤ 2.5 × text at 1M" if n == BIG else "(the goal is at 1M)"
