@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,9 +36,21 @@ template <typename Work> void splitWork(qsizetype count, int parts, const Work& 
         }
     };
     std::vector<std::thread> helpers;
-    for (int part = 1; part < parts; ++part)
-        helpers.emplace_back(run, part);
+    std::vector<int> here;
+    helpers.reserve(static_cast<size_t>(parts));
+    here.reserve(static_cast<size_t>(parts));
+    for (int part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            // No thread to be had (memory or threads run short): the part
+            // runs here, later, rather than the work failing.
+            here.push_back(part);
+        }
+    }
     run(0);
+    for (int part : here)
+        run(part);
     for (std::thread& helper : helpers)
         helper.join();
     for (const std::exception_ptr& error : errors) {

@@ -709,9 +709,11 @@ void TestDataForm::outOfMemoryLeavesListAsItWas_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<qint64>("headroom");
-    // The limits make the command fail at different steps: reading the file,
-    // decoding it, splitting it into phrases, taking them into the table.
-    for (const qint64 megabytes : {16, 128, 512}) {
+    // The limits make the command fail at different steps: starting a
+    // helper thread (too little room for its stack: the work goes on
+    // without it), reading the file, decoding it, splitting it into
+    // phrases, taking them into the table.
+    for (const qint64 megabytes : {4, 16, 128, 512}) {
         QTest::addRow("import, %lld MB to spare", megabytes)
             << "LoadFromTextFileMI" << megabytes * 1024 * 1024;
         QTest::addRow("load from data file, %lld MB to spare", megabytes)
