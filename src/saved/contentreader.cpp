@@ -2,9 +2,9 @@
 
 #include "common/filetext.h"
 #include "saved/gridfile.h"
+#include "saved/splitwork.h"
 
 #include <exception>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -266,10 +266,7 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         std::vector<PartReader> readers;
         readers.push_back(reader(body, split));
         readers.push_back(reader(split, text.size()));
-        {
-            std::jthread second([&readers] { readers[1].run(); });
-            readers[0].run();
-        }
+        sideBySide([&readers] { readers[1].run(); }, [&readers] { readers[0].run(); });
         for (const PartReader& part : readers) {
             if (part.error)
                 std::rethrow_exception(part.error);

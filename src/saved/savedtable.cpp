@@ -15,6 +15,7 @@
 #include <chrono>
 #include <new>
 #include <numeric>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -684,7 +685,12 @@ void SavedTable::readAhead()
             items->resize(size_t(rows));
         sortRoomReady = sortRoomReady && items->size() >= size_t(rows);
     }
-    auto ahead = std::make_shared<Ahead>();
+    std::shared_ptr<Ahead> ahead;
+    try {
+        ahead = std::make_shared<Ahead>();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     ahead->plainWanted = !m_filterMemory.plainPhrases().isBuilt();
     ahead->everyRowWanted = !m_filterMemory.everyRow();
     ahead->filterRoomWanted = room.size() < rows;
@@ -695,12 +701,19 @@ void SavedTable::readAhead()
     ahead->rows = m_rows;
     ahead->groups = m_groups;
     ahead->edition = m_edition;
-    m_ahead = ahead;
     m_aheadDone = false;
-    m_aheadThread = std::jthread([ahead, done = &m_aheadDone](std::stop_token stop) {
-        ahead->make(stop);
-        done->store(true);
-    });
+    try {
+        m_aheadThread = std::jthread([ahead, done = &m_aheadDone](std::stop_token stop) {
+            ahead->make(stop);
+            done->store(true);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the filter and the sort make what they need
+        // when they need it.
+        m_aheadDone = true;
+        return;
+    }
+    m_ahead = ahead;
 }
 
 void SavedTable::takeReadAhead()

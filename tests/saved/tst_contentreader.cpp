@@ -1,3 +1,4 @@
+#include "addressspace.h"
 #include "common/fileerror.h"
 #include "rows.h"
 #include "saved/contentreader.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void readsAsTheGridReader_data();
     void readsAsTheGridReader();
     void stopsWhenAsked();
+    void cutInTwoWithoutAThread();
 };
 
 void TestContentReader::readsAsTheGridReader_data()
@@ -121,6 +123,26 @@ void TestContentReader::stopsWhenAsked()
     SavedTable table;
     table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
     QCOMPARE(table.totalRows(), 20000);
+}
+
+void TestContentReader::cutInTwoWithoutAThread()
+{
+    if (builtWithAddressSanitizer())
+        QSKIP("the address sanitizer does not run under a lowered address space");
+    QList<SavedSearch> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.append({QStringLiteral("g"), QStringLiteral("phrase %1").arg(i)});
+    const QByteArray bytes = writtenFile(rows);
+    SavedTable table;
+    {
+        // Too little room for the second half's thread: both halves are
+        // read here.
+        const AddressSpaceLimit limit(4 * 1024 * 1024);
+        QVERIFY(limit.isSet());
+        table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
+    }
+    QCOMPARE(table.totalRows(), 200);
+    QCOMPARE(table.storedText(SavedTable::PhraseColumn, 199), QStringLiteral("phrase 199"));
 }
 
 QTEST_GUILESS_MAIN(TestContentReader)

@@ -1,3 +1,4 @@
+#include "addressspace.h"
 #include "heldloader.h"
 #include "rows.h"
 #include "saved/gridfile.h"
@@ -639,37 +640,6 @@ void TestDataForm::textExportAndImport()
 
 namespace {
 
-qint64 addressSpaceInUse()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Lowers the address space this process may take to what it holds now plus
-// headroom, for as long as the object lives.
-class AddressSpaceLimit
-{
-public:
-    explicit AddressSpaceLimit(qint64 headroom)
-    {
-        getrlimit(RLIMIT_AS, &m_before);
-        const rlimit lowered{rlim_t(addressSpaceInUse() + headroom), m_before.rlim_max};
-        m_set = addressSpaceInUse() > 0 && setrlimit(RLIMIT_AS, &lowered) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_before{};
-    bool m_set = false;
-};
-
 // Six million distinct phrases, far more than the headroom in every form;
 // made once, for all rows of the test.
 QString hugeFile(bool text)
@@ -689,18 +659,6 @@ QString hugeFile(bool text)
     }
     writeFile(file, text ? lines : gridBytes(rows));
     return file;
-}
-
-bool builtWithAddressSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 } // namespace

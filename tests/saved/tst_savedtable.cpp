@@ -1,3 +1,4 @@
+#include "addressspace.h"
 #include "bigtable.h"
 #include "rows.h"
 #include "saved/casefold.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void growthTakenUnderANewFilter();
     void readAheadAnswersAsWithout_data();
     void readAheadAnswersAsWithout();
+    void readAheadWithoutAThread();
 };
 
 void TestSavedTable::emptyTable()
@@ -939,6 +941,25 @@ void TestSavedTable::readAheadAnswersAsWithout()
     SavedTable ahead;
     SavedTable without;
     QCOMPARE(steps(ahead, true), steps(without, false));
+}
+
+void TestSavedTable::readAheadWithoutAThread()
+{
+    if (builtWithAddressSanitizer())
+        QSKIP("the address sanitizer does not run under a lowered address space");
+    SavedTable table;
+    table.setRows(rowsOf({"g|red", "|blue", "g|green"}), {});
+    {
+        // Too little room for a thread's stack.
+        const AddressSpaceLimit limit(4 * 1024 * 1024);
+        QVERIFY(limit.isSet());
+        table.readAhead();
+    }
+    table.applyFilter("re", both);
+    QCOMPARE(shownRows(table), (QStringList{"g|red", "g|green"}));
+    table.readAhead();
+    table.applyFilter("bl", both);
+    QCOMPARE(shownRows(table), QStringList{"|blue"});
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)
