@@ -51,6 +51,11 @@ expect_window() {
     for id in $(xdotool search --onlyvisible --pid "${pids[1]}" 2>/dev/null); do
         echo "  \"$(xdotool getwindowname "$id")\"" >&2
     done
+    # What the program and the X server said, since the folder goes with the run.
+    echo "the program's output:" >&2
+    cat "$work/torvane.log" >&2
+    echo "the X server's output:" >&2
+    cat "$work/xvfb.log" >&2
     return 1
 }
 
