@@ -753,16 +753,22 @@ void TDataForm::SaveToDataFileMIClick()
         askSaveName(QStringLiteral("saved-searches.tvns"), kDataFileFilter, QStringLiteral("tvns"));
     if (fname.isEmpty())
         return;
+    const QList<int> widths = m_table->columnWidths();
+    writeShownRows(QStringLiteral("Saving "), fname,
+                   [fname, widths](const Grid& rows) { WriteGridFile(fname, rows, widths); });
+}
+
+void TDataForm::writeShownRows(const QString& doing, const QString& fname,
+                               std::function<void(const Grid&)> write)
+{
     // Written on the worker from the rows as they are now, so that the
     // window answers while a long list is written.
     FileBtn->setEnabled(false);
-    startWork(QStringLiteral("Saving ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
-              false);
+    startWork(doing + QFileInfo(fname).fileName() + QStringLiteral("..."), false);
     auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
-    const QList<int> widths = m_table->columnWidths();
     m_loader->start<bool>(
-        [fname, rows, widths](std::stop_token) {
-            WriteGridFile(fname, *rows, widths);
+        [rows, write](std::stop_token) {
+            write(*rows);
             return true;
         },
         [this, fname](ListLoader::Outcome<bool>& outcome) {
@@ -801,24 +807,11 @@ void TDataForm::SaveToTextFileMIClick()
         askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
     if (fname.isEmpty())
         return;
-    FileBtn->setEnabled(false);
-    startWork(QStringLiteral("Exporting to ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
-              false);
-    auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
-    m_loader->start<bool>(
-        [fname, rows](std::stop_token) {
-            const QStringList phrases = PhrasesForExport(*rows);
-            if (!phrases.isEmpty())
-                WritePhraseFile(fname, phrases);
-            return true;
-        },
-        [this, fname](ListLoader::Outcome<bool>& outcome) {
-            endWork();
-            reportFileErrors([&] {
-                outcome.take();
-                setWorkingDirFrom(fname);
-            });
-        });
+    writeShownRows(QStringLiteral("Exporting to "), fname, [fname](const Grid& rows) {
+        const QStringList phrases = PhrasesForExport(rows);
+        if (!phrases.isEmpty())
+            WritePhraseFile(fname, phrases);
+    });
 }
 
 void TDataForm::LoadFromTextFileMIClick()

@@ -7,9 +7,11 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class DataFile;
+class Grid;
 class ListLoader;
 class ListSaver;
 class QAction;
@@ -140,6 +142,11 @@ private:
     // declines to replace a file the forced extension names.
     QString askSaveName(const QString& fileName, const QString& filter, const QString& ext);
     void setWorkingDirFrom(const QString& fileName);
+    // Hands write the shown rows as they are now, on the worker, saying
+    // doing and the file's name in the status bar; a failure is reported
+    // when the write ends.
+    void writeShownRows(const QString& doing, const QString& fname,
+                        std::function<void(const Grid&)> write);
     // Before a save: warns and answers true when there is nothing to save.
     bool warnIfTableEmpty() const;
     // Runs a command; a FileError it raises ends it and is shown here, the
