@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 // Text routines shared by the search and the saved-search files. Positions are
 // 1-based and 0 means "not found", as the callers expect.
 
@@ -10,6 +12,14 @@
 // every control character, CR and LF included).
 QString Trim(const QString& s);
 QStringView TrimView(QStringView s);
+
+// The same units in the same order: the plain test for hot loops, where
+// Qt's comparison costs a call into the library.
+inline bool SameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
 
 // Lowers A to Z only, so a position in the result is the same in the original.
 QString AsciiLower(const QString& s);

@@ -1,6 +1,7 @@
 #include "saved/groupnames.h"
 
 #include "common/text.h"
+#include "saved/phraseset.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,11 +15,38 @@ void GroupNames::clear()
 {
     m_texts.clear();
     m_countingKeys.clear();
-    m_ids.clear();
+    m_slots.assign(16, 0);
+    m_hashes.clear();
     m_keyIds.clear();
     m_idByData.clear();
     m_texts.append(QString());
     m_countingKeys.append(-1);
+    m_hashes.push_back(0);
+}
+
+int GroupNames::find(QStringView text, quint32 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+        const int id = m_slots[at];
+        if (m_hashes[size_t(id)] == hash && SameText(m_texts[id], text))
+            return id;
+    }
+    return 0;
+}
+
+void GroupNames::file(int id)
+{
+    if (m_texts.size() * 2 > qsizetype(m_slots.size())) {
+        m_slots.assign(m_slots.size() * 2, 0);
+        for (int known = 1; known < id; ++known)
+            file(known);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = m_hashes[size_t(id)] & mask;
+    while (m_slots[at] != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = id;
 }
 
 int GroupNames::idOf(const QString& text)
@@ -28,12 +56,14 @@ int GroupNames::idOf(const QString& text)
     // Rows read from one file share their group's text, so most look-ups end here.
     if (const auto same = m_idByData.constFind(text.constData()); same != m_idByData.cend())
         return *same;
-    if (const auto found = m_ids.constFind(QStringView(text)); found != m_ids.cend())
-        return *found;
+    const quint32 hash = PhraseSet::hashOf(text);
+    if (const int found = find(text, hash))
+        return found;
     const int id = int(m_texts.size());
     m_texts.append(text);
+    m_hashes.push_back(hash);
+    file(id);
     const QString& stored = m_texts.back();
-    m_ids.insert(QStringView(stored), id);
     m_idByData.insert(stored.constData(), id);
 
     const QString countingText = Trim(text).toLower();
@@ -53,8 +83,8 @@ int GroupNames::idOf(QStringView text)
 {
     if (text.isEmpty())
         return 0;
-    if (const auto found = m_ids.constFind(text); found != m_ids.cend())
-        return *found;
+    if (const int found = find(text, PhraseSet::hashOf(text)))
+        return found;
     return idOf(text.toString());
 }
 

@@ -32,6 +32,15 @@ public:
     // The hash a text is filed under; the same in every set of the process.
     static quint32 hashOf(QStringView text);
 
+    // Asks the processor early for the slot where a look-up or insert of a
+    // text of this hash starts, so that filing many texts one after another
+    // overlaps their waits for memory.
+    void prefetch(quint32 hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+
     // Slots looked at by every insert, look-up and removal so far.
     quint64 probes() const { return m_probes; }
 

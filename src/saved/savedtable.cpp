@@ -127,12 +127,13 @@ void SavedTable::Content::Part::append(QStringView group, QString phrase)
 {
     int id = 0;
     if (!group.isEmpty()) {
-        if (m_lastId == 0 || group != m_groups.text(m_lastId))
+        if (m_lastId == 0 || !SameText(group, m_groups.text(m_lastId)))
             m_lastId = m_groups.idOf(group);
         id = m_lastId;
     }
     const quint64 lead = leadOf(phrase);
     const bool tagged = phrase.contains(u'<');
+    m_hashes.push_back(PhraseSet::hashOf(phrase));
     m_rows.append(Row{std::move(phrase), lead, id, tagged});
 }
 
@@ -152,24 +153,35 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
     if (total == 0)
         return;
     m_phrases.reserve(total);
+    // The slots are filed at random: each is asked for a few rows ahead, so
+    // that the waits for memory overlap.
+    constexpr qsizetype kAhead = 16;
+    const auto fileRows = [this](qsizetype first, const std::vector<quint32>& hashes) {
+        const qsizetype count = qsizetype(hashes.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                m_phrases.prefetch(hashes[size_t(i + kAhead)]);
+            m_phrases.insert(m_rows[first + i].phrase, hashes[size_t(i)]);
+        }
+    };
     for (Part& part : parts) {
+        const qsizetype first = m_rows.size();
         if (m_rows.isEmpty()) {
             m_rows = std::move(part.m_rows);
             m_groups = std::move(part.m_groups);
             m_rows.reserve(total);
-            for (qsizetype i = 0; i < m_rows.size(); ++i)
-                m_phrases.insert(m_rows[i].phrase);
-            continue;
+        } else {
+            std::vector<int> ids(size_t(part.m_groups.size()));
+            for (int g = 0; g < part.m_groups.size(); ++g)
+                ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
+            for (qsizetype i = 0; i < part.m_rows.size(); ++i) {
+                Row row = part.m_rows.take(i);
+                row.group = ids[size_t(row.group)];
+                m_rows.append(std::move(row));
+            }
         }
-        std::vector<int> ids(size_t(part.m_groups.size()));
-        for (int g = 0; g < part.m_groups.size(); ++g)
-            ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
-        for (qsizetype i = 0; i < part.m_rows.size(); ++i) {
-            Row row = part.m_rows.take(i);
-            row.group = ids[size_t(row.group)];
-            m_rows.append(std::move(row));
-            m_phrases.insert(m_rows.back().phrase);
-        }
+        fileRows(first, part.m_hashes);
+        part.m_hashes = {};
     }
     m_shown.resize(total);
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));

@@ -71,6 +71,9 @@ public:
         private:
             friend class Content;
             ChunkedList<SavedRow> m_rows;
+            // Each row's PhraseSet::hashOf(), worked out while its text is
+            // at hand, so that the join only files them.
+            std::vector<quint32> m_hashes;
             GroupNames m_groups;
             // Rows of a group mostly follow each other: the last one's number.
             int m_lastId = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saved/vectorstate.h"
+
 #include <QtGlobal>
 
 #include <exception>
@@ -29,6 +31,9 @@ template <typename Work> void splitWork(qsizetype count, int parts, const Work& 
 {
     std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
     const auto run = [&](int part) {
+        // The passes are SSE loops: whatever ran before may have left the
+        // AVX registers' upper halves in use.
+        ClearUpperVectorHalves();
         try {
             work(part, count * part / parts, count * (part + 1) / parts);
         } catch (...) {

@@ -8,6 +8,7 @@ class TestGroupNames : public QObject
 
 private Q_SLOTS:
     void sameTextSameNumber();
+    void manyGroupsKeepTheirNumbers();
     void countingKeys_data();
     void countingKeys();
     void ranksFoldCase();
@@ -29,6 +30,30 @@ void TestGroupNames::sameTextSameNumber()
     QCOMPARE(groups.idOf(QStringLiteral("Shoes")) == shoes, false); // the text is kept exactly
     QCOMPARE(groups.text(shoes), QStringLiteral("shoes"));
     QCOMPARE(groups.size(), 4);
+}
+
+void TestGroupNames::manyGroupsKeepTheirNumbers()
+{
+    // Enough groups for the look-up to grow several times, texts that share
+    // long beginnings and lengths, asked for by view and by string.
+    GroupNames groups;
+    QStringList texts;
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("group number %1").arg(i, 6, 10, QLatin1Char('0'));
+    QList<int> ids;
+    for (const QString& text : texts)
+        ids << groups.idOf(QStringView(text));
+    QCOMPARE(groups.size(), texts.size() + 1);
+    for (int i = 0; i < texts.size(); ++i) {
+        QCOMPARE(ids[i], i + 1);
+        QCOMPARE(groups.text(ids[i]), texts[i]);
+        QCOMPARE(groups.idOf(QString(texts[i].constData(), texts[i].size())), ids[i]);
+        QCOMPARE(groups.idOf(QStringView(texts[i]).first(texts[i].size())), ids[i]);
+    }
+    QCOMPARE(groups.size(), texts.size() + 1);
+    groups.clear();
+    QCOMPARE(groups.idOf(QStringView(texts.last())), 1);
+    QCOMPARE(groups.idOf(texts.first()), 2);
 }
 
 void TestGroupNames::countingKeys_data()
