@@ -3,8 +3,10 @@
 #include "common/filetext.h"
 #include "saved/gridfile.h"
 #include "saved/splitwork.h"
+#include "saved/workprogress.h"
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -137,6 +139,8 @@ struct PartReader
                 lines = 0;
                 if (stop.stop_requested())
                     throw ReadStopped();
+                // The half read on the window's worker speaks for both.
+                ReportProgress(at - from, to - from);
             }
             const LineEnd end = findLineEnd(units, at, to);
             if (!end.usual)
@@ -258,7 +262,15 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         }
         return SavedTable::Content::join(std::move(parts), widths);
     };
+    const auto joinedContent = [&contentOf](std::vector<PartReader>& readers) {
+        const ProgressStage joining(850, 1000);
+        SavedTable::Content content = contentOf(readers);
+        ReportProgress(1, 1);
+        return content;
+    };
 
+    // Reading the lines is most of the work; joining the parts the rest.
+    std::optional<ProgressStage> reading(std::in_place, 0, 850);
     const qsizetype body = first.next;
     const qsizetype split =
         text.size() - body >= splitFrom ? splitPoint(text, body, text.size()) : 0;
@@ -276,20 +288,33 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         const bool joined = readers[0].read && readers[1].read &&
                             (readers[0].lastRow < 0 || readers[1].firstRow < 0 ||
                              readers[0].lastRow < readers[1].firstRow);
-        if (joined)
-            return contentOf(readers);
+        if (joined) {
+            ReportProgress(1, 1);
+            reading.reset();
+            return joinedContent(readers);
+        }
     }
     std::vector<PartReader> readers;
     readers.push_back(reader(body, text.size()));
     readers[0].run();
     if (readers[0].error)
         std::rethrow_exception(readers[0].error);
-    if (readers[0].read)
-        return contentOf(readers);
+    if (readers[0].read) {
+        ReportProgress(1, 1);
+        reading.reset();
+        return joinedContent(readers);
+    }
     return readAnyFile(bytes, path);
 }
 
 SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop)
 {
-    return ParseSavedContent(ReadWholeFile(path), path, stop);
+    QByteArray bytes;
+    {
+        const ProgressStage loading(0, 100);
+        bytes = ReadWholeFile(path);
+        ReportProgress(1, 1);
+    }
+    const ProgressStage parsing(100, 1000);
+    return ParseSavedContent(bytes, path, stop);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saved/workprogress.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -65,6 +67,9 @@ public:
     // True from start() until done has run or the work was cancelled.
     bool busy() const { return m_busy; }
 
+    // How far the work under way has come, as it tells (ReportProgress()).
+    const WorkProgress& progress() const { return m_progress; }
+
     // Called on the worker before each piece of work reads anything; tests
     // hold the worker there to look at a window while it waits.
     static void setBeforeRead(std::function<void()> hook);
@@ -81,6 +86,7 @@ private:
     std::stop_source m_current; // of the latest work
     quint64 m_serial = 0;
     bool m_busy = false;
+    WorkProgress m_progress;
     std::jthread m_worker; // last: started once the rest is ready
 };
 
@@ -92,6 +98,7 @@ void ListLoader::start(std::function<Result(std::stop_token)> read,
     const quint64 serial = ++m_serial;
     m_busy = true;
     m_current = std::stop_source();
+    m_progress.reset();
     // The outcome is made here, where memory is looked for anyway, so that
     // the worker needs none to report running out of it.
     auto outcome = std::make_shared<Outcome<Result>>();
@@ -103,6 +110,10 @@ void ListLoader::start(std::function<Result(std::stop_token)> read,
     });
     post(
         [this, read = std::move(read), outcome, deliver](std::stop_token stop) {
+            // Reports of a cancelled piece of work before this one are
+            // forgotten.
+            m_progress.reset();
+            const WorkProgress::Watch watch(m_progress);
             try {
                 beforeRead();
                 outcome->m_value.emplace(read(stop));

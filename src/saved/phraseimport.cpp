@@ -2,6 +2,7 @@
 
 #include "saved/splitwork.h"
 #include "saved/textfiles.h"
+#include "saved/workprogress.h"
 
 #include <QFileInfo>
 
@@ -11,8 +12,12 @@ PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, st
     // Lines of a phrase list seldom run under 16 bytes: room for fewer
     // phrases would be made twice.
     const qsizetype expected = QFileInfo(path).size() / 16;
-    sideBySide([&] { imported.growth.indexRows(expected, stop); },
-               [&] { imported.phrases = ReadPhraseFile(path, stop); });
+    {
+        const ProgressStage reading(0, 700);
+        sideBySide([&] { imported.growth.indexRows(expected, stop); },
+                   [&] { imported.phrases = ReadPhraseFile(path, stop); });
+    }
+    const ProgressStage adding(700, 1000);
     imported.growth.addNewPhrases(imported.phrases, stop);
     return imported;
 }

@@ -6,6 +6,7 @@
 #include "saved/filterscan.h"
 #include "saved/phrasesort.h"
 #include "saved/splitwork.h"
+#include "saved/workprogress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -295,8 +296,11 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     m_phrases.reserve(m_rows.size() + phrases.size());
     m_rows.reserve(m_rows.size() + phrases.size());
     for (qsizetype i = 0; i < phrases.size(); ++i) {
-        if (i % kStopStride == 0 && stop.stop_requested())
-            return;
+        if (i % kStopStride == 0) {
+            if (stop.stop_requested())
+                return;
+            ReportProgress(i, phrases.size());
+        }
         const QString& phrase = phrases[i];
         const Ahead& read = ahead[size_t(i)];
         if (phrase.isEmpty() || m_phrases.contains(phrase, read.hash))
@@ -306,6 +310,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
         m_shown.append(m_rows.size());
         m_rows.append(Row{phrase, read.lead, 0, read.tagged});
     }
+    ReportProgress(1, 1);
     m_complete = true;
 }
 

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "saved/phraseset.h"
 #include "saved/splitwork.h"
+#include "saved/workprogress.h"
 
 #include <QStringEncoder>
 
@@ -82,8 +83,10 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
     qsizetype read = 0;
     bool stopped = false;
     ForEachLine(text, [&](QStringView line) {
-        if (!stopped && ++read % 4096 == 0)
+        if (!stopped && ++read % 4096 == 0) {
             stopped = stop.stop_requested();
+            ReportProgress(read, lines);
+        }
         if (stopped)
             return;
         for (QStringView piece : line.tokenize(u',')) {
@@ -122,11 +125,16 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
     }
     cuts.push_back(text.size());
     std::vector<PartPieces> parts(static_cast<size_t>(partCount));
-    splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
-        const qsizetype from = cuts[size_t(p)];
-        gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from), parts[size_t(p)],
-                     stop);
-    });
+    {
+        // The part cut up on this thread speaks for all.
+        const ProgressStage cutting(0, 850);
+        splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
+            const qsizetype from = cuts[size_t(p)];
+            gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from),
+                         parts[size_t(p)], stop);
+        });
+        ReportProgress(1, 1);
+    }
 
     // Then, in order, each piece unless an earlier one is the same, letter
     // case ignored. The set keeps no copies: it holds the collected pieces

@@ -2,9 +2,11 @@
 #include "heldloader.h"
 #include "rows.h"
 #include "saved/gridfile.h"
+#include "saved/listloader.h"
 #include "saved/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
+#include "saved/workprogress.h"
 #include "settings/appglobals.h"
 #include "spellmarks.h"
 #include "testdictionary.h"
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -98,6 +102,7 @@ private Q_SLOTS:
     void blockedDataFileAtOkHandsBack();
     void refusedDataFileAtStart();
     void loadingShownThenEveryRow();
+    void loadingShowsHowFarItHasCome();
     void okWhileLoadingWaitsForTheList();
     void okThenCancelWhileLoadingHandsNothingBack();
     void cancelledReadLeavesTable_data();
@@ -1033,6 +1038,44 @@ void TestDataForm::loadingShownThenEveryRow()
     QVERIFY(child<TGridView>(m_form, "DataGrid")->isEnabled());
     QVERIFY(child<QPushButton>(m_form, "FileBtn")->isEnabled());
     QCOMPARE(m_form->startupProblem(), QString());
+}
+
+void TestDataForm::loadingShowsHowFarItHasCome()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
+    // The read tells a quarter done, then waits.
+    QSemaphore go;
+    ListLoader::setBeforeRead([&go] {
+        ReportProgress(1, 4);
+        go.acquire();
+    });
+    const auto unhook = qScopeGuard([&go] {
+        ListLoader::setBeforeRead(nullptr);
+        go.release(100);
+    });
+    m_form = new TDataForm(&m_env->host);
+    m_form->open();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    auto* bar = child<QProgressBar>(m_form, "WorkProgress");
+    QTRY_COMPARE(bar->maximum(), 1000);
+    QCOMPARE(bar->value(), 250);
+    ListLoader::setBeforeRead(nullptr);
+    go.release();
+    QVERIFY(idle());
+    QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
+    QCOMPARE(shown(), (QStringList{"|a", "|b"}));
+
+    // A write under a chosen name tells nothing: its bar only shows that it
+    // goes on, whatever the read before it told.
+    HeldLoader held;
+    const QString out = path(QStringLiteral("out.tvns"));
+    m_env->dialogs.answers = {out};
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QCOMPARE(bar->maximum(), 0);
+    held.release();
+    QVERIFY(idle());
+    QCOMPARE(readFile(out), gridBytes(rowsOf({"a", "b"})));
 }
 
 void TestDataForm::okWhileLoadingWaitsForTheList()

@@ -48,6 +48,8 @@ namespace {
 constexpr int kClientSize = 500;
 // Work done sooner than this shows no progress at all.
 constexpr int kWorkShownAfterMs = 400;
+// How often a shown progress bar is brought up to date.
+constexpr int kWorkFollowedEveryMs = 100;
 
 const QString kDataFileFilter =
     QStringLiteral("Torvane Saved Searches File (*.tvns *.TVNS);;All Files (*)");
@@ -104,7 +106,7 @@ void giveIconsOnFirstShowing(QMenu* menu)
 
 TDataForm::TDataForm(QWidget* parent)
     : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_loader(new ListLoader(this)),
-      m_workShowing(new QTimer(this))
+      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Saved Searches"));
     buildControls();
@@ -200,7 +202,7 @@ void TDataForm::buildControls()
     WorkLabel->setFont(designFont(11));
     WorkProgress = new QProgressBar;
     WorkProgress->setObjectName(QStringLiteral("WorkProgress"));
-    // The reading cannot say how far it has come: the bar shows that it goes on.
+    // Until the work tells how far it has come, the bar shows that it goes on.
     WorkProgress->setRange(0, 0);
     WorkProgress->setTextVisible(false);
     WorkProgress->setFixedSize(120, 12);
@@ -219,9 +221,13 @@ void TDataForm::buildControls()
     m_workShowing->setSingleShot(true);
     m_workShowing->setInterval(kWorkShownAfterMs);
     connect(m_workShowing, &QTimer::timeout, this, [this] {
+        showProgress();
         CountsPanel->hide();
         WorkPanel->show();
+        m_workFollowing->start();
     });
+    m_workFollowing->setInterval(kWorkFollowedEveryMs);
+    connect(m_workFollowing, &QTimer::timeout, this, &TDataForm::showProgress);
     connect(WorkCancelBtn, &QPushButton::clicked, this, &TDataForm::cancelWork);
 
     column->addWidget(Layout1);
@@ -411,12 +417,26 @@ void TDataForm::startWork(const QString& what, bool cancellable)
     WorkLabel->setText(what);
     m_workCancellable = cancellable;
     WorkCancelBtn->setVisible(cancellable);
+    WorkProgress->setRange(0, 0);
     m_workShowing->start();
+}
+
+void TDataForm::showProgress()
+{
+    // Saves tell nothing: their bar only shows that they go on.
+    const int permille = m_loader->busy() ? m_loader->progress().permille() : -1;
+    if (permille < 0) {
+        WorkProgress->setRange(0, 0);
+        return;
+    }
+    WorkProgress->setRange(0, 1000);
+    WorkProgress->setValue(permille);
 }
 
 void TDataForm::endWork()
 {
     m_workShowing->stop();
+    m_workFollowing->stop();
     WorkPanel->hide();
     CountsPanel->show();
     if (m_listIn)

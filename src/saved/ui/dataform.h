@@ -132,6 +132,7 @@ private:
     // that quick work does not flicker; cancellable work gets a Cancel button.
     void startWork(const QString& what, bool cancellable);
     void endWork();
+    void showProgress();
     void cancelWork();
     // The list read at start is in the table; Adds made meanwhile follow.
     void listArrived();
@@ -208,6 +209,7 @@ private:
     std::unique_ptr<ListSaver> m_saver;
     ListLoader* m_loader;
     QTimer* m_workShowing;            // shows the work panel once work has taken a moment
+    QTimer* m_workFollowing;          // brings its progress bar up to date meanwhile
     bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
     bool m_listIn = false;            // the list read at start is in the table
     QList<SavedSearch> m_waitingAdds; // Adds made before it was
