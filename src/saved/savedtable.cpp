@@ -1034,19 +1034,24 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     // The same rows stay shown, so their groups need no counting again.
     const int groups = m_filterMemory.groupsOf(m_shown);
     m_filterMemory.forget();
-    // Both made in the filter's room, which was touched before.
-    std::vector<char>& shown = m_filterMemory.hits();
-    shown.assign(size_t(m_rows.size()), 0);
-    for (qsizetype index : std::as_const(m_shown))
-        shown[size_t(index)] = 1;
+    // Made in the filter's room, which was touched before.
     QList<qsizetype> order = std::move(m_filterMemory.room());
     order.resize(m_rows.size());
-    qsizetype kept = 0;
-    for (qsizetype to = 0; to < qsizetype(items.size()); ++to) {
-        if (shown[items[size_t(to)].index])
-            order[kept++] = to;
+    if (m_shown.size() == m_rows.size()) {
+        // Every row is shown, each once: so is every place.
+        std::iota(order.begin(), order.end(), qsizetype(0));
+    } else {
+        std::vector<char>& shown = m_filterMemory.hits();
+        shown.assign(size_t(m_rows.size()), 0);
+        for (qsizetype index : std::as_const(m_shown))
+            shown[size_t(index)] = 1;
+        qsizetype kept = 0;
+        for (qsizetype to = 0; to < qsizetype(items.size()); ++to) {
+            if (shown[items[size_t(to)].index])
+                order[kept++] = to;
+        }
+        order.resize(kept);
     }
-    order.resize(kept);
     m_shown = std::move(order);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);

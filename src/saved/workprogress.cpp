@@ -41,6 +41,6 @@ void ReportProgress(qint64 done, qint64 total)
     std::atomic<int>& value = watched->m_permille;
     int seen = value.load(std::memory_order_relaxed);
     while (seen < permille &&
-           !value.compare_exchange_weak(seen, permille, std::memory_order_relaxed))
-    {}
+           !value.compare_exchange_weak(seen, permille, std::memory_order_relaxed)) {
+    }
 }

@@ -129,8 +129,7 @@ void TestWorkProgress::readsTellTheirEnd()
     SavedTable table;
     table.setRows(rowsOf(texts), {});
     const QString dataPath = dir.filePath(QStringLiteral("list.tvnd"));
-    WriteGridFile(dataPath, SavedTableGrid(table, SavedTableGrid::Rows::All),
-                  table.columnWidths());
+    WriteGridFile(dataPath, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
     const QString textPath = dir.filePath(QStringLiteral("list.txt"));
     QFile text(textPath);
     QVERIFY(text.open(QIODevice::WriteOnly));
