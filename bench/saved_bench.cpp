@@ -427,6 +427,28 @@ void ResaveWithNothingKept(benchmark::State& state)
     }
 }
 
+// The save after a header click: every row has a new place, so the writer
+// encodes every chunk again, in the room of the lines it kept.
+void ResaveAfterSort(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    SavedTable table;
+    loadTable(table, w);
+    DataFile file(w.dir.filePath(QStringLiteral("resaved-sorted.tvnd")));
+    SnapshotWriter writer;
+    file.save(table.snapshot(), writer);
+    bool ascending = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.sortRows(
+            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+        ascending = !ascending;
+        SavedTable::Snapshot rows = table.snapshot();
+        state.ResumeTiming();
+        file.save(rows, writer);
+    }
+}
+
 // A header click on the phrase column, each time reversing the order.
 void HeaderClickSort(benchmark::State& state)
 {
@@ -509,6 +531,7 @@ TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
 TORVANE_BENCH(PauseAfterAdd)->UseManualTime()->Iterations(10);
 TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
+TORVANE_BENCH(ResaveAfterSort);
 TORVANE_BENCH(HeaderClickSort);
 TORVANE_BENCH(HeaderClickSortWhileSaving);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);

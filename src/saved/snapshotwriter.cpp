@@ -42,8 +42,12 @@ const QByteArray& SnapshotWriter::linesOf(const SavedTable::Snapshot& rows, qsiz
     if (same && kept.edition == edition)
         return kept.lines;
 
-    QByteArray lines;
-    lines.reserve(kept.lines.size());
+    // The chunk's old lines are the writer's alone: their room takes the new
+    // ones, which fresh memory would make slower. Until the new ones are in,
+    // nothing is kept for the chunk.
+    QByteArray lines = std::move(kept.lines);
+    lines.resize(0);
+    kept.chunk.reset();
     int gridRow = int(k * ChunkedList<SavedRow>::kChunkSize) + 1;
     for (const SavedRow& row : *chunk) {
         const QString& group = rows.groupText(row.group);
