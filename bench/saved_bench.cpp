@@ -391,22 +391,40 @@ void AddPhraseUntilInFile(benchmark::State& state)
     state.counters["ratio_to_F2s"] = total / floor;
 }
 
+// A header click on the phrase column, each time reversing the order.
+void clickPhraseHeader(SavedTable& table, bool& ascending)
+{
+    table.sortRows(
+        {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
+    ascending = !ascending;
+}
+
+// The table read, then saved once by a writer that keeps its lines.
+struct SavedOnce
+{
+    SavedOnce(const Work& w, const QString& name) : file(w.dir.filePath(name))
+    {
+        loadTable(table, w);
+        file.save(table.snapshot(), writer);
+    }
+
+    SavedTable table;
+    DataFile file;
+    SnapshotWriter writer;
+};
+
 // The whole table saved again unchanged: with the writer's kept lines, as a
 // save after a change in one place costs; and with none, as the first save.
 void ResaveUnchanged(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
-    SavedTable table;
-    loadTable(table, w);
-    DataFile file(w.dir.filePath(QStringLiteral("resaved.tvnd")));
-    SnapshotWriter writer;
-    file.save(table.snapshot(), writer);
+    SavedOnce saved(w, QStringLiteral("resaved.tvnd"));
     double total = 0;
     double floor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        file.save(table.snapshot(), writer);
+        saved.file.save(saved.table.snapshot(), saved.writer);
         total += double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         floor += timeF2s(w);
@@ -431,36 +449,25 @@ void ResaveWithNothingKept(benchmark::State& state)
 // encodes every chunk again, in the room of the lines it kept.
 void ResaveAfterSort(benchmark::State& state)
 {
-    const Work& w = work(int(state.range(0)));
-    SavedTable table;
-    loadTable(table, w);
-    DataFile file(w.dir.filePath(QStringLiteral("resaved-sorted.tvnd")));
-    SnapshotWriter writer;
-    file.save(table.snapshot(), writer);
+    SavedOnce saved(work(int(state.range(0))), QStringLiteral("resaved-sorted.tvnd"));
     bool ascending = true;
     for (auto _ : state) {
         state.PauseTiming();
-        table.sortRows(
-            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
-        ascending = !ascending;
-        SavedTable::Snapshot rows = table.snapshot();
+        clickPhraseHeader(saved.table, ascending);
+        SavedTable::Snapshot rows = saved.table.snapshot();
         state.ResumeTiming();
-        file.save(rows, writer);
+        saved.file.save(rows, saved.writer);
     }
 }
 
-// A header click on the phrase column, each time reversing the order.
 void HeaderClickSort(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
     SavedTable table;
     loadTable(table, w);
     bool ascending = true;
-    for (auto _ : state) {
-        table.sortRows(
-            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
-        ascending = !ascending;
-    }
+    for (auto _ : state)
+        clickPhraseHeader(table, ascending);
 }
 
 // The same while a save still writes the rows as they were before the click:
@@ -475,9 +482,7 @@ void HeaderClickSortWhileSaving(benchmark::State& state)
         state.PauseTiming();
         auto writing = std::make_unique<SavedTable::Snapshot>(table.snapshot());
         state.ResumeTiming();
-        table.sortRows(
-            {{SavedTable::PhraseColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder}});
-        ascending = !ascending;
+        clickPhraseHeader(table, ascending);
         state.PauseTiming();
         writing.reset();
         state.ResumeTiming();

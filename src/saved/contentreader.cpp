@@ -6,7 +6,6 @@
 #include "saved/workprogress.h"
 
 #include <exception>
-#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -262,6 +261,11 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         }
         return SavedTable::Content::join(std::move(parts), widths);
     };
+    // Reading the lines is most of the work; joining the parts the rest.
+    const auto read = [](const auto& run) {
+        const ProgressStage reading(0, 850);
+        run();
+    };
     const auto joinedContent = [&contentOf](std::vector<PartReader>& readers) {
         const ProgressStage joining(850, 1000);
         SavedTable::Content content = contentOf(readers);
@@ -269,8 +273,6 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         return content;
     };
 
-    // Reading the lines is most of the work; joining the parts the rest.
-    std::optional<ProgressStage> reading(std::in_place, 0, 850);
     const qsizetype body = first.next;
     const qsizetype split =
         text.size() - body >= splitFrom ? splitPoint(text, body, text.size()) : 0;
@@ -278,7 +280,9 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         std::vector<PartReader> readers;
         readers.push_back(reader(body, split));
         readers.push_back(reader(split, text.size()));
-        sideBySide([&readers] { readers[1].run(); }, [&readers] { readers[0].run(); });
+        read([&readers] {
+            sideBySide([&readers] { readers[1].run(); }, [&readers] { readers[0].run(); });
+        });
         for (const PartReader& part : readers) {
             if (part.error)
                 std::rethrow_exception(part.error);
@@ -288,22 +292,16 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         const bool joined = readers[0].read && readers[1].read &&
                             (readers[0].lastRow < 0 || readers[1].firstRow < 0 ||
                              readers[0].lastRow < readers[1].firstRow);
-        if (joined) {
-            ReportProgress(1, 1);
-            reading.reset();
+        if (joined)
             return joinedContent(readers);
-        }
     }
     std::vector<PartReader> readers;
     readers.push_back(reader(body, text.size()));
-    readers[0].run();
+    read([&readers] { readers[0].run(); });
     if (readers[0].error)
         std::rethrow_exception(readers[0].error);
-    if (readers[0].read) {
-        ReportProgress(1, 1);
-        reading.reset();
+    if (readers[0].read)
         return joinedContent(readers);
-    }
     return readAnyFile(bytes, path);
 }
 
