@@ -36,68 +36,80 @@ quint64 leadOf(QStringView text)
     return lead;
 }
 
-void radixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare)
+void PlaceOrder::sort()
 {
-    if (items.size() < 2)
-        return;
-    // Only the 32 bits from the highest bit in which keys differ down are
-    // sorted by digits: three passes instead of eight over a table's worth of
-    // items. Runs that those bits leave equal are short and are then put in
-    // order by the whole key.
+    const size_t count = m_words.size();
+    m_placeBits = std::bit_width(count > 1 ? count - 1 : 1);
+    m_placeMask = (quint64(1) << m_placeBits) - 1;
     quint64 differ = 0;
-    for (const SortItem& item : items)
-        differ |= item.key ^ items[0].key;
-    if (differ == 0)
-        return;
-    const int highest = 63 - std::countl_zero(differ);
-    const int shift = qMax(0, highest - 31);
-
-    constexpr int kBits = 11;
-    constexpr size_t kDigits = size_t(1) << kBits;
-    const auto digit = [shift](quint64 key, int pass) {
-        return size_t((key >> (shift + kBits * pass)) & (kDigits - 1));
+    for (const quint64 number : m_words)
+        differ |= number ^ m_words[0];
+    // The bits above the highest in which numbers differ are alike in all and
+    // give way to the place: from that bit down, as many as fit.
+    const int alike = differ == 0 ? 64 : std::countl_zero(differ);
+    const auto wordOf = [this, alike](quint64 number, size_t place) {
+        const quint64 held = alike == 64 ? 0 : (number << alike) >> m_placeBits;
+        return (held << m_placeBits) | quint64(place);
     };
-    std::array<std::array<quint32, kDigits>, 3> counts{};
-    for (const SortItem& item : items) {
-        for (int pass = 0; pass < 3; ++pass)
-            ++counts[size_t(pass)][digit(item.key, pass)];
+    if (count < 2 || alike == 64) {
+        for (size_t i = 0; i < count; ++i)
+            m_words[i] = wordOf(m_words[i], i);
+        return;
     }
-    std::vector<SortItem>& moved = spare;
-    moved.resize(items.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        const auto& count = counts[size_t(pass)];
-        // A digit that every key has alike moves nothing.
-        if (count[digit(items[0].key, pass)] == items.size())
+
+    // Digits of the words' top 33 bits, lowest first: three passes over the
+    // table, whatever its size. Runs that those bits leave equal are short
+    // and are then put in order by the whole word.
+    constexpr int kBits = 11;
+    constexpr int kPasses = 3;
+    constexpr int kLowest = 64 - kBits * kPasses;
+    constexpr size_t kDigits = size_t(1) << kBits;
+    const auto digit = [](quint64 word, int pass) {
+        return size_t((word >> (kLowest + kBits * pass)) & (kDigits - 1));
+    };
+    std::array<std::array<quint32, kDigits>, kPasses> counts{};
+    for (size_t i = 0; i < count; ++i) {
+        const quint64 word = wordOf(m_words[i], i);
+        m_words[i] = word;
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[size_t(pass)][digit(word, pass)];
+    }
+    m_spare.resize(std::max(m_spare.size(), count));
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const auto& countOf = counts[size_t(pass)];
+        // A digit that every word has alike moves nothing.
+        if (countOf[digit(m_words[0], pass)] == count)
             continue;
         std::array<quint32, kDigits> next;
         quint32 at = 0;
         for (size_t d = 0; d < kDigits; ++d) {
             next[d] = at;
-            at += count[d];
+            at += countOf[d];
         }
-        for (const SortItem& item : items)
-            moved[next[digit(item.key, pass)]++] = item;
-        items.swap(moved);
+        for (size_t i = 0; i < count; ++i) {
+            const quint64 word = m_words[i];
+            m_spare[next[digit(word, pass)]++] = word;
+        }
+        // The spare room may be longer than the words: only they are moved.
+        m_words.swap(m_spare);
+        m_words.resize(count);
     }
-    if (shift == 0)
-        return;
-    const auto less = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
-    for (size_t begin = 0; begin < items.size();) {
-        const quint64 sorted = items[begin].key >> shift;
+    // No two words are equal, as no two places are: any order by the whole
+    // word keeps equal numbers in the order of their places.
+    for (size_t begin = 0; begin < count;) {
+        const quint64 sorted = m_words[begin] >> kLowest;
         size_t end = begin + 1;
-        while (end < items.size() && items[end].key >> shift == sorted)
+        while (end < count && m_words[end] >> kLowest == sorted)
             ++end;
         if (end - begin > 16) {
-            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
-                             less);
+            std::sort(m_words.begin() + qsizetype(begin), m_words.begin() + qsizetype(end));
         } else {
-            // Insertion, which keeps equal keys in their order.
             for (size_t i = begin + 1; i < end; ++i) {
-                const SortItem item = items[i];
+                const quint64 word = m_words[i];
                 size_t j = i;
-                for (; j > begin && item.key < items[j - 1].key; --j)
-                    items[j] = items[j - 1];
-                items[j] = item;
+                for (; j > begin && word < m_words[j - 1]; --j)
+                    m_words[j] = m_words[j - 1];
+                m_words[j] = word;
             }
         }
         begin = end;

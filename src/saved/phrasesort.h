@@ -2,13 +2,10 @@
 
 #include "saved/chunkedlist.h"
 
-#include <QList>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <algorithm>
-#include <limits>
-#include <utility>
 #include <vector>
 
 // The pieces of the table's sort. Rows are sorted as small items side by side
@@ -17,13 +14,6 @@
 // table's size; then runs of equal numbers by every key, reading the rows
 // themselves; then the rows are moved into the new order.
 
-// One row to sort: its number and its place in the table.
-struct SortItem
-{
-    quint64 key;
-    quint32 index;
-};
-
 // The text's first eight units, case-folded, a byte each, in one number that
 // orders texts as their folded units do wherever two numbers differ. A unit
 // beyond a byte counts as 255 and ends the number (the rest is 0), so a
@@ -31,52 +21,91 @@ struct SortItem
 // comparison.
 quint64 leadOf(QStringView text);
 
-// Sorts by key, keeping the order of equal keys; spare is the room each pass
-// moves the items into, kept by callers that sort again, since fresh memory
-// costs more than the sort.
-void radixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare);
-inline void radixSort(std::vector<SortItem>& items)
+// The places 0 to count - 1 of a table, put in order of a number each. Each
+// place is one word: as many of its number's bits as fit above the place,
+// then the place. Eight bytes a place, where the number and the place side by
+// side took sixteen, halve what every pass of the sort moves. The words are
+// kept for the next sort: fresh memory, handed out page by page, costs more
+// than the sort.
+class PlaceOrder
 {
-    std::vector<SortItem> spare;
-    radixSort(items, spare);
-}
-
-// Sorts each run of items with equal keys by less, keeping the order of
-// items that less finds equal. The items must be sorted by key.
-template <typename Less> void settleTies(std::vector<SortItem>& items, Less less)
-{
-    for (size_t begin = 0; begin < items.size();) {
-        size_t end = begin + 1;
-        while (end < items.size() && items[end].key == items[begin].key)
-            ++end;
-        if (end - begin > 1)
-            std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
-                             less);
-        begin = end;
+public:
+    // Makes room for count places and returns where their numbers go, place
+    // i's at i.
+    quint64* numbersFor(size_t count)
+    {
+        m_words.resize(count);
+        return m_words.data();
     }
-}
 
-// Moves rows so that place k holds the row that was at items[k].index: first
-// every row into spare in its new order, then back; spare is kept by callers
-// that sort again, and is left holding moved-from rows.
-template <typename Rows, typename Row>
-void gatherIntoOrder(Rows& rows, const std::vector<SortItem>& items, std::vector<Row>& spare)
-{
-    if (spare.size() < items.size())
-        spare.resize(items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        spare[k] = std::move(rows[qsizetype(items[k].index)]);
-    for (size_t k = 0; k < items.size(); ++k)
-        rows[qsizetype(k)] = std::move(spare[k]);
-}
+    // Puts the places in order of their numbers, keeping the order of equal
+    // numbers.
+    void sort();
 
-// The same for the table's chunked rows, in room the table keeps. Chunks a
-// background save still holds are neither copied whole nor changed; ahead
+    // Sorts each run of places whose words hold equal numbers by less(a, b),
+    // which compares two places and must agree with their numbers; places
+    // less finds equal keep their order.
+    template <typename Less> void settleTies(Less less)
+    {
+        const auto byPlace = [this, &less](quint64 a, quint64 b) {
+            return less(placeIn(a), placeIn(b));
+        };
+        for (size_t begin = 0; begin < m_words.size();) {
+            size_t end = begin + 1;
+            while (end < m_words.size() && numberIn(m_words[end]) == numberIn(m_words[begin]))
+                ++end;
+            if (end - begin > 1)
+                std::stable_sort(m_words.begin() + qsizetype(begin),
+                                 m_words.begin() + qsizetype(end), byPlace);
+            begin = end;
+        }
+    }
+
+    size_t size() const { return m_words.size(); }
+    // The place that the sort put k-th.
+    quint32 place(size_t k) const { return placeIn(m_words[k]); }
+    // What the words hold of the number of the place put k-th: places whose
+    // numbers are equal hold equal parts, and those whose parts are equal
+    // may still need comparing.
+    quint64 heldNumber(size_t k) const { return numberIn(m_words[k]); }
+
+    // Whether prepare(count) would find everything made.
+    bool holds(size_t count) const { return m_words.size() >= count && m_spare.size() >= count; }
+    // Makes the room for count places now, with capacity for more, so that
+    // the next sort touches no fresh memory.
+    void prepare(size_t count, size_t capacity)
+    {
+        for (std::vector<quint64>* words : {&m_words, &m_spare}) {
+            words->reserve(capacity);
+            words->resize(std::max(words->size(), count));
+        }
+    }
+    // Makes room for count places where the pages are already held.
+    void growWithinRoom(size_t count)
+    {
+        for (std::vector<quint64>* words : {&m_words, &m_spare}) {
+            if (words->size() < count && words->capacity() >= count)
+                words->resize(count);
+        }
+    }
+
+private:
+    quint32 placeIn(quint64 word) const { return quint32(word & m_placeMask); }
+    quint64 numberIn(quint64 word) const { return word >> m_placeBits; }
+
+    std::vector<quint64> m_words;
+    std::vector<quint64> m_spare; // what each pass moves the words into
+    int m_placeBits = 0;
+    quint64 m_placeMask = 0;
+};
+
+// Moves rows so that place k holds the row that the order put k-th, in room
+// the table keeps. Chunks a background save still holds are neither copied whole nor changed; ahead
 // is as ChunkedList::reorder's. One thread only: what the list keeps of its
 // chunks changes.
 template <typename Row, typename Ahead>
-void gatherIntoOrder(ChunkedList<Row>& rows, const std::vector<SortItem>& items,
+void gatherIntoOrder(ChunkedList<Row>& rows, const PlaceOrder& order,
                      typename ChunkedList<Row>::Room& room, Ahead ahead)
 {
-    rows.reorder([&items](qsizetype k) { return qsizetype(items[size_t(k)].index); }, room, ahead);
+    rows.reorder([&order](qsizetype k) { return qsizetype(order.place(size_t(k))); }, room, ahead);
 }

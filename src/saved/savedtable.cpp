@@ -662,10 +662,7 @@ struct SavedTable::Ahead
                 room.resize(count);
             }
             if (sortRoomWanted) {
-                for (std::vector<SortItem>* items : {&sortRoom.items, &sortRoom.spareItems}) {
-                    items->reserve(size_t(spare));
-                    items->resize(size_t(count));
-                }
+                sortRoom.order.prepare(size_t(count), size_t(spare));
                 sortRoom.rows.prepare(count);
             }
             made = true;
@@ -696,12 +693,8 @@ void SavedTable::readAhead()
     QList<qsizetype>& room = m_filterMemory.room();
     if (room.size() < rows && room.capacity() >= rows)
         room.resize(rows);
-    bool sortRoomReady = m_sortRoom.rows.holds(rows);
-    for (std::vector<SortItem>* items : {&m_sortRoom.items, &m_sortRoom.spareItems}) {
-        if (items->size() < size_t(rows) && items->capacity() >= size_t(rows))
-            items->resize(size_t(rows));
-        sortRoomReady = sortRoomReady && items->size() >= size_t(rows);
-    }
+    m_sortRoom.order.growWithinRoom(size_t(rows));
+    const bool sortRoomReady = m_sortRoom.rows.holds(rows) && m_sortRoom.order.holds(size_t(rows));
     std::shared_ptr<Ahead> ahead;
     try {
         ahead = std::make_shared<Ahead>();
@@ -993,11 +986,11 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
         return false;
     };
 
-    // Items numbered by the first key's leading part, then ties settled by every key.
+    // Places numbered by the first key's leading part, then ties settled by every key.
     const auto [firstColumn, firstDirection] = keys.first();
     const bool ascending = firstDirection == Qt::AscendingOrder;
-    std::vector<SortItem>& items = m_sortRoom.items;
-    items.resize(size_t(m_rows.size()));
+    PlaceOrder& order = m_sortRoom.order;
+    quint64* numbers = order.numbersFor(size_t(m_rows.size()));
     const auto& rows = std::as_const(m_rows);
     const int leadColumn = firstColumn; // a structured binding, which lambdas cannot take
     splitWork(rows.size(), workParts(rows.size()), [&](int, qsizetype begin, qsizetype end) {
@@ -1014,51 +1007,49 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
             }
             // Empty cells last either way; a row whose number meets theirs is
             // put in its place among the ties below.
-            items[size_t(i)] = {empty ? ~quint64(0) : (ascending ? lead : ~lead), quint32(i)};
+            numbers[i] = empty ? ~quint64(0) : (ascending ? lead : ~lead);
         }
     });
-    radixSort(items, m_sortRoom.spareItems);
-    const auto less = [&](const SortItem& a, const SortItem& b) {
+    order.sort();
+    order.settleTies([&](quint32 a, quint32 b) {
         for (const auto& [column, direction] : keys) {
             bool decided = false;
-            const bool result =
-                compareKey(m_rows[a.index], m_rows[b.index], column, direction, &decided);
+            const bool result = compareKey(m_rows[a], m_rows[b], column, direction, &decided);
             if (decided)
                 return result;
         }
         return false;
-    };
-    settleTies(items, less);
+    });
 
     beginResetModel();
     // The same rows stay shown, so their groups need no counting again.
     const int groups = m_filterMemory.groupsOf(m_shown);
     m_filterMemory.forget();
     // Made in the filter's room, which was touched before.
-    QList<qsizetype> order = std::move(m_filterMemory.room());
-    order.resize(m_rows.size());
+    QList<qsizetype> shownAfter = std::move(m_filterMemory.room());
+    shownAfter.resize(m_rows.size());
     if (m_shown.size() == m_rows.size()) {
         // Every row is shown, each once: so is every place.
-        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::iota(shownAfter.begin(), shownAfter.end(), qsizetype(0));
     } else {
         std::vector<char>& shown = m_filterMemory.hits();
         shown.assign(size_t(m_rows.size()), 0);
         for (qsizetype index : std::as_const(m_shown))
             shown[size_t(index)] = 1;
         qsizetype kept = 0;
-        for (qsizetype to = 0; to < qsizetype(items.size()); ++to) {
-            if (shown[items[size_t(to)].index])
-                order[kept++] = to;
+        for (size_t to = 0; to < order.size(); ++to) {
+            if (shown[order.place(to)])
+                shownAfter[kept++] = qsizetype(to);
         }
-        order.resize(kept);
+        shownAfter.resize(kept);
     }
-    m_shown = std::move(order);
+    m_shown = std::move(shownAfter);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
     // A row copied out of a chunk a save still holds counts one more user of
     // its phrase, in the count just before the text: asked for early, as the
     // rows are.
-    gatherIntoOrder(m_rows, items, m_sortRoom.rows, [](const Row& row) {
+    gatherIntoOrder(m_rows, order, m_sortRoom.rows, [](const Row& row) {
         __builtin_prefetch(reinterpret_cast<const char*>(row.phrase.constData()) - 16, 1);
     });
     endResetModel();

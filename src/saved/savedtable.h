@@ -324,8 +324,7 @@ private:
     // page by page, costs more than sorting a large table.
     struct SortRoom
     {
-        std::vector<SortItem> items;
-        std::vector<SortItem> spareItems;
+        PlaceOrder order;
         ChunkedList<Row>::Room rows;
     };
     SortRoom m_sortRoom;

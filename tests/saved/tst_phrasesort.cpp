@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,7 @@ private Q_SLOTS:
     void radixSortIsStable_data();
     void radixSortIsStable();
     void settleTiesSortsOnlyWithinRuns();
-    void gatherIntoOrder();
+    void sortAgainInKeptRoom();
     void gatherChunkedRowsKeepsCopies_data();
     void gatherChunkedRowsKeepsCopies();
 };
@@ -124,45 +126,53 @@ void TestPhraseSort::radixSortIsStable_data()
 void TestPhraseSort::radixSortIsStable()
 {
     QFETCH(std::vector<quint64>, keys);
-    std::vector<SortItem> items;
-    for (size_t i = 0; i < keys.size(); ++i)
-        items.push_back({keys[i], quint32(i)});
-    std::vector<SortItem> expected = items;
+    PlaceOrder order;
+    std::copy(keys.begin(), keys.end(), order.numbersFor(keys.size()));
+    order.sort();
+    // The words hold only the numbers' leading bits: places that they leave
+    // equal are told apart by the full comparison, as the table does.
+    order.settleTies([&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+    std::vector<quint32> expected(keys.size());
+    std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
-    radixSort(items);
-    QCOMPARE(items.size(), expected.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        QCOMPARE(items[i].key, expected[i].key);
-        QCOMPARE(items[i].index, expected[i].index);
+                     [&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+    QCOMPARE(order.size(), keys.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        QCOMPARE(order.place(k), expected[k]);
+        // Equal numbers are never told apart by what the words hold of them.
+        if (k > 0 && keys[expected[k]] == keys[expected[k - 1]])
+            QCOMPARE(order.heldNumber(k), order.heldNumber(k - 1));
     }
 }
 
 void TestPhraseSort::settleTiesSortsOnlyWithinRuns()
 {
-    // Keys 1 1 1 2 2; the tie order puts higher indexes first, equal ones kept.
-    std::vector<SortItem> items{{1, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}};
-    settleTies(items,
-               [](const SortItem& a, const SortItem& b) { return a.index / 2 > b.index / 2; });
-    QList<quint32> order;
-    for (const SortItem& item : items)
-        order << item.index;
-    QCOMPARE(order, (QList<quint32>{2, 0, 1, 4, 3}));
+    // Numbers 1 1 1 2 2; the tie order puts higher places first, equal ones kept.
+    PlaceOrder order;
+    const quint64 numbers[] = {1, 1, 1, 2, 2};
+    std::copy(std::begin(numbers), std::end(numbers), order.numbersFor(5));
+    order.sort();
+    order.settleTies([](quint32 a, quint32 b) { return a / 2 > b / 2; });
+    QList<quint32> places;
+    for (size_t k = 0; k < order.size(); ++k)
+        places << order.place(k);
+    QCOMPARE(places, (QList<quint32>{2, 0, 1, 4, 3}));
 }
 
-void TestPhraseSort::gatherIntoOrder()
+void TestPhraseSort::sortAgainInKeptRoom()
 {
-    QList<QString> rows{"a", "b", "c", "d", "e"};
-    // Place k gets the row at index: two cycles and a row that stays.
-    std::vector<SortItem> items{{0, 2}, {0, 0}, {0, 1}, {0, 4}, {0, 3}};
-    std::vector<QString> spare;
-    ::gatherIntoOrder(rows, items, spare);
-    QCOMPARE(rows, (QList<QString>{"c", "a", "b", "e", "d"}));
-    // The spare room of a longer sort serves a shorter one.
-    QList<QString> kept{"x", "y"};
-    std::vector<SortItem> same{{0, 0}, {0, 1}};
-    ::gatherIntoOrder(kept, same, spare);
-    QCOMPARE(kept, (QList<QString>{"x", "y"}));
+    // A long sort, then a short one and a long one again in the same room: no
+    // word of an earlier sort is read as a place.
+    PlaceOrder order;
+    for (const size_t count : {size_t(5000), size_t(3), size_t(4000)}) {
+        quint64* numbers = order.numbersFor(count);
+        for (size_t i = 0; i < count; ++i)
+            numbers[i] = (count - i) << 40; // reversed
+        order.sort();
+        QCOMPARE(order.size(), count);
+        for (size_t k = 0; k < count; ++k)
+            QCOMPARE(order.place(k), quint32(count - 1 - k));
+    }
 }
 
 // The table's rows are shared with the copy a background save writes, and a
@@ -196,18 +206,21 @@ void TestPhraseSort::gatherChunkedRowsKeepsCopies()
     std::vector<Rows> copies;
     const auto sort = [&](bool held, qsizetype shift) {
         // Reversed, then turned by shift: rows cross from chunk to chunk.
-        std::vector<SortItem> items(static_cast<size_t>(n));
+        // Each place's number is where it goes.
+        PlaceOrder order;
+        quint64* numbers = order.numbersFor(size_t(n));
         for (qsizetype k = 0; k < n; ++k)
-            items[size_t(k)] = {0, quint32((2 * n - 1 - k + shift) % n)};
+            numbers[(2 * n - 1 - k + shift) % n] = quint64(k);
+        order.sort();
         if (held)
             copies.push_back(rows);
         std::vector<std::pair<const void*, quint64>> seen;
         for (qsizetype k = 0; k < rows.chunkCount(); ++k)
             seen.emplace_back(rows.sharedChunk(k).get(), rows.chunkEdition(k));
-        ::gatherIntoOrder(rows, items, room, [](const QString&) {});
+        ::gatherIntoOrder(rows, order, room, [](const QString&) {});
         std::vector<QString> sorted(static_cast<size_t>(n));
         for (qsizetype k = 0; k < n; ++k)
-            sorted[size_t(k)] = model[items[size_t(k)].index];
+            sorted[size_t(k)] = model[order.place(size_t(k))];
         model = std::move(sorted);
         QCOMPARE(rows.size(), n);
         for (qsizetype k = 0; k < n; ++k)
