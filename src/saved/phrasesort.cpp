@@ -3,7 +3,6 @@
 #include "saved/casefold.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
 int compareFolded(QStringView a, QStringView b)
@@ -36,6 +35,12 @@ quint64 leadOf(QStringView text)
     return lead;
 }
 
+namespace {
+
+constexpr size_t kFewPlaces = 1 << 14;
+
+} // namespace
+
 void PlaceOrder::sort()
 {
     const size_t count = m_words.size();
@@ -57,32 +62,41 @@ void PlaceOrder::sort()
         return;
     }
 
-    // Digits of the words' top 33 bits, lowest first: three passes over the
-    // table, whatever its size. Runs that those bits leave equal are short
-    // and are then put in order by the whole word.
-    constexpr int kBits = 11;
-    constexpr int kPasses = 3;
-    constexpr int kLowest = 64 - kBits * kPasses;
-    constexpr size_t kDigits = size_t(1) << kBits;
-    const auto digit = [](quint64 word, int pass) {
-        return size_t((word >> (kLowest + kBits * pass)) & (kDigits - 1));
+    // Few places: sorting the words themselves is quicker than counting
+    // digits. No two words are equal, as no two places are: any order by the
+    // whole word keeps equal numbers in the order of their places.
+    if (count < kFewPlaces) {
+        for (size_t i = 0; i < count; ++i)
+            m_words[i] = wordOf(m_words[i], i);
+        std::sort(m_words.begin(), m_words.end());
+        return;
+    }
+    // Four passes of digits, lowest first, over every bit of the number the
+    // words hold: then no run is left to put in order afterwards, and places
+    // keep their order wherever the numbers are equal.
+    constexpr int kPasses = 4;
+    const int bits = std::min(16, (64 - m_placeBits + kPasses - 1) / kPasses);
+    const int lowest = 64 - bits * kPasses; // may name a place's bits: they are in order
+    const size_t digits = size_t(1) << bits;
+    const auto digit = [lowest, bits, digits](quint64 word, int pass) {
+        return size_t((word >> (lowest + bits * pass)) & (digits - 1));
     };
-    std::array<std::array<quint32, kDigits>, kPasses> counts{};
+    std::vector<quint32> counts(digits * kPasses);
     for (size_t i = 0; i < count; ++i) {
         const quint64 word = wordOf(m_words[i], i);
         m_words[i] = word;
         for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[size_t(pass)][digit(word, pass)];
+            ++counts[size_t(pass) * digits + digit(word, pass)];
     }
     m_spare.resize(std::max(m_spare.size(), count));
+    std::vector<quint32> next(digits);
     for (int pass = 0; pass < kPasses; ++pass) {
-        const auto& countOf = counts[size_t(pass)];
+        const quint32* countOf = counts.data() + size_t(pass) * digits;
         // A digit that every word has alike moves nothing.
         if (countOf[digit(m_words[0], pass)] == count)
             continue;
-        std::array<quint32, kDigits> next;
         quint32 at = 0;
-        for (size_t d = 0; d < kDigits; ++d) {
+        for (size_t d = 0; d < digits; ++d) {
             next[d] = at;
             at += countOf[d];
         }
@@ -93,25 +107,5 @@ void PlaceOrder::sort()
         // The spare room may be longer than the words: only they are moved.
         m_words.swap(m_spare);
         m_words.resize(count);
-    }
-    // No two words are equal, as no two places are: any order by the whole
-    // word keeps equal numbers in the order of their places.
-    for (size_t begin = 0; begin < count;) {
-        const quint64 sorted = m_words[begin] >> kLowest;
-        size_t end = begin + 1;
-        while (end < count && m_words[end] >> kLowest == sorted)
-            ++end;
-        if (end - begin > 16) {
-            std::sort(m_words.begin() + qsizetype(begin), m_words.begin() + qsizetype(end));
-        } else {
-            for (size_t i = begin + 1; i < end; ++i) {
-                const quint64 word = m_words[i];
-                size_t j = i;
-                for (; j > begin && word < m_words[j - 1]; --j)
-                    m_words[j] = m_words[j - 1];
-                m_words[j] = word;
-            }
-        }
-        begin = end;
     }
 }

@@ -104,23 +104,29 @@ void TestPhraseSort::radixSortIsStable_data()
         << std::vector<quint64>{3ull << 56, 1ull << 56, 2ull << 56, 1ull << 56};
     QTest::newRow("every byte") << std::vector<quint64>{
         ~0ull, 0, 0x0102030405060708ull, 0x0102030405060707ull, ~0ull, 0};
-    std::vector<quint64> random(5000);
+    // Lists past a few thousand places take the radix passes; shorter ones
+    // are sorted whole.
+    std::vector<quint64> random(20000);
     QRandomGenerator generator(17);
     for (quint64& key : random)
         key = generator.generate64() % 50 * 0x0101010101ull; // many ties
     QTest::newRow("random with ties") << random;
-    std::vector<quint64> lowHalf(5000);
+    std::vector<quint64> lowHalf(20000);
     for (quint64& key : lowHalf)
         key = (5ull << 40) | generator.generate() % 3000; // top bits alike, ties below
     QTest::newRow("only the low bits differ") << lowHalf;
-    std::vector<quint64> wide(5000);
+    std::vector<quint64> wide(20000);
     for (quint64& key : wide)
         key = generator.generate64() >> generator.bounded(40); // differing at every height
     QTest::newRow("random of every width") << wide;
-    std::vector<quint64> runs(5000);
+    std::vector<quint64> runs(20000);
     for (quint64& key : runs)
         key = quint64(generator.bounded(500)) << 40 | generator.bounded(4); // short runs, ties
     QTest::newRow("short runs settled by the low bits") << runs;
+    std::vector<quint64> few(300);
+    for (quint64& key : few)
+        key = generator.generate64() >> generator.bounded(40);
+    QTest::newRow("few places") << few;
 }
 
 void TestPhraseSort::radixSortIsStable()
@@ -164,7 +170,7 @@ void TestPhraseSort::sortAgainInKeptRoom()
     // A long sort, then a short one and a long one again in the same room: no
     // word of an earlier sort is read as a place.
     PlaceOrder order;
-    for (const size_t count : {size_t(5000), size_t(3), size_t(4000)}) {
+    for (const size_t count : {size_t(50000), size_t(3), size_t(40000)}) {
         quint64* numbers = order.numbersFor(count);
         for (size_t i = 0; i < count; ++i)
             numbers[i] = (count - i) << 40; // reversed
