@@ -50,13 +50,20 @@ public:
         const auto byPlace = [this, &less](quint64 a, quint64 b) {
             return less(placeIn(a), placeIn(b));
         };
-        for (size_t begin = 0; begin < m_words.size();) {
-            size_t end = begin + 1;
-            while (end < m_words.size() && numberIn(m_words[end]) == numberIn(m_words[begin]))
+        // Ties are rare: the scan looks for two neighbours whose numbers agree.
+        const size_t count = m_words.size();
+        const int placeBits = m_placeBits;
+        const auto tie = [placeBits](quint64 a, quint64 b) { return (a ^ b) >> placeBits == 0; };
+        for (size_t begin = 0; begin + 1 < count;) {
+            if (!tie(m_words[begin], m_words[begin + 1])) {
+                ++begin;
+                continue;
+            }
+            size_t end = begin + 2;
+            while (end < count && tie(m_words[end], m_words[begin]))
                 ++end;
-            if (end - begin > 1)
-                std::stable_sort(m_words.begin() + qsizetype(begin),
-                                 m_words.begin() + qsizetype(end), byPlace);
+            std::stable_sort(m_words.begin() + qsizetype(begin), m_words.begin() + qsizetype(end),
+                             byPlace);
             begin = end;
         }
     }
