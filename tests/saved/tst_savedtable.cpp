@@ -579,9 +579,11 @@ void TestSavedTable::sortMatchesAPlainSort()
             out += alphabet[random.bounded(int(alphabet.size()))];
         return out;
     };
-    for (int round = 0; round < 200; ++round) {
+    // Small tables are sorted whole; large ones go through the radix passes,
+    // whose numbers hold only the texts' leading letters.
+    for (int round = 0; round < 204; ++round) {
         QList<SavedSearch> rows;
-        const int count = 1 + int(random.bounded(40));
+        const int count = round < 200 ? 1 + int(random.bounded(40)) : 20000;
         for (int i = 0; i < count; ++i)
             rows.append({text(2), text(11)});
         SortKeys keys;
@@ -589,25 +591,27 @@ void TestSavedTable::sortMatchesAPlainSort()
             keys.append({int(random.bounded(2)),
                          random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder});
 
-        QList<SavedSearch> expected = rows;
-        std::stable_sort(
-            expected.begin(), expected.end(), [&](const SavedSearch& a, const SavedSearch& b) {
-                for (const auto& [column, order] : keys) {
-                    const QString& x = column == 0 ? a.group : a.phrase;
-                    const QString& y = column == 0 ? b.group : b.phrase;
-                    if (x.isEmpty() != y.isEmpty())
-                        return y.isEmpty();
-                    const int cmp = QString::compare(x.toCaseFolded(), y.toCaseFolded());
-                    if (cmp != 0)
-                        return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
-                }
-                return false;
-            });
+        // Each row with its texts folded once, for the comparison.
+        std::vector<std::pair<SavedSearch, QStringList>> expected;
+        for (const SavedSearch& row : rows)
+            expected.push_back({row, {row.group.toCaseFolded(), row.phrase.toCaseFolded()}});
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            for (const auto& [column, order] : keys) {
+                const QString& x = a.second[column];
+                const QString& y = b.second[column];
+                if (x.isEmpty() != y.isEmpty())
+                    return y.isEmpty();
+                const int cmp = QString::compare(x, y);
+                if (cmp != 0)
+                    return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+            }
+            return false;
+        });
         SavedTable table;
         table.setRows(rows, {});
         table.sortRows(keys);
         QStringList want;
-        for (const SavedSearch& row : expected)
+        for (const auto& [row, folded] : expected)
             want << row.group + u'|' + row.phrase;
         QCOMPARE(allRows(table), want);
     }
