@@ -1,6 +1,7 @@
 #include "saved/contentreader.h"
 
 #include "common/filetext.h"
+#include "common/textblocks.h"
 #include "saved/gridfile.h"
 #include "saved/splitwork.h"
 #include "saved/workprogress.h"
@@ -102,6 +103,7 @@ struct PartReader
     std::stop_token stop;
 
     SavedTable::Content::Part part;
+    TextBlocks phrases; // the part's phrase texts, side by side
     int widths[kGridKeptColumns] = {-1, -1};
     int firstRow = -1; // of the rows kept, -1 for none
     int lastRow = -1;
@@ -182,7 +184,7 @@ struct PartReader
             } else if (col == 0) {
                 group = cell;
             } else {
-                phrase = end.escaped ? UnescapeGridCell(cell) : cell.toString();
+                phrase = end.escaped ? phrases.make(UnescapeGridCell(cell)) : phrases.make(cell);
             }
         }
         finishRow();

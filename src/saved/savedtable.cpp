@@ -1047,8 +1047,9 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
     // A row copied out of a chunk a save still holds counts one more user of
-    // its phrase, in the count just before the text: asked for early, as the
-    // rows are.
+    // its phrase. A phrase of its own keeps the count just before its text,
+    // asked for early, as the rows are; phrases read from a file share their
+    // block's, which stays at hand.
     gatherIntoOrder(m_rows, order, m_sortRoom.rows, [](const Row& row) {
         __builtin_prefetch(reinterpret_cast<const char*>(row.phrase.constData()) - 16, 1);
     });
