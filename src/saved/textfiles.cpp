@@ -4,6 +4,7 @@
 #include "common/filetext.h"
 #include "common/grid.h"
 #include "common/text.h"
+#include "common/textblocks.h"
 #include "saved/phraseset.h"
 #include "saved/splitwork.h"
 #include "saved/workprogress.h"
@@ -52,6 +53,7 @@ namespace {
 struct PartPieces
 {
     QStringList texts;            // trimmed, double quotes removed
+    TextBlocks blocks;            // where the texts are made, side by side
     std::vector<quint32> checked; // hashes of the texts looked for: folded, quotes in place
     std::vector<quint32> kept;    // hashes of the texts then remembered: folded, quotes removed
     // The pieces whose folded texts are not the pieces themselves (letters
@@ -93,7 +95,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
             const QStringView candidate = TrimView(piece);
             if (candidate.isEmpty())
                 continue;
-            QString whole = candidate.toString();
+            QString whole = part.blocks.make(candidate);
             // Folding shares the text when it changes nothing, as is usual.
             const QString checked = whole.toCaseFolded();
             QString kept = checked;
