@@ -17,9 +17,16 @@ QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bo
     return text;
 }
 
+FileError tooLarge(const QString& path, qint64 size, qint64 limit)
+{
+    return FileError(describeFileProblem(
+        "Cannot open file", path,
+        QStringLiteral("The file is too large (%1 bytes; at most %2)").arg(size).arg(limit)));
+}
+
 } // namespace
 
-QByteArray ReadWholeFile(const QString& path, qint64 limit)
+std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit)
 {
     // A device, a pipe or a folder under a file's name would never end, or
     // block the window while it waits; a link to a regular file is fine.
@@ -27,21 +34,22 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     if (info.exists() && !info.isFile())
         throw FileError(
             describeFileProblem("Cannot open file", path, QStringLiteral("Not a regular file")));
-    const auto tooLarge = [&](qint64 size) {
-        return FileError(describeFileProblem(
-            "Cannot open file", path,
-            QStringLiteral("The file is too large (%1 bytes; at most %2)").arg(size).arg(limit)));
-    };
     if (info.exists() && info.size() > limit)
-        throw tooLarge(info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(describeFileProblem("Cannot open file", path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(describeFileProblem("Cannot open file", path, file.errorString()));
+        throw tooLarge(path, info.size(), limit);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw FileError(describeFileProblem("Cannot open file", path, file->errorString()));
+    return file;
+}
+
+QByteArray ReadWholeFile(const QString& path, qint64 limit)
+{
+    const std::unique_ptr<QFile> file = OpenFileToRead(path, limit);
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError)
+        throw FileError(describeFileProblem("Cannot open file", path, file->errorString()));
     if (bytes.size() > limit)
-        throw tooLarge(bytes.size());
+        throw tooLarge(path, bytes.size(), limit);
     return bytes;
 }
 

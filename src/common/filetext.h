@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringView>
+
+#include <memory>
 
 // Reading text files: the whole file in one read, decoded as its byte-order
 // mark says, split into lines the way every reader of ours does.
@@ -16,6 +19,10 @@ inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
 // and folders are refused before anything is read) or when it holds more than
 // limit bytes, which the message names.
 QByteArray ReadWholeFile(const QString& path, qint64 limit = kMaxFileSize);
+
+// The file opened for reading after the same checks, for a reader that takes
+// it a stretch at a time. Throws as ReadWholeFile does.
+std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit = kMaxFileSize);
 
 // Text of a file: UTF-8, UTF-16LE or UTF-16BE after their byte-order marks;
 // without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),

@@ -1,13 +1,22 @@
 #include "saved/contentreader.h"
 
+#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/textblocks.h"
 #include "saved/gridfile.h"
 #include "saved/splitwork.h"
 #include "saved/workprogress.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -16,6 +25,7 @@
 namespace {
 
 constexpr int kLinesBetweenStopChecks = 8192;
+constexpr qsizetype kSplitLook = 8192;
 
 struct LineEnd
 {
@@ -92,10 +102,62 @@ qsizetype findComma(QStringView line, qsizetype from)
     return -1;
 }
 
+// The text a reader looks at, a stretch at a time. Where the bytes lie in
+// memory, any stretch of them; where they lie in the file, the stretch read
+// into room that this window uses again: a big file then costs no fresh
+// memory for its bytes, which on some machines costs as much as reading it.
+class TextWindow
+{
+public:
+    explicit TextWindow(QStringView text) : m_text(text) {}
+    TextWindow(QFile* file, qsizetype room) : m_file(file), m_room(room) {}
+
+    // Units from up to to: all of them in memory; from the file as many as
+    // the room holds, and at least least (the room grows for them). Fewer
+    // when the file has become shorter. The view holds until the next call.
+    QStringView view(qsizetype from, qsizetype to, qsizetype least = 0)
+    {
+        if (!m_file)
+            return m_text.sliced(from, to - from);
+        const qsizetype wanted = std::min(to - from, std::max(m_room, least));
+        if (wanted > m_capacity) {
+            m_units.reset(new char16_t[size_t(wanted)]);
+            m_capacity = wanted;
+        }
+        char* into = reinterpret_cast<char*>(m_units.get());
+        const qint64 bytes = qint64(wanted) * 2;
+        qint64 done = 0;
+        while (done < bytes) {
+            // Positioned reads, so that both halves may read the one file at
+            // once; the units follow the two bytes of the byte-order mark.
+            const ssize_t got = ::pread(m_file->handle(), into + done, size_t(bytes - done),
+                                        off_t(2 + 2 * qint64(from) + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw FileError(
+                    describeFileProblem("Cannot open file", m_file->fileName(), qt_error_string()));
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return QStringView(m_units.get(), qsizetype(done / 2));
+    }
+
+private:
+    QStringView m_text;
+    QFile* m_file = nullptr;
+    qsizetype m_room = 0;
+    std::unique_ptr<char16_t[]> m_units;
+    qsizetype m_capacity = 0;
+};
+
 // One stretch of the file's lines read into a part of the content.
 struct PartReader
 {
-    QStringView text;
+    explicit PartReader(TextWindow lines) : window(std::move(lines)) {}
+
+    TextWindow window;
     qsizetype from = 0;
     qsizetype to = 0;
     int columnCount = 0;
@@ -123,7 +185,8 @@ struct PartReader
 
     bool readLines()
     {
-        const char16_t* units = text.utf16();
+        qsizetype base = from; // where the window's text starts
+        QStringView text = window.view(from, to);
         int row = -1; // the row being gathered
         QStringView group;
         QString unescapedGroup;
@@ -143,11 +206,27 @@ struct PartReader
                 // The half read on the window's worker speaks for both.
                 ReportProgress(at - from, to - from);
             }
-            const LineEnd end = findLineEnd(units, at, to);
+            const LineEnd end = findLineEnd(text.utf16(), at - base, text.size());
+            if (end.next == text.size() && base + text.size() < to) {
+                // The line runs on past the window, or may end in CR LF cut
+                // between two windows: read on from its start, in twice the
+                // room if it filled this one. The row's group must outlive
+                // the window.
+                if (!group.isEmpty() && group.data() != unescapedGroup.constData()) {
+                    unescapedGroup = group.toString();
+                    group = unescapedGroup;
+                }
+                const qsizetype rest = base + text.size() - at;
+                text = window.view(at, to, 2 * rest);
+                base = at;
+                if (text.size() <= rest)
+                    to = at + text.size(); // the file has become shorter
+                continue;
+            }
             if (!end.usual)
                 return false;
-            const QStringView line = text.sliced(at, end.end - at);
-            at = end.next;
+            const QStringView line = text.sliced(at - base, end.end - (at - base));
+            at = base + end.next;
             const qsizetype comma = findComma(line, 0);
             if (comma < 0)
                 return false;
@@ -192,13 +271,15 @@ struct PartReader
     }
 };
 
-// Where a second thread may start: the first line after the middle whose row
-// differs from the line's before it, so that no row is cut in two; 0 when no
-// such line is found soon.
-qsizetype splitPoint(QStringView text, qsizetype from, qsizetype to)
+// Where a second thread may start within text, a stretch from the middle of
+// the lines: the first line after its first line end whose row differs from
+// the line's before it, so that no row is cut in two; 0 when no such line is
+// found soon.
+qsizetype splitPoint(QStringView text)
 {
     const char16_t* units = text.utf16();
-    qsizetype at = findLineEnd(units, from + (to - from) / 2, to).next;
+    const qsizetype to = text.size();
+    qsizetype at = findLineEnd(units, 0, to).next;
     int before = -1;
     for (int tries = 0; tries < 64 && at < to; ++tries) {
         const LineEnd end = findLineEnd(units, at, to);
@@ -221,29 +302,34 @@ SavedTable::Content readAnyFile(const QByteArray& bytes, const QString& path)
     return SavedTable::Content(content.rows, content.widths);
 }
 
-} // namespace
-
-SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& path,
-                                      std::stop_token stop, qsizetype splitFrom)
+// Reads the writer's file, size units after the byte-order mark, through the
+// windows newWindow() makes; any other form goes to the grid reader with the
+// bytes wholeBytes() gives.
+SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsizetype size,
+                              const std::function<QByteArray()>& wholeBytes, const QString& path,
+                              std::stop_token stop, qsizetype splitFrom)
 {
-    // The writer's file is UTF-16LE after FF FE, read where it lies.
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || !bytes.startsWith("\xFF\xFE") ||
-        bytes.size() % 2 != 0)
-        return readAnyFile(bytes, path);
-    const QStringView text(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                           (bytes.size() - 2) / 2);
-    if (text.isEmpty())
-        return readAnyFile(bytes, path);
-    const LineEnd first = findLineEnd(text.utf16(), 0, text.size());
+    if (size == 0)
+        return readAnyFile(wholeBytes(), path);
+    TextWindow head = newWindow();
+    QStringView start = head.view(0, size);
+    LineEnd first = findLineEnd(start.utf16(), 0, start.size());
+    while (first.next == start.size() && start.size() < size) {
+        const qsizetype had = start.size();
+        start = head.view(0, size, 2 * had);
+        if (start.size() <= had)
+            break; // the file has become shorter
+        first = findLineEnd(start.utf16(), 0, start.size());
+    }
     int columnCount = 0;
     int rowCount = 0;
-    if (!first.usual ||
-        !ReadGridFileHeader(text.first(first.end), text.size(), &columnCount, &rowCount))
-        return readAnyFile(bytes, path);
+    if (!first.usual || (first.next == start.size() && start.size() < size) ||
+        !ReadGridFileHeader(start.first(first.end), size, &columnCount, &rowCount))
+        return readAnyFile(wholeBytes(), path);
+    const qsizetype body = first.next;
 
     const auto reader = [&](qsizetype from, qsizetype to) {
-        PartReader part;
-        part.text = text;
+        PartReader part(newWindow());
         part.from = from;
         part.to = to;
         part.columnCount = columnCount;
@@ -275,13 +361,18 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
         return content;
     };
 
-    const qsizetype body = first.next;
-    const qsizetype split =
-        text.size() - body >= splitFrom ? splitPoint(text, body, text.size()) : 0;
+    qsizetype split = 0;
+    if (size - body >= splitFrom) {
+        const qsizetype middle = body + (size - body) / 2;
+        // Enough lines to find a row's first, whatever the window's room.
+        split = splitPoint(head.view(middle, size, kSplitLook));
+        if (split > 0)
+            split += middle;
+    }
     if (split > 0) {
         std::vector<PartReader> readers;
         readers.push_back(reader(body, split));
-        readers.push_back(reader(split, text.size()));
+        readers.push_back(reader(split, size));
         read([&readers] {
             sideBySide([&readers] { readers[1].run(); }, [&readers] { readers[0].run(); });
         });
@@ -298,23 +389,59 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
             return joinedContent(readers);
     }
     std::vector<PartReader> readers;
-    readers.push_back(reader(body, text.size()));
+    readers.push_back(reader(body, size));
     read([&readers] { readers[0].run(); });
     if (readers[0].error)
         std::rethrow_exception(readers[0].error);
     if (readers[0].read)
         return joinedContent(readers);
-    return readAnyFile(bytes, path);
+    return readAnyFile(wholeBytes(), path);
 }
 
-SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop)
+// The writer's file is UTF-16LE after FF FE, read where it lies.
+bool isWritersForm(const char* mark, qint64 size)
 {
-    QByteArray bytes;
-    {
-        const ProgressStage loading(0, 100);
-        bytes = ReadWholeFile(path);
-        ReportProgress(1, 1);
-    }
-    const ProgressStage parsing(100, 1000);
-    return ParseSavedContent(bytes, path, stop);
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian && size >= 2 && size % 2 == 0 &&
+           mark[0] == '\xFF' && mark[1] == '\xFE';
+}
+
+} // namespace
+
+SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& path,
+                                      std::stop_token stop, qsizetype splitFrom, bool* byGridReader)
+{
+    if (byGridReader)
+        *byGridReader = false;
+    const auto wholeBytes = [&bytes, byGridReader] {
+        if (byGridReader)
+            *byGridReader = true;
+        return bytes;
+    };
+    if (!isWritersForm(bytes.constData(), bytes.size()))
+        return readAnyFile(wholeBytes(), path);
+    const QStringView text(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                           (bytes.size() - 2) / 2);
+    return readUnits([text] { return TextWindow(text); }, text.size(), wholeBytes, path,
+                     std::move(stop), splitFrom);
+}
+
+SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop, qsizetype splitFrom,
+                                     qsizetype window, bool* byGridReader)
+{
+    const std::unique_ptr<QFile> file = OpenFileToRead(path);
+    const qint64 size = file->size();
+    char mark[2] = {};
+    if (size < 2 || file->read(mark, 2) != 2 || !isWritersForm(mark, size))
+        return ParseSavedContent(ReadWholeFile(path), path, std::move(stop), splitFrom,
+                                 byGridReader);
+    if (byGridReader)
+        *byGridReader = false;
+    const auto wholeBytes = [&path, byGridReader] {
+        if (byGridReader)
+            *byGridReader = true;
+        return ReadWholeFile(path);
+    };
+    QFile* const opened = file.get();
+    return readUnits([opened, window] { return TextWindow(opened, window); }, (size - 2) / 2,
+                     wholeBytes, path, std::move(stop), splitFrom);
 }

@@ -12,13 +12,18 @@ struct ReadStopped
 
 // Reads the data file straight into a table's content, on any thread, by the
 // rules of ReadGridFile, whose errors it throws. The usual file, as the
-// program writes it, is read in two halves at once, without a list of rows in
-// between; any other goes through ReadGridFile.
-SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop = {});
-
-// The same for the file's bytes. A text of splitFrom characters or more is
-// read in two halves at once.
+// program writes it, is read a window of characters at a time (more for a
+// longer line), a text of splitFrom characters or more in two halves at once,
+// without a list of rows in between; any other goes through ReadGridFile, and
+// byGridReader, when given, tells whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;
+constexpr qsizetype kReadWindow = 1 << 17;
+SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop = {},
+                                     qsizetype splitFrom = kSplitReadFrom,
+                                     qsizetype window = kReadWindow, bool* byGridReader = nullptr);
+
+// The same for the file's bytes.
 SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& path,
                                       std::stop_token stop = {},
-                                      qsizetype splitFrom = kSplitReadFrom);
+                                      qsizetype splitFrom = kSplitReadFrom,
+                                      bool* byGridReader = nullptr);

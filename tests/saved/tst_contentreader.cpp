@@ -6,7 +6,9 @@
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -46,6 +48,12 @@ QStringList readBy(const std::function<void(SavedTable&)>& read)
     return seen;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 // The table's own reader against ReadGridFile's rules, whole and in halves.
@@ -63,50 +71,71 @@ private Q_SLOTS:
 void TestContentReader::readsAsTheGridReader_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("needsGrid"); // only the grid reader reads it
     QList<SavedSearch> many;
     for (int i = 0; i < 300; ++i)
         many.append({QStringLiteral("group %1").arg(i % 7), QStringLiteral("phrase %1").arg(i)});
-    QTest::newRow("written list") << writtenFile(many, {120, 340});
-    QTest::newRow("empty table") << writtenFile({});
+    QTest::newRow("written list") << writtenFile(many, {120, 340}) << false;
+    QTest::newRow("empty table") << writtenFile({}) << false;
     QTest::newRow("escaped texts")
-        << writtenFile(rowsOf({"two\nlines|a\r\nb", "|tab\there", "x|\x02\b marked", "|lt <b>"}));
+        << writtenFile(rowsOf({"two\nlines|a\r\nb", "|tab\there", "x|\x02\b marked", "|lt <b>"}))
+        << false;
     QTest::newRow("rows without group or phrase")
-        << utf16File("2,6\r\n0,1,g\r\n1,2,p\r\n0,3,\r\n1,4,\r\n1,5,q\r\n");
+        << utf16File("2,6\r\n0,1,g\r\n1,2,p\r\n0,3,\r\n1,4,\r\n1,5,q\r\n") << false;
     QTest::newRow("later cell of a row wins")
-        << utf16File("2,4\r\n0,1,a\r\n0,1,b\r\n1,1,x\r\n1,1,y\r\n1,2,z\r\n");
+        << utf16File("2,4\r\n0,1,a\r\n0,1,b\r\n1,1,x\r\n1,1,y\r\n1,2,z\r\n") << false;
     QTest::newRow("rows out of order")
-        << utf16File("2,9\r\n1,5,five\r\n1,2,two\r\n0,5,g\r\n1,7,seven\r\n");
+        << utf16File("2,9\r\n1,5,five\r\n1,2,two\r\n0,5,g\r\n1,7,seven\r\n") << true;
     QTest::newRow("a row split by another line")
-        << utf16File("2,9\r\n0,3,g\r\n1,4,four\r\n1,3,three\r\n1,5,five\r\n1,6,six\r\n");
+        << utf16File("2,9\r\n0,3,g\r\n1,4,four\r\n1,3,three\r\n1,5,five\r\n1,6,six\r\n") << true;
     QTest::newRow("ignored columns and rows")
-        << utf16File("3,5\r\n2,1,third\r\n1,0,header\r\n1,9,beyond\r\n1,-1,minus\r\n1,2,kept\r\n");
+        << utf16File("3,5\r\n2,1,third\r\n1,0,header\r\n1,9,beyond\r\n1,-1,minus\r\n1,2,kept\r\n")
+        << false;
     QTest::newRow("width lines anywhere")
-        << utf16File("2,4\r\ncw 0,50\r\n1,1,a\r\ncw 1,60\r\n1,2,b\r\ncw 0,70\r\n1,3,c\r\n");
+        << utf16File("2,4\r\ncw 0,50\r\n1,1,a\r\ncw 1,60\r\n1,2,b\r\ncw 0,70\r\n1,3,c\r\n")
+        << false;
     QTest::newRow("numbers with blanks and signs")
-        << utf16File("2,4\r\n +0, 1,a\r\n1,+2,b\r\n0001,3x,c\r\n");
-    QTest::newRow("LF alone") << utf16File("2,3\n1,1,a\n1,2,b");
-    QTest::newRow("lone CR") << utf16File("2,3\r\n1,1,a\rb\r\n1,2,c\r\n");
-    QTest::newRow("line of neither form") << utf16File("2,3\r\n1,1,a\r\nnothing\r\n");
-    QTest::newRow("empty line") << utf16File("2,3\r\n1,1,a\r\n\r\n1,2,b\r\n");
-    QTest::newRow("refused counts") << utf16File("1,3\r\n1,1,a\r\n");
-    QTest::newRow("no lines") << QByteArray("\xFF\xFE", 2);
-    QTest::newRow("odd byte count") << utf16File("2,2\r\n1,1,a\r\n") + 'x';
-    QTest::newRow("UTF-8") << QByteArray("2,3\r\n0,1,caf\xC3\xA9\r\n1,2,b\r\n");
+        << utf16File("2,4\r\n +0, 1,a\r\n1,+2,b\r\n0001,3x,c\r\n") << false;
+    QTest::newRow("LF alone") << utf16File("2,3\n1,1,a\n1,2,b") << false;
+    QTest::newRow("lone CR") << utf16File("2,3\r\n1,1,a\rb\r\n1,2,c\r\n") << true;
+    QTest::newRow("line of neither form") << utf16File("2,3\r\n1,1,a\r\nnothing\r\n") << true;
+    QTest::newRow("empty line") << utf16File("2,3\r\n1,1,a\r\n\r\n1,2,b\r\n") << true;
+    QTest::newRow("refused counts") << utf16File("1,3\r\n1,1,a\r\n") << true;
+    QTest::newRow("no lines") << QByteArray("\xFF\xFE", 2) << true;
+    QTest::newRow("odd byte count") << utf16File("2,2\r\n1,1,a\r\n") + 'x' << true;
+    QTest::newRow("UTF-8") << QByteArray("2,3\r\n0,1,caf\xC3\xA9\r\n1,2,b\r\n") << true;
 }
 
 void TestContentReader::readsAsTheGridReader()
 {
     QFETCH(QByteArray, bytes);
-    const QString path = QStringLiteral("list.tvnd");
+    QFETCH(bool, needsGrid);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.tvnd"));
+    QVERIFY(writeFile(path, bytes));
     const QStringList expected = readBy([&](SavedTable& table) {
         const GridFileContent content = ParseGridFile(bytes, path);
         table.setRows(content.rows, content.widths);
     });
-    // In one piece, and cut in two at its middle.
+    // In one piece, and cut in two at its middle; then from the file, in
+    // windows so small that lines, CR LF pairs and rows run across them, and
+    // in the usual window. The grid reader must be needed only where the
+    // file is not the writer's: it would hide a line misread by ours.
     for (const qsizetype splitFrom : {kSplitReadFrom, qsizetype(0)}) {
-        const QStringList seen = readBy(
-            [&](SavedTable& table) { table.adopt(ParseSavedContent(bytes, path, {}, splitFrom)); });
-        QCOMPARE(seen, expected);
+        bool byGridReader = !needsGrid;
+        QCOMPARE(readBy([&](SavedTable& table) {
+                     table.adopt(ParseSavedContent(bytes, path, {}, splitFrom, &byGridReader));
+                 }),
+                 expected);
+        QCOMPARE(byGridReader, needsGrid);
+        for (const qsizetype window : {qsizetype(1), qsizetype(3), qsizetype(16), kReadWindow}) {
+            byGridReader = !needsGrid;
+            QCOMPARE(readBy([&](SavedTable& table) {
+                         table.adopt(ReadSavedContent(path, {}, splitFrom, window, &byGridReader));
+                     }),
+                     expected);
+            QCOMPARE(byGridReader, needsGrid);
+        }
     }
 }
 
