@@ -17,7 +17,10 @@ struct ReadStopped
 // without a list of rows in between; any other goes through ReadGridFile, and
 // byGridReader, when given, tells whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;
-constexpr qsizetype kReadWindow = 1 << 17;
+// 64 KB, which the heap serves from its own room: a freed larger block, which
+// glibc maps and unmaps, raises its threshold for mapping, and an import after
+// the read was measurably slower for it.
+constexpr qsizetype kReadWindow = 1 << 15;
 SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop = {},
                                      qsizetype splitFrom = kSplitReadFrom,
                                      qsizetype window = kReadWindow, bool* byGridReader = nullptr);
