@@ -629,12 +629,14 @@ struct SavedTable::Ahead
     bool plainWanted = false;
     bool everyRowWanted = false;
     bool filterRoomWanted = false;
+    bool hitsWanted = false;
     bool sortRoomWanted = false;
 
     PlainPhrases plain;
     FilterResult everyRow;
     bool blank = false;
     QList<qsizetype> room;
+    std::vector<char> hits;
     SortRoom sortRoom;
     bool made = false;
 
@@ -660,6 +662,10 @@ struct SavedTable::Ahead
             if (filterRoomWanted) {
                 room.reserve(spare);
                 room.resize(count);
+            }
+            if (hitsWanted) {
+                hits.reserve(size_t(spare));
+                hits.resize(size_t(count));
             }
             if (sortRoomWanted) {
                 sortRoom.order.prepare(size_t(count), size_t(spare));
@@ -693,6 +699,9 @@ void SavedTable::readAhead()
     QList<qsizetype>& room = m_filterMemory.room();
     if (room.size() < rows && room.capacity() >= rows)
         room.resize(rows);
+    std::vector<char>& hits = m_filterMemory.hits();
+    if (hits.size() < size_t(rows) && hits.capacity() >= size_t(rows))
+        hits.resize(size_t(rows));
     m_sortRoom.order.growWithinRoom(size_t(rows));
     const bool sortRoomReady = m_sortRoom.rows.holds(rows) && m_sortRoom.order.holds(size_t(rows));
     std::shared_ptr<Ahead> ahead;
@@ -704,9 +713,10 @@ void SavedTable::readAhead()
     ahead->plainWanted = !m_filterMemory.plainPhrases().isBuilt();
     ahead->everyRowWanted = !m_filterMemory.everyRow();
     ahead->filterRoomWanted = room.size() < rows;
+    ahead->hitsWanted = hits.size() < size_t(rows);
     ahead->sortRoomWanted = !sortRoomReady;
     if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->filterRoomWanted &&
-        !ahead->sortRoomWanted)
+        !ahead->hitsWanted && !ahead->sortRoomWanted)
         return;
     ahead->rows = m_rows;
     ahead->groups = m_groups;
@@ -742,6 +752,8 @@ void SavedTable::takeReadAhead()
         m_filterMemory.rememberEveryRow(std::move(ahead->everyRow));
     if (ahead->filterRoomWanted && m_filterMemory.room().size() < ahead->room.size())
         m_filterMemory.room() = std::move(ahead->room);
+    if (ahead->hitsWanted && m_filterMemory.hits().size() < ahead->hits.size())
+        m_filterMemory.hits() = std::move(ahead->hits);
     if (ahead->sortRoomWanted)
         m_sortRoom = std::move(ahead->sortRoom);
 }
