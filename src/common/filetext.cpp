@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/fileerror.h"
+#include "common/largepages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,11 @@ namespace {
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* ok)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    // Decoded into room made here, so that a long text takes 2 MB pages.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    AdviseLargePages(text.data(), size_t(text.size()) * sizeof(QChar));
+    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
     *ok = !decoder.hasError();
     return text;
 }
@@ -45,7 +50,18 @@ std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit)
 QByteArray ReadWholeFile(const QString& path, qint64 limit)
 {
     const std::unique_ptr<QFile> file = OpenFileToRead(path, limit);
-    QByteArray bytes = file->readAll();
+    QByteArray bytes;
+    const qint64 expected = file->size();
+    if (expected > 0 && expected <= limit) {
+        // Read into room made here, so that a large file takes 2 MB pages.
+        bytes = QByteArray(expected, Qt::Uninitialized);
+        AdviseLargePages(bytes.data(), size_t(expected));
+        const qint64 got = file->read(bytes.data(), expected);
+        bytes.truncate(qMax<qint64>(got, 0));
+    }
+    // What the file grew by meanwhile, if anything.
+    if (file->error() == QFileDevice::NoError)
+        bytes += file->readAll();
     if (file->error() != QFileDevice::NoError)
         throw FileError(describeFileProblem("Cannot open file", path, file->errorString()));
     if (bytes.size() > limit)

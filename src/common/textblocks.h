@@ -28,4 +28,5 @@ private:
 
     QString::DataPointer m_block; // the block being filled, held as one more user
     qsizetype m_used = 0;         // units of it taken
+    qsizetype m_lastUnits = 0;    // the size the last block was given, if it had no longer text
 };

@@ -46,7 +46,7 @@ void PhraseSet::clear()
 
 void PhraseSet::rebuild(size_t capacity)
 {
-    std::vector<Slot> old = std::move(m_slots);
+    std::vector<Slot, LargePageAllocator<Slot>> old = std::move(m_slots);
     m_slots.assign(capacity, Slot{});
     m_removed = 0;
     const size_t mask = capacity - 1;
@@ -86,9 +86,22 @@ void PhraseSet::grow()
 
 void PhraseSet::insert(const QString& text, quint32 hash)
 {
+    add(text, hash, true);
+}
+
+bool PhraseSet::insertNew(const QString& text, quint32 hash)
+{
+    return add(text, hash, false);
+}
+
+bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
+{
     if (text.isEmpty()) {
-        ++m_empty;
-        return;
+        if (counted || m_empty == 0) {
+            ++m_empty;
+            return true;
+        }
+        return false;
     }
     grow();
     const size_t mask = m_slots.size() - 1;
@@ -106,8 +119,9 @@ void PhraseSet::insert(const QString& text, quint32 hash)
             continue;
         }
         if (holds(slot, text, hash)) {
-            ++slot.copies;
-            return;
+            if (counted)
+                ++slot.copies;
+            return false;
         }
     }
     if (freed != m_slots.size()) {
@@ -116,6 +130,7 @@ void PhraseSet::insert(const QString& text, quint32 hash)
     }
     m_slots[at] = Slot{dataOf(text), hash, quint32(text.size()), 1};
     ++m_used;
+    return true;
 }
 
 qsizetype PhraseSet::find(QStringView text, quint32 hash) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/largepages.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +24,9 @@ public:
     // The same with the text's hashOf(), worked out beforehand (on another
     // thread, for many texts at once).
     void insert(const QString& text, quint32 hash);
+    // Adds the text unless the set holds it already, in one walk along its
+    // chain: false, changing nothing, when it does.
+    bool insertNew(const QString& text, quint32 hash);
     // Takes one copy of the text away. False when the set can no longer
     // answer without this very text (the data the slot points to, while other
     // copies remain): the caller must then clear the set and add its texts again.
@@ -56,10 +61,13 @@ private:
     // A live slot that holds text, whose hash is given.
     static bool holds(const Slot& slot, QStringView text, quint32 hash);
     void grow();
+    // Files the text, and whether it was new; a copy of one already here is
+    // counted when counted is true, left out otherwise.
+    bool add(const QString& text, quint32 hash, bool counted);
     void rebuild(size_t capacity);
     qsizetype find(QStringView text, quint32 hash) const;
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot, LargePageAllocator<Slot>> m_slots;
     qsizetype m_used = 0;    // live slots
     qsizetype m_removed = 0; // slots freed by removals, still ending no probe
     qsizetype m_empty = 0;   // copies of the empty text

@@ -1,5 +1,6 @@
 #include "saved/savedtable.h"
 
+#include "common/largepages.h"
 #include "common/text.h"
 #include "saved/casefold.h"
 #include "saved/filterpattern.h"
@@ -286,7 +287,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
         quint32 hash;
         bool tagged;
     };
-    std::vector<Ahead> ahead(size_t(phrases.size()));
+    std::vector<Ahead, LargePageAllocator<Ahead>> ahead(size_t(phrases.size()));
     splitWork(phrases.size(), workParts(phrases.size()), [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const QString& phrase = phrases[i];
@@ -295,18 +296,21 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     });
     m_phrases.reserve(m_rows.size() + phrases.size());
     m_rows.reserve(m_rows.size() + phrases.size());
+    ReserveLarge(m_shown, m_shown.size() + phrases.size());
+    constexpr qsizetype kAhead = 16; // phrases whose slots are asked for early
     for (qsizetype i = 0; i < phrases.size(); ++i) {
         if (i % kStopStride == 0) {
             if (stop.stop_requested())
                 return;
             ReportProgress(i, phrases.size());
         }
+        if (i + kAhead < phrases.size())
+            m_phrases.prefetch(ahead[size_t(i + kAhead)].hash);
         const QString& phrase = phrases[i];
         const Ahead& read = ahead[size_t(i)];
-        if (phrase.isEmpty() || m_phrases.contains(phrase, read.hash))
+        // The row shares the phrase's text, so a new entry is the row's.
+        if (phrase.isEmpty() || !m_phrases.insertNew(phrase, read.hash))
             continue;
-        // The row shares the phrase's text, so this entry is the row's.
-        m_phrases.insert(phrase, read.hash);
         m_shown.append(m_rows.size());
         m_rows.append(Row{phrase, read.lead, 0, read.tagged});
     }

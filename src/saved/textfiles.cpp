@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/filetext.h"
 #include "common/grid.h"
+#include "common/largepages.h"
 #include "common/text.h"
 #include "common/textblocks.h"
 #include "saved/phraseset.h"
@@ -77,7 +78,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
         if (!TrimView(line).isEmpty())
             ++lines;
     });
-    part.texts.reserve(lines);
+    ReserveLarge(part.texts, lines);
     part.checked.reserve(size_t(lines));
     part.kept.reserve(size_t(lines));
     // Asked every few thousand lines, so that a cancelled import ends soon;
@@ -104,7 +105,8 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
                 kept = whole.toCaseFolded();
             }
             part.checked.push_back(PhraseSet::hashOf(checked));
-            part.kept.push_back(PhraseSet::hashOf(kept));
+            part.kept.push_back(kept.constData() == checked.constData() ? part.checked.back()
+                                                                        : PhraseSet::hashOf(kept));
             if (checked.constData() != whole.constData() || kept.constData() != whole.constData())
                 part.folded.push_back({part.texts.size(), checked,
                                        kept.constData() == whole.constData() ? QString() : kept});
@@ -145,20 +147,29 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
     for (const PartPieces& part : parts)
         total += part.texts.size();
     QStringList collected;
-    collected.reserve(total);
+    ReserveLarge(collected, total);
     PhraseSet seen;
     seen.reserve(total);
     QList<QString> foldedCopies;
+    constexpr qsizetype kAhead = 16; // pieces whose slots are asked for early
     for (PartPieces& part : parts) {
         size_t next = 0;
         for (qsizetype i = 0; i < part.texts.size(); ++i) {
+            if (i + kAhead < part.texts.size())
+                seen.prefetch(part.checked[size_t(i + kAhead)]);
             const PartPieces::Folded* folded = nullptr;
             if (next < part.folded.size() && part.folded[next].index == i)
                 folded = &part.folded[next++];
-            if (seen.contains(folded ? folded->checked : part.texts[i], part.checked[size_t(i)]))
+            if (!folded) {
+                // Looked for and remembered as it is: one walk does both.
+                if (seen.insertNew(part.texts[i], part.checked[size_t(i)]))
+                    collected.append(std::move(part.texts[i]));
+                continue;
+            }
+            if (seen.contains(folded->checked, part.checked[size_t(i)]))
                 continue;
             collected.append(std::move(part.texts[i]));
-            if (folded && !folded->kept.isNull()) {
+            if (!folded->kept.isNull()) {
                 foldedCopies.append(folded->kept);
                 seen.insert(foldedCopies.back(), part.kept[size_t(i)]);
             } else {

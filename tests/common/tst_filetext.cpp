@@ -19,6 +19,8 @@ private Q_SLOTS:
     void readsRegularFilesAndLinks();
     void refused_data();
     void refused();
+    void largeFilesReadAndDecodedWhole_data();
+    void largeFilesReadAndDecodedWhole();
 };
 
 void TestFileText::readsRegularFilesAndLinks()
@@ -75,6 +77,38 @@ void TestFileText::refused()
                  qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
+}
+
+void TestFileText::largeFilesReadAndDecodedWhole_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF-8 without a mark") << QByteArray() << true;
+    QTest::newRow("UTF-8 after its mark") << QByteArray("\xEF\xBB\xBF") << true;
+    QTest::newRow("the code page") << QByteArray() << false;
+}
+
+void TestFileText::largeFilesReadAndDecodedWhole()
+{
+    // Several megabytes, so that the room they are read and decoded into is
+    // made in large pages; a character beyond ASCII at both ends of the room.
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, utf8);
+    QString text;
+    for (int i = 0; text.size() < 6 * 1024 * 1024; ++i)
+        text += QString::number(i) + QStringLiteral(" caf\u00e9\r\n");
+    const QByteArray bytes = mark + (utf8 ? text.toUtf8() : text.toLatin1());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.txt"));
+    writeFile(file, bytes);
+    const QByteArray read = ReadWholeFile(file);
+    QCOMPARE(read.size(), bytes.size());
+    QVERIFY(read == bytes);
+    bool ok = false;
+    const QString decoded = DecodeFileText(read, &ok);
+    QVERIFY(ok);
+    QCOMPARE(decoded.size(), text.size());
+    QVERIFY(decoded == text);
 }
 
 QTEST_GUILESS_MAIN(TestFileText)

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void changingATextLeavesItsNeighbours_data();
     void changingATextLeavesItsNeighbours();
     void textsLetGoOnAnotherThread();
+    void manyTextsFillEverySizeOfBlock();
 };
 
 namespace {
@@ -116,6 +117,25 @@ void TestTextBlocks::textsLetGoOnAnotherThread()
     made.clear();
     other.join();
     QCOMPARE(blocks.make(u"still made"), u"still made");
+}
+
+void TestTextBlocks::manyTextsFillEverySizeOfBlock()
+{
+    // Blocks grow as texts are made, up to a size of several megabytes: a
+    // list of a million phrases goes through every size.
+    const int count = 400000;
+    const auto textOf = [](int i) {
+        return QString(QString::number(i) + QString(40, QChar(u'a' + i % 26)));
+    };
+    TextBlocks blocks;
+    QList<QString> made;
+    made.reserve(count);
+    for (int i = 0; i < count; ++i)
+        made.append(blocks.make(textOf(i)));
+    for (int i = 0; i < count; ++i) {
+        if (made[i] != textOf(i))
+            QFAIL(qPrintable(QStringLiteral("text %1 is \"%2\"").arg(i).arg(made[i])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextBlocks)

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void copiesMakeNoChain_data();
     void copiesMakeNoChain();
     void removingTheKeptCopyAsksForARebuild();
+    void insertNewAddsOnlyWhatIsMissing();
 };
 
 void TestPhraseSet::exactMatchOnly()
@@ -105,6 +106,29 @@ void TestPhraseSet::removingTheKeptCopyAsksForARebuild()
     // The slot points at the first copy's data: once that is gone the set
     // cannot answer for the other one without being made again.
     QVERIFY(!set.remove(kept));
+}
+
+void TestPhraseSet::insertNewAddsOnlyWhatIsMissing()
+{
+    // A text already held, by other data or the same, is neither added nor
+    // counted: one removal takes it out again.
+    const QString kept = QStringLiteral("once");
+    const QString other = QString(QStringLiteral("on")) + u"ce";
+    PhraseSet set;
+    QVERIFY(set.insertNew(kept, PhraseSet::hashOf(kept)));
+    QVERIFY(!set.insertNew(other, PhraseSet::hashOf(other)));
+    QVERIFY(!set.insertNew(kept, PhraseSet::hashOf(kept)));
+    QVERIFY(set.insertNew(QString(), PhraseSet::hashOf(QString())));
+    QVERIFY(!set.insertNew(QString(), PhraseSet::hashOf(QString())));
+    QVERIFY(set.remove(kept));
+    QVERIFY(!set.contains(u"once"));
+    QVERIFY(set.remove(QString()));
+    QVERIFY(!set.contains(QStringView()));
+    // Past the first growths of the slots, as an import of many phrases goes.
+    for (int i = 0; i < 5000; ++i) {
+        const QString text = QString::number(i % 2500);
+        QCOMPARE(set.insertNew(text, PhraseSet::hashOf(text)), i < 2500);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+
+#include <cstddef>
+
+// Fresh memory is handed out a page at a time, and where each 4 KB page costs
+// microseconds (as on a virtual machine) a million rows' tables cost more to
+// touch than to fill. The system's 2 MB pages cost one such step for 512 of
+// them, but Linux gives them to a process only where it asks.
+
+// Asks for 2 MB pages in the whole 2 MB pages inside [data, data + bytes)
+// that are not touched yet; harmless, and useless, anywhere else.
+void AdviseLargePages(void* data, std::size_t bytes);
+
+// Memory of at least a few megabytes in 2 MB pages, smaller memory as usual.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* data, std::size_t bytes) noexcept;
+
+// For a std::vector that may hold a million items.
+template <typename T> struct LargePageAllocator
+{
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocateLarge(count * sizeof(T))); }
+    void deallocate(T* data, std::size_t count) noexcept { FreeLarge(data, count * sizeof(T)); }
+
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// Room for count items in the list, where what it adds will take 2 MB pages
+// if the room is large.
+template <typename T> void ReserveLarge(QList<T>& list, qsizetype count)
+{
+    list.reserve(count);
+    AdviseLargePages(list.data() + list.size(), std::size_t(list.capacity() - list.size()) * sizeof(T));
+}
