@@ -39,5 +39,6 @@ template <typename T> struct LargePageAllocator
 template <typename T> void ReserveLarge(QList<T>& list, qsizetype count)
 {
     list.reserve(count);
-    AdviseLargePages(list.data() + list.size(), std::size_t(list.capacity() - list.size()) * sizeof(T));
+    AdviseLargePages(list.data() + list.size(),
+                     std::size_t(list.capacity() - list.size()) * sizeof(T));
 }

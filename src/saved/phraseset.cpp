@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -46,11 +48,16 @@ void PhraseSet::clear()
 
 void PhraseSet::rebuild(size_t capacity)
 {
-    std::vector<Slot, LargePageAllocator<Slot>> old = std::move(m_slots);
+    const Slots old = std::move(m_slots);
+    placeAll(old, capacity);
+}
+
+void PhraseSet::placeAll(const Slots& from, size_t capacity)
+{
     m_slots.assign(capacity, Slot{});
     m_removed = 0;
     const size_t mask = capacity - 1;
-    for (const Slot& slot : old) {
+    for (const Slot& slot : from) {
         if (slot.data == nullptr || slot.data == kRemoved)
             continue;
         size_t at = slot.hash & mask;
@@ -62,13 +69,40 @@ void PhraseSet::rebuild(size_t capacity)
     }
 }
 
-void PhraseSet::reserve(qsizetype count)
+size_t PhraseSet::capacityFor(qsizetype count)
 {
     size_t capacity = 16;
     while (capacity < size_t(count) * 2)
         capacity *= 2;
+    return capacity;
+}
+
+void PhraseSet::reserve(qsizetype count)
+{
+    const size_t capacity = capacityFor(count);
     if (capacity > m_slots.size())
         rebuild(capacity);
+}
+
+void PhraseSet::assign(const PhraseSet& from, qsizetype count)
+{
+    if (&from == this) {
+        reserve(count);
+        return;
+    }
+    placeAll(from.m_slots, std::max(capacityFor(count), from.m_slots.size()));
+    m_used = from.m_used;
+    m_empty = from.m_empty;
+}
+
+PhraseSet& SharedPhraseSet::change()
+{
+    if (m_set.use_count() > 1)
+        m_set = std::make_shared<PhraseSet>(*m_set);
+    else
+        // The reader that held it last finished its reads before letting go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *m_set;
 }
 
 void PhraseSet::grow()

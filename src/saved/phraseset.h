@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // An exact-match set of texts that live elsewhere (the table's rows): it keeps
@@ -20,6 +21,9 @@ class PhraseSet
 public:
     void clear();
     void reserve(qsizetype count);
+    // Becomes a copy of from, with room for count texts; reads only from's
+    // slots, never its texts.
+    void assign(const PhraseSet& from, qsizetype count);
     void insert(const QString& text) { insert(text, hashOf(text)); }
     // The same with the text's hashOf(), worked out beforehand (on another
     // thread, for many texts at once).
@@ -58,6 +62,8 @@ private:
         quint32 copies = 0;
     };
 
+    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
+
     // A live slot that holds text, whose hash is given.
     static bool holds(const Slot& slot, QStringView text, quint32 hash);
     void grow();
@@ -65,11 +71,30 @@ private:
     // counted when counted is true, left out otherwise.
     bool add(const QString& text, quint32 hash, bool counted);
     void rebuild(size_t capacity);
+    // Fresh slots of the capacity, holding the live slots of from.
+    void placeAll(const Slots& from, size_t capacity);
+    static size_t capacityFor(qsizetype count);
     qsizetype find(QStringView text, quint32 hash) const;
 
-    std::vector<Slot, LargePageAllocator<Slot>> m_slots;
+    Slots m_slots;
     qsizetype m_used = 0;    // live slots
     qsizetype m_removed = 0; // slots freed by removals, still ending no probe
     qsizetype m_empty = 0;   // copies of the empty text
     mutable quint64 m_probes = 0;
+};
+
+// The table's PhraseSet, which a growth may read on its worker while the
+// table goes on: the table then copies it before any change of its own.
+class SharedPhraseSet
+{
+public:
+    const PhraseSet& read() const { return *m_set; }
+    PhraseSet& change();
+    void reset() { m_set = std::make_shared<PhraseSet>(); }
+    void adopt(PhraseSet&& set) { m_set = std::make_shared<PhraseSet>(std::move(set)); }
+    // For a reader on another thread, which drops it when done.
+    std::shared_ptr<const PhraseSet> share() const { return m_set; }
+
+private:
+    std::shared_ptr<PhraseSet> m_set = std::make_shared<PhraseSet>();
 };

@@ -81,26 +81,29 @@ bool SavedTable::hasPhrase(const QString& phrase) const
 {
     // Built at the first question, so that reading a large file does not wait for it.
     buildIndex(0);
-    return m_phrases.contains(phrase);
+    return m_phrases.read().contains(phrase);
 }
 
 void SavedTable::dropIndex()
 {
     // Made again from the rows at the next question.
-    m_phrases.clear();
+    m_phrases.reset();
     m_phrasesReady = false;
 }
 
 void SavedTable::buildIndex(qsizetype room) const
 {
     if (m_phrasesReady) {
-        m_phrases.reserve(m_rows.size() + room);
+        // Only a change, which is then coming, may copy a set a growth reads.
+        if (room > 0)
+            m_phrases.change().reserve(m_rows.size() + room);
         return;
     }
-    m_phrases.clear();
-    m_phrases.reserve(m_rows.size() + room);
+    m_phrases.reset();
+    PhraseSet& phrases = m_phrases.change();
+    phrases.reserve(m_rows.size() + room);
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        m_phrases.insert(m_rows[i].phrase);
+        phrases.insert(m_rows[i].phrase);
     m_phrasesReady = true;
 }
 
@@ -197,7 +200,7 @@ void SavedTable::adopt(Content&& content)
         m_rows = std::move(content.m_rows);
         m_shown = std::move(content.m_shown);
         m_groups = std::move(content.m_groups);
-        m_phrases = std::move(content.m_phrases);
+        m_phrases.adopt(std::move(content.m_phrases));
         m_phrasesReady = true;
     }
     for (int col = 0; col < 2 && col < content.m_widths.size(); ++col) {
@@ -245,6 +248,8 @@ SavedTable::Growth SavedTable::growth() const
         growth.m_shown = m_shown;
         growth.m_baseShown = m_shown;
         growth.m_baseRows = m_rows.size();
+        if (m_phrasesReady)
+            growth.m_base = m_phrases.share();
     }
     growth.m_edition = m_edition;
     return growth;
@@ -263,6 +268,13 @@ void SavedTable::Growth::indexRows(qsizetype expected, std::stop_token stop)
     m_complete = false;
     m_indexed = false;
     m_phrases.clear();
+    if (m_base) {
+        // The table's own index, copied by its hashes: no text is read.
+        m_phrases.assign(*m_base, m_rows.size() + expected);
+        m_base.reset();
+        m_indexed = true;
+        return;
+    }
     m_phrases.reserve(m_rows.size() + expected);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (i % kStopStride == 0 && stop.stop_requested())
@@ -342,7 +354,7 @@ bool SavedTable::takeGrowth(Growth&& growth)
     }
     m_rows = std::move(growth.m_rows);
     m_shown = std::move(growth.m_shown);
-    m_phrases = std::move(growth.m_phrases);
+    m_phrases.adopt(std::move(growth.m_phrases));
     m_phrasesReady = true;
     if (growth.m_placeholder)
         endResetModel();
@@ -371,7 +383,7 @@ void SavedTable::clearRows()
     m_rows.clear();
     m_shown.clear();
     m_groups.clear();
-    m_phrases.clear();
+    m_phrases.reset();
     m_phrasesReady = false;
     m_rows.append(Row{});
     m_shown.append(0);
@@ -410,7 +422,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         beginResetModel();
         m_rows.clear();
         m_shown.clear();
-        m_phrases.clear();
+        m_phrases.reset();
         m_phrasesReady = false;
         m_rows.reserve(rows.size());
         m_shown.reserve(rows.size());
@@ -440,7 +452,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
         if (m_phrasesReady && !indexed)
-            m_phrases.insert(m_rows.back().phrase);
+            m_phrases.change().insert(m_rows.back().phrase);
     }
     endInsertRows();
     try {
@@ -458,11 +470,11 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
     buildIndex(phrases.size());
+    PhraseSet& known = m_phrases.change();
     for (const QString& phrase : phrases) {
-        if (phrase.isEmpty() || m_phrases.contains(phrase))
+        // The row made from this phrase shares its text, so a new entry is the row's.
+        if (phrase.isEmpty() || !known.insertNew(phrase, PhraseSet::hashOf(phrase)))
             continue;
-        // The row made from this phrase shares its text, so this entry is the row's.
-        m_phrases.insert(phrase);
         rows.append({QString(), phrase});
     }
     addRows(rows, true);
@@ -514,7 +526,7 @@ void SavedTable::deleteRows(int first, int last)
     kept.reserve(m_rows.size() - (last - first + 1));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (removed[size_t(i)]) {
-            if (m_phrasesReady && !m_phrases.remove(m_rows[i].phrase))
+            if (m_phrasesReady && !m_phrases.change().remove(m_rows[i].phrase))
                 dropIndex();
             continue;
         }
@@ -915,7 +927,7 @@ void SavedTable::ClearFilters()
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         if (TrimView(row.phrase).isEmpty()) {
-            if (m_phrasesReady && !m_phrases.remove(row.phrase))
+            if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
                 dropIndex();
             continue;
         }

@@ -154,6 +154,8 @@ public:
         QList<qsizetype> m_shown;
         QList<qsizetype> m_baseShown; // the table's shown rows when it began
         PhraseSet m_phrases;
+        // The table's index of the rows growth() took, until indexRows() copied it.
+        std::shared_ptr<const PhraseSet> m_base;
         qsizetype m_baseRows = 0;
         quint64 m_edition = 0;
         bool m_placeholder = false;
@@ -311,7 +313,7 @@ private:
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
     quint64 m_edition = 0;    // counts the changes of the rows
     GroupNames m_groups;
-    mutable PhraseSet m_phrases; // every row's phrase, once m_phrasesReady
+    mutable SharedPhraseSet m_phrases; // every row's phrase, once m_phrasesReady
     mutable bool m_phrasesReady = false;
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};

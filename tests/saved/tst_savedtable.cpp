@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 using SortKeys = QList<std::pair<int, Qt::SortOrder>>;
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void growthRefusedOnceTheRowsChanged_data();
     void growthRefusedOnceTheRowsChanged();
     void growthTakenUnderANewFilter();
+    void growthCopiesTheIndexWhileTheTableChanges();
     void readAheadAnswersAsWithout_data();
     void readAheadAnswersAsWithout();
     void readAheadWithoutAThread();
@@ -844,6 +847,9 @@ void TestSavedTable::growthRefusedOnceTheRowsChanged()
     QFETCH(int, change);
     SavedTable table;
     table.setRows(rowsOf({"g|b", "|a", "|c"}), {});
+    // The table's index made first, so that the growth reads it while the
+    // table changes its own.
+    QVERIFY(table.hasPhrase("b"));
     SavedTable::Growth growth = table.growth();
     std::stop_source stop;
     switch (change) {
@@ -869,13 +875,20 @@ void TestSavedTable::growthRefusedOnceTheRowsChanged()
         stop.request_stop();
         break;
     }
-    growth.addNewPhrases({"x", "y"}, stop.get_token());
+    growth.addNewPhrases({"x", "y", "b", "added"}, stop.get_token());
+    // The growth went by the rows it was made from, whatever the table did.
+    if (change != 5)
+        QCOMPARE(growth.added(), 3);
     const QStringList before = allRows(table);
     QSignalSpy changed(&table, &SavedTable::rowsChanged);
     QVERIFY(!table.takeGrowth(std::move(growth)));
     QCOMPARE(allRows(table), before);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!table.hasPhrase("x"));
+    // And the table by its own rows.
+    QCOMPARE(table.hasPhrase("b"), change != 2 && change != 3);
+    QCOMPARE(table.hasPhrase("added"), change == 0);
+    QCOMPARE(table.hasPhrase("first"), change == 4);
 }
 
 void TestSavedTable::growthTakenUnderANewFilter()
@@ -964,6 +977,30 @@ void TestSavedTable::readAheadWithoutAThread()
     table.readAhead();
     table.applyFilter("bl", both);
     QCOMPARE(shownRows(table), QStringList{"|blue"});
+}
+
+// The worker copies the table's index while the window changes the table:
+// each keeps to its own rows (run under the sanitizers too).
+void TestSavedTable::growthCopiesTheIndexWhileTheTableChanges()
+{
+    QStringList rows;
+    for (int i = 0; i < 50000; ++i)
+        rows << QStringLiteral("g|phrase %1").arg(i);
+    SavedTable table;
+    table.setRows(rowsOf(rows), {});
+    QVERIFY(table.hasPhrase("phrase 0"));
+    SavedTable::Growth growth = table.growth();
+    const QStringList phrases{"phrase 1", "new", "phrase 49999", "later"};
+    std::thread worker([&] { growth.addNewPhrases(phrases); });
+    table.appendNewPhrases({"later", "phrase 2"});
+    table.deleteRows(0, 9);
+    worker.join();
+    QCOMPARE(growth.added(), 2);
+    QVERIFY(!table.takeGrowth(std::move(growth)));
+    QVERIFY(table.hasPhrase("later"));
+    QVERIFY(!table.hasPhrase("phrase 1"));
+    QVERIFY(table.hasPhrase("phrase 10"));
+    QVERIFY(!table.hasPhrase("new"));
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)
