@@ -4,18 +4,40 @@
 #include "saved/textfiles.h"
 #include "saved/workprogress.h"
 
-#include <QFileInfo>
+#include <future>
 
 PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, std::stop_token stop)
 {
     PhraseImport imported{{}, std::move(growth)};
-    // Lines of a phrase list seldom run under 16 bytes: room for fewer
-    // phrases would be made twice.
-    const qsizetype expected = QFileInfo(path).size() / 16;
     {
         const ProgressStage reading(0, 700);
-        sideBySide([&] { imported.growth.indexRows(expected, stop); },
-                   [&] { imported.phrases = ReadPhraseFile(path, stop); });
+        // The table's index is copied once the pieces are counted, with room
+        // for exactly that many: cutting the text keeps both cores busy, and
+        // sorting out its duplicates in order only one.
+        std::promise<qsizetype> counted;
+        std::future<qsizetype> count = counted.get_future();
+        bool told = false;
+        const auto tell = [&](qsizetype pieces) {
+            if (!told) {
+                told = true;
+                counted.set_value(pieces);
+            }
+        };
+        sideBySide(
+            [&] {
+                const qsizetype pieces = count.get();
+                if (pieces >= 0)
+                    imported.growth.indexRows(pieces, stop);
+            },
+            [&] {
+                try {
+                    imported.phrases = ReadPhraseFile(path, stop, tell);
+                } catch (...) {
+                    tell(-1);
+                    throw;
+                }
+                tell(-1);
+            });
     }
     const ProgressStage adding(700, 1000);
     imported.growth.addNewPhrases(imported.phrases, stop);

@@ -115,9 +115,9 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
     });
 }
 
-} // namespace
-
-QStringList ImportPieces(const QString& text, std::stop_token stop)
+// The pieces of a text held here alone: it is let go once cut up, so that
+// the memory it took serves what comes next.
+QStringList piecesOf(QString text, std::stop_token stop, const std::function<void(qsizetype)>& cut)
 {
     // Each part of a long text is cut up on a core of its own; a part ends
     // after a line feed, which always ends a line.
@@ -143,9 +143,12 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
     // Then, in order, each piece unless an earlier one is the same, letter
     // case ignored. The set keeps no copies: it holds the collected pieces
     // and, where folding changed them, their folded texts in foldedCopies.
+    text = QString();
     qsizetype total = 0;
     for (const PartPieces& part : parts)
         total += part.texts.size();
+    if (cut)
+        cut(total);
     QStringList collected;
     ReserveLarge(collected, total);
     PhraseSet seen;
@@ -180,7 +183,22 @@ QStringList ImportPieces(const QString& text, std::stop_token stop)
     return collected;
 }
 
-QStringList ReadPhraseFile(const QString& path, std::stop_token stop)
+} // namespace
+
+QStringList ImportPieces(const QString& text, std::stop_token stop,
+                         const std::function<void(qsizetype)>& cut)
 {
-    return ImportPieces(DecodeFileText(ReadWholeFile(path)), stop);
+    return piecesOf(text, stop, cut);
+}
+
+QStringList ReadPhraseFile(const QString& path, std::stop_token stop,
+                           const std::function<void(qsizetype)>& cut)
+{
+    QString text;
+    {
+        // The bytes let go before the cutting makes room of its own.
+        const QByteArray bytes = ReadWholeFile(path);
+        text = DecodeFileText(bytes);
+    }
+    return piecesOf(std::move(text), stop, cut);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stop_token>
 
 class Grid;
@@ -25,9 +26,13 @@ void WritePhraseFile(const QString& path, const QStringList& phrases);
 // each is trimmed, blank ones are dropped, and one equal to an earlier one
 // (letter case ignored, double quotes still in place) is dropped; double
 // quotes are then removed. "group|phrase" stays one phrase. Once stop asks,
-// the pieces found so far are returned.
-QStringList ImportPieces(const QString& text, std::stop_token stop = {});
+// the pieces found so far are returned. Once the text is cut up, cut (when
+// given) is told how many pieces it holds, duplicates still counted, so that
+// other work can make room for them while they are sorted out.
+QStringList ImportPieces(const QString& text, std::stop_token stop = {},
+                         const std::function<void(qsizetype)>& cut = {});
 
-// Reads and decodes a text file and returns its pieces; throws FileError
-// "Cannot open file" when it cannot be read.
-QStringList ReadPhraseFile(const QString& path, std::stop_token stop = {});
+// Reads and decodes a text file and returns its pieces, as ImportPieces();
+// throws FileError "Cannot open file" when it cannot be read.
+QStringList ReadPhraseFile(const QString& path, std::stop_token stop = {},
+                           const std::function<void(qsizetype)>& cut = {});

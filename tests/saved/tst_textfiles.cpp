@@ -1,5 +1,7 @@
+#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/text.h"
+#include "saved/phraseimport.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
@@ -17,6 +19,7 @@ class TestTextFiles : public QObject
 private Q_SLOTS:
     void importPieces_data();
     void importPieces();
+    void importFileGrowsTheTable();
     void importAppendsNewPhrasesOnly();
     void importStopsWhenAsked();
     void longImportAnswersAsThePlainWay();
@@ -32,22 +35,51 @@ void TestTextFiles::importPieces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<int>("counted"); // before duplicates are dropped
     QTest::newRow("commas, case and quotes") << "a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"
-                                             << QStringList{"a", "b", "a", "b", "c"};
-    QTest::newRow("group bar kept") << "shops|sale" << QStringList{"shops|sale"};
+                                             << QStringList{"a", "b", "a", "b", "c"} << 6;
+    QTest::newRow("group bar kept") << "shops|sale" << QStringList{"shops|sale"} << 1;
     QTest::newRow("blank pieces and lone line ends")
-        << " , x ,,\ry\n\n z" << QStringList{"x", "y", "z"};
+        << " , x ,,\ry\n\n z" << QStringList{"x", "y", "z"} << 3;
     QTest::newRow("non-ASCII case")
-        << QStringLiteral("Été\nété") << QStringList{QStringLiteral("Été")};
-    QTest::newRow("only quotes") << "\"\"" << QStringList{""};
-    QTest::newRow("empty") << "" << QStringList{};
+        << QStringLiteral("Été\nété") << QStringList{QStringLiteral("Été")} << 2;
+    QTest::newRow("only quotes") << "\"\"" << QStringList{""} << 1;
+    QTest::newRow("empty") << "" << QStringList{} << 0;
 }
 
 void TestTextFiles::importPieces()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, pieces);
+    QFETCH(int, counted);
     QCOMPARE(ImportPieces(text), pieces);
+    QList<qsizetype> told;
+    QCOMPARE(ImportPieces(text, {}, [&](qsizetype n) { told.append(n); }), pieces);
+    QCOMPARE(told, QList<qsizetype>{counted});
+}
+
+void TestTextFiles::importFileGrowsTheTable()
+{
+    // The table's index is made before the import, as a table read from its
+    // file has it, and copied by the worker.
+    SavedTable table;
+    table.setRows({{"g", "a"}, {"g", "b"}}, {});
+    QVERIFY(table.hasPhrase("a"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("b\nc\nC\nd, a\n");
+    file.close();
+    PhraseImport imported = ImportPhraseFile(path, table.growth());
+    QCOMPARE(imported.phrases, (QStringList{"b", "c", "d", "a"}));
+    QCOMPARE(imported.growth.added(), 2);
+    QVERIFY(table.takeGrowth(std::move(imported.growth)));
+    QCOMPARE(table.rowCount(), 4);
+    QVERIFY(table.hasPhrase("d"));
+    // A file that cannot be read ends the import with its error.
+    QVERIFY_THROWS_EXCEPTION(
+        FileError, ImportPhraseFile(dir.filePath(QStringLiteral("gone.txt")), table.growth()));
 }
 
 void TestTextFiles::importAppendsNewPhrasesOnly()
