@@ -298,34 +298,79 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
         quint64 lead;
         quint32 hash;
         bool tagged;
+        bool added; // set by the duplicate test
     };
-    std::vector<Ahead, LargePageAllocator<Ahead>> ahead(size_t(phrases.size()));
-    splitWork(phrases.size(), workParts(phrases.size()), [&](int, qsizetype begin, qsizetype end) {
+    const qsizetype count = phrases.size();
+    std::vector<Ahead, LargePageAllocator<Ahead>> ahead(static_cast<size_t>(count));
+    splitWork(count, workParts(count), [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const QString& phrase = phrases[i];
-            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
+            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<'),
+                                false};
         }
     });
-    m_phrases.reserve(m_rows.size() + phrases.size());
-    m_rows.reserve(m_rows.size() + phrases.size());
-    ReserveLarge(m_shown, m_shown.size() + phrases.size());
-    constexpr qsizetype kAhead = 16; // phrases whose slots are asked for early
-    for (qsizetype i = 0; i < phrases.size(); ++i) {
-        if (i % kStopStride == 0) {
-            if (stop.stop_requested())
-                return;
-            ReportProgress(i, phrases.size());
-        }
-        if (i + kAhead < phrases.size())
-            m_phrases.prefetch(ahead[size_t(i + kAhead)].hash);
-        const QString& phrase = phrases[i];
-        const Ahead& read = ahead[size_t(i)];
-        // The row shares the phrase's text, so a new entry is the row's.
-        if (phrase.isEmpty() || !m_phrases.insertNew(phrase, read.hash))
-            continue;
-        m_shown.append(m_rows.size());
-        m_rows.append(Row{phrase, read.lead, 0, read.tagged});
+    m_phrases.reserve(m_rows.size() + count);
+    m_rows.reserve(m_rows.size() + count);
+    ReserveLarge(m_shown, m_shown.size() + count);
+    if (count == 0) {
+        m_complete = true;
+        return;
     }
+    // The duplicate test runs on this thread and the rows are made on
+    // another a little behind it: each waits on memory of its own. decided
+    // tells how many phrases the test has done, or -1 once it gave up.
+    std::atomic<qsizetype> decided{0};
+    const auto tell = [&decided](qsizetype done) {
+        decided.store(done, std::memory_order_release);
+        decided.notify_one();
+    };
+    bool stopped = false;
+    sideBySide(
+        [&] {
+            for (qsizetype made = 0; made < count;) {
+                qsizetype upto;
+                while ((upto = decided.load(std::memory_order_acquire)) == made)
+                    decided.wait(made, std::memory_order_acquire);
+                if (upto < 0)
+                    return;
+                for (; made < upto; ++made) {
+                    const Ahead& read = ahead[size_t(made)];
+                    if (!read.added)
+                        continue;
+                    m_shown.append(m_rows.size());
+                    m_rows.append(Row{phrases[made], read.lead, 0, read.tagged});
+                }
+            }
+        },
+        [&] {
+            constexpr qsizetype kAhead = 16; // phrases whose slots are asked for early
+            try {
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (i % kStopStride == 0) {
+                        if (i > 0)
+                            tell(i);
+                        if (stop.stop_requested()) {
+                            stopped = true;
+                            tell(-1);
+                            return;
+                        }
+                        ReportProgress(i, count);
+                    }
+                    if (i + kAhead < count)
+                        m_phrases.prefetch(ahead[size_t(i + kAhead)].hash);
+                    const QString& phrase = phrases[i];
+                    Ahead& read = ahead[size_t(i)];
+                    // The row will share the phrase's text, so a new entry is the row's.
+                    read.added = !phrase.isEmpty() && m_phrases.insertNew(phrase, read.hash);
+                }
+            } catch (...) {
+                tell(-1);
+                throw;
+            }
+            tell(count);
+        });
+    if (stopped)
+        return;
     ReportProgress(1, 1);
     m_complete = true;
 }

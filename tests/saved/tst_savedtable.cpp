@@ -789,6 +789,14 @@ void TestSavedTable::growthAddsAsAppendNewPhrases_data()
         << QStringList{"blue", "green", "red"};
     QTest::newRow("over a chunk") << big << QStringLiteral("phrase 1")
                                   << QStringList{"phrase 4100", "new 1", "phrase 1", "new 2"};
+    // Rows are made a step behind the duplicate test, a few thousand at a time.
+    QStringList many;
+    for (int i = 0; i < 3 * int(ChunkedList<SavedRow>::kChunkSize); ++i)
+        many << (i % 3 == 0 ? QStringLiteral("phrase %1").arg(i % 5000)
+                            : QStringLiteral("new %1").arg(i % 7000));
+    many << ""
+         << "new 1";
+    QTest::newRow("many, held and repeated") << big << QString() << many;
 }
 
 void TestSavedTable::growthAddsAsAppendNewPhrases()
