@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,7 +13,8 @@
 // window goes on changing it: appending then copies the last chunk at most.
 //
 // Chunks are only ever copied and shared on the thread that owns the list;
-// another thread may hold a copy and read it, and drop it whenever it is done.
+// another thread may hold a copy and read it, or change that copy as its own
+// (copying a chunk still shared first), and drop it whenever it is done.
 template <typename T> class ChunkedList
 {
 public:
@@ -50,6 +52,7 @@ public:
         T& item = (*chunk)[size_t(i % kChunkSize)];
         if (chunk.use_count() != 1)
             return item;
+        lastUser();
         ++m_editions[k];
         return std::move(item);
     }
@@ -175,6 +178,11 @@ public:
     quint64 chunkEdition(qsizetype k) const { return m_editions[size_t(k)]; }
 
 private:
+    // A chunk found with no other user may have been let go just now by a
+    // list on another thread (a growth on a worker, the table it came from):
+    // what that thread did with it comes before what this one does next.
+    static void lastUser() { std::atomic_thread_fence(std::memory_order_acquire); }
+
     std::vector<T>& own(size_t k)
     {
         ++m_editions[k];
@@ -184,6 +192,8 @@ private:
             copy->reserve(size_t(kChunkSize));
             copy->insert(copy->end(), chunk->begin(), chunk->end());
             chunk = std::move(copy);
+        } else {
+            lastUser();
         }
         return *chunk;
     }
