@@ -124,11 +124,13 @@ void TestPhraseSet::insertNewAddsOnlyWhatIsMissing()
     QVERIFY(!set.contains(u"once"));
     QVERIFY(set.remove(QString()));
     QVERIFY(!set.contains(QStringView()));
-    // Past the first growths of the slots, as an import of many phrases goes.
-    for (int i = 0; i < 5000; ++i) {
-        const QString text = QString::number(i % 2500);
-        QCOMPARE(set.insertNew(text, PhraseSet::hashOf(text)), i < 2500);
-    }
+    // Past the first growths of the slots, as an import of many phrases goes;
+    // the texts live on, as the set asks.
+    QStringList texts;
+    for (int i = 0; i < 5000; ++i)
+        texts << QString::number(i % 2500);
+    for (int i = 0; i < 5000; ++i)
+        QCOMPARE(set.insertNew(texts[i], PhraseSet::hashOf(texts[i])), i < 2500);
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)
