@@ -140,10 +140,11 @@ QStringList piecesOf(QString text, std::stop_token stop, const std::function<voi
         ReportProgress(1, 1);
     }
 
+    text = QString();
+
     // Then, in order, each piece unless an earlier one is the same, letter
     // case ignored. The set keeps no copies: it holds the collected pieces
     // and, where folding changed them, their folded texts in foldedCopies.
-    text = QString();
     qsizetype total = 0;
     for (const PartPieces& part : parts)
         total += part.texts.size();
