@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/largepages.h"
 #include "saved/chunkedlist.h"
 
 #include <QStringView>
@@ -82,7 +83,7 @@ public:
     // the next sort touches no fresh memory.
     void prepare(size_t count, size_t capacity)
     {
-        for (std::vector<quint64>* words : {&m_words, &m_spare}) {
+        for (Words* words : {&m_words, &m_spare}) {
             words->reserve(capacity);
             words->resize(std::max(words->size(), count));
         }
@@ -90,7 +91,7 @@ public:
     // Makes room for count places where the pages are already held.
     void growWithinRoom(size_t count)
     {
-        for (std::vector<quint64>* words : {&m_words, &m_spare}) {
+        for (Words* words : {&m_words, &m_spare}) {
             if (words->size() < count && words->capacity() >= count)
                 words->resize(count);
         }
@@ -100,8 +101,12 @@ private:
     quint32 placeIn(quint64 word) const { return quint32(word & m_placeMask); }
     quint64 numberIn(quint64 word) const { return word >> m_placeBits; }
 
-    std::vector<quint64> m_words;
-    std::vector<quint64> m_spare; // what each pass moves the words into
+    // Each pass scatters the words to thousands of places at once: in 4 KB
+    // pages every one of them would need its own entry in the processor's
+    // page table cache.
+    using Words = std::vector<quint64, LargePageAllocator<quint64>>;
+    Words m_words;
+    Words m_spare; // what each pass moves the words into
     int m_placeBits = 0;
     quint64 m_placeMask = 0;
 };
