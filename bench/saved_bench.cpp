@@ -8,6 +8,7 @@
 #include "benchdata.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
+#include "common/largepages.h"
 #include "saved/datafile.h"
 #include "saved/gridfile.h"
 #include "saved/listsaver.h"
@@ -496,10 +497,11 @@ void MemoryHeld(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     for (auto _ : state) {
         malloc_trim(0);
-        // Big blocks are mapped on their own and counted apart from the heap.
+        // Big blocks are mapped on their own and counted apart from the heap;
+        // the rows' chunks lie in 2 MB pages of their own.
         const auto heldNow = [] {
             const struct mallinfo2 info = mallinfo2();
-            return info.uordblks + info.hblkhd;
+            return info.uordblks + info.hblkhd + LargePageBlocksHeld();
         };
         const size_t before = heldNow();
         auto table = std::make_unique<SavedTable>();

@@ -34,6 +34,41 @@ template <typename T> struct LargePageAllocator
     }
 };
 
+// Equal blocks of some hundred kilobytes (the chunks of a list of a million
+// rows) carved out of 2 MB pages: each taken on its own would be made of
+// small pages, and a heap hands such blocks back to the system when they are
+// freed, so the next list pays for them again. Any thread may take and give
+// back; a 2 MB page goes back to the system once all its blocks are given
+// back, but for a few kept for the next blocks. Blocks outside that range of
+// sizes come from the heap.
+void* TakeLargePageBlock(std::size_t bytes);
+void GiveLargePageBlock(void* block, std::size_t bytes) noexcept;
+// The memory of the 2 MB pages that hold blocks now, for measuring.
+std::size_t LargePageBlocksHeld();
+
+// For vectors of a fixed capacity reserved at once, many of them.
+template <typename T> struct LargePageBlockAllocator
+{
+    using value_type = T;
+
+    LargePageBlockAllocator() = default;
+    template <typename U> LargePageBlockAllocator(const LargePageBlockAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        return static_cast<T*>(TakeLargePageBlock(count * sizeof(T)));
+    }
+    void deallocate(T* data, std::size_t count) noexcept
+    {
+        GiveLargePageBlock(data, count * sizeof(T));
+    }
+
+    template <typename U> bool operator==(const LargePageBlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // Room for count items in the list, where what it adds will take 2 MB pages
 // if the room is large.
 template <typename T> void ReserveLarge(QList<T>& list, qsizetype count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/largepages.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -19,6 +21,9 @@ template <typename T> class ChunkedList
 {
 public:
     static constexpr qsizetype kChunkSize = 4096;
+    // Chunks are reserved whole at once and lie in 2 MB pages: a million
+    // rows' chunks in small pages cost more to touch than to fill.
+    using Chunk = std::vector<T, LargePageBlockAllocator<T>>;
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
@@ -35,7 +40,7 @@ public:
     void append(T item)
     {
         if (m_size % kChunkSize == 0) {
-            m_chunks.push_back(std::make_shared<std::vector<T>>());
+            m_chunks.push_back(std::make_shared<Chunk>());
             m_chunks.back()->reserve(size_t(kChunkSize));
             m_editions.push_back(0);
         }
@@ -43,18 +48,20 @@ public:
         ++m_size;
     }
 
-    // The item at i moved out where no copy shares it, copied otherwise; for
-    // a caller that is about to replace the whole list.
-    T take(qsizetype i)
+    // Hands every item in order to take(item), moved out of a chunk no copy
+    // shares, and lets each chunk go once its items are handed: a list poured
+    // into another then needs no room for both at once. Leaves the list empty.
+    template <typename Take> void drain(Take take)
     {
-        const size_t k = size_t(i / kChunkSize);
-        const auto& chunk = m_chunks[k];
-        T& item = (*chunk)[size_t(i % kChunkSize)];
-        if (chunk.use_count() != 1)
-            return item;
-        lastUser();
-        ++m_editions[k];
-        return std::move(item);
+        for (auto& chunk : m_chunks) {
+            const bool mine = chunk.use_count() == 1;
+            if (mine)
+                lastUser();
+            for (T& item : *chunk)
+                take(mine ? std::move(item) : T(item));
+            chunk.reset();
+        }
+        clear();
     }
 
     // Room that reorder() gathers the items in, kept by callers that reorder
@@ -91,7 +98,7 @@ public:
 
     private:
         friend class ChunkedList;
-        std::vector<std::vector<T>> m_chunks; // empty where a list took one
+        std::vector<Chunk> m_chunks; // empty where a list took one
     };
 
     // Puts the items in a new order: place k gets the item that was at
@@ -108,7 +115,7 @@ public:
         if (room.m_chunks.size() < chunks)
             room.m_chunks.resize(chunks);
         for (size_t c = 0; c < chunks; ++c) {
-            std::vector<T>& into = room.m_chunks[c];
+            Chunk& into = room.m_chunks[c];
             into.reserve(size_t(kChunkSize));
             into.resize(m_chunks[c]->size());
             const qsizetype first = qsizetype(c) * kChunkSize;
@@ -140,7 +147,7 @@ public:
             if (mine.use_count() == 1) {
                 mine->swap(spare);
             } else {
-                mine = std::make_shared<std::vector<T>>(std::move(spare));
+                mine = std::make_shared<Chunk>(std::move(spare));
                 spare = {};
             }
             ++m_editions[c];
@@ -163,14 +170,11 @@ public:
     // The chunks in order, every one full but the last: for readers that
     // take a whole chunk at a time.
     qsizetype chunkCount() const { return qsizetype(m_chunks.size()); }
-    const std::vector<T>& chunk(qsizetype k) const { return *m_chunks[size_t(k)]; }
+    const Chunk& chunk(qsizetype k) const { return *m_chunks[size_t(k)]; }
     // The chunk itself, which never changes while it is shared: a reader may
     // keep its work on a chunk by a weak pointer to it (a strong one would
     // make the list copy the chunk at its next change).
-    std::shared_ptr<const std::vector<T>> sharedChunk(qsizetype k) const
-    {
-        return m_chunks[size_t(k)];
-    }
+    std::shared_ptr<const Chunk> sharedChunk(qsizetype k) const { return m_chunks[size_t(k)]; }
     // A chunk no copy shares is changed where it lies and keeps its identity,
     // so identity alone does not tell a reader that its items are the same:
     // this number grows whenever the list hands the chunk out for changing.
@@ -183,12 +187,12 @@ private:
     // what that thread did with it comes before what this one does next.
     static void lastUser() { std::atomic_thread_fence(std::memory_order_acquire); }
 
-    std::vector<T>& own(size_t k)
+    Chunk& own(size_t k)
     {
         ++m_editions[k];
         auto& chunk = m_chunks[k];
         if (chunk.use_count() != 1) {
-            auto copy = std::make_shared<std::vector<T>>();
+            auto copy = std::make_shared<Chunk>();
             copy->reserve(size_t(kChunkSize));
             copy->insert(copy->end(), chunk->begin(), chunk->end());
             chunk = std::move(copy);
@@ -198,7 +202,7 @@ private:
         return *chunk;
     }
 
-    std::vector<std::shared_ptr<std::vector<T>>> m_chunks;
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
     std::vector<quint64> m_editions; // by chunk
     qsizetype m_size = 0;
 };

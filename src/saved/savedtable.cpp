@@ -179,15 +179,17 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
             std::vector<int> ids(size_t(part.m_groups.size()));
             for (int g = 0; g < part.m_groups.size(); ++g)
                 ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
-            for (qsizetype i = 0; i < part.m_rows.size(); ++i) {
-                Row row = part.m_rows.take(i);
+            // Each chunk of the part is let go once poured, so the next chunk
+            // of the rows takes its memory.
+            part.m_rows.drain([this, &ids](Row&& row) {
                 row.group = ids[size_t(row.group)];
                 m_rows.append(std::move(row));
-            }
+            });
         }
         fileRows(first, part.m_hashes);
         part.m_hashes = {};
     }
+    ReserveLarge(m_shown, total);
     m_shown.resize(total);
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
 }
@@ -569,15 +571,17 @@ void SavedTable::deleteRows(int first, int last)
     std::vector<qsizetype> newIndex(size_t(m_rows.size()), -1);
     ChunkedList<Row> kept;
     kept.reserve(m_rows.size() - (last - first + 1));
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+    qsizetype i = 0;
+    m_rows.drain([&](Row&& row) {
         if (removed[size_t(i)]) {
-            if (m_phrasesReady && !m_phrases.change().remove(m_rows[i].phrase))
+            if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
                 dropIndex();
-            continue;
+        } else {
+            newIndex[size_t(i)] = kept.size();
+            kept.append(std::move(row));
         }
-        newIndex[size_t(i)] = kept.size();
-        kept.append(m_rows.take(i));
-    }
+        ++i;
+    });
     m_rows = std::move(kept);
     QList<qsizetype> shown;
     shown.reserve(m_shown.size());
@@ -969,15 +973,14 @@ void SavedTable::ClearFilters()
     const qsizetype before = m_rows.size();
     ChunkedList<Row> kept;
     kept.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& row = m_rows[i];
+    m_rows.drain([&](Row&& row) {
         if (TrimView(row.phrase).isEmpty()) {
             if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
                 dropIndex();
-            continue;
+        } else {
+            kept.append(std::move(row));
         }
-        kept.append(m_rows.take(i));
-    }
+    });
     const bool removedRows = kept.size() != before;
     m_rows = std::move(kept);
     if (m_rows.isEmpty())

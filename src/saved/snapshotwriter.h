@@ -30,7 +30,7 @@ public:
 private:
     struct Kept
     {
-        std::weak_ptr<const std::vector<SavedRow>> chunk;
+        std::weak_ptr<const ChunkedList<SavedRow>::Chunk> chunk;
         quint64 edition = 0;
         QByteArray lines;
     };

@@ -4,7 +4,9 @@
 #include <QTest>
 
 #include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 class TestLargePages : public QObject
@@ -14,6 +16,8 @@ class TestLargePages : public QObject
 private Q_SLOTS:
     void vectorsGrowAcrossTheLargeSize();
     void adviceKeepsWhatIsWritten();
+    void blocksAreTakenAndGivenBackOnAnyThread_data();
+    void blocksAreTakenAndGivenBackOnAnyThread();
 };
 
 void TestLargePages::vectorsGrowAcrossTheLargeSize()
@@ -43,6 +47,67 @@ void TestLargePages::adviceKeepsWhatIsWritten()
     for (qint64 i = 0; i < list.size(); i += 997)
         QCOMPARE(list[i], i);
     QCOMPARE(list.size(), 4'000'000);
+}
+
+void TestLargePages::blocksAreTakenAndGivenBackOnAnyThread_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("too small for a large page") << 1000;
+    QTest::newRow("a list's chunk") << 4096 * 40;
+    QTest::newRow("a sixteenth of a large page") << 128 * 1024;
+    QTest::newRow("too large to share a large page") << 3 * 1024 * 1024;
+}
+
+void TestLargePages::blocksAreTakenAndGivenBackOnAnyThread()
+{
+    QFETCH(int, bytes);
+    const std::size_t size = std::size_t(bytes);
+    const std::size_t heldBefore = LargePageBlocksHeld();
+    // Two threads each take blocks, fill them with their own bytes and give
+    // back every other one, over several large pages; then each gives back
+    // the other's.
+    constexpr int kBlocks = 40;
+    std::vector<unsigned char*> blocks[2];
+    const auto takeAndFill = [&](int t) {
+        for (int i = 0; i < kBlocks; ++i) {
+            auto* block = static_cast<unsigned char*>(TakeLargePageBlock(size));
+            std::memset(block, 0x40 + t * kBlocks + i, size);
+            blocks[t].push_back(block);
+        }
+        for (int i = 0; i < kBlocks; i += 2) {
+            GiveLargePageBlock(blocks[t][size_t(i)], size);
+            blocks[t][size_t(i)] = nullptr;
+        }
+        // Taken again where a block was given back.
+        for (int i = 0; i < kBlocks; i += 2) {
+            auto* block = static_cast<unsigned char*>(TakeLargePageBlock(size));
+            std::memset(block, 0x40 + t * kBlocks + i, size);
+            blocks[t][size_t(i)] = block;
+        }
+    };
+    std::thread other(takeAndFill, 1);
+    takeAndFill(0);
+    other.join();
+
+    const std::size_t held = LargePageBlocksHeld() - heldBefore;
+    // Nothing where the system has no large pages (or a checker watches the heap).
+    QVERIFY(held == 0 || held >= 2 * kBlocks * size);
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < kBlocks; ++i) {
+            const unsigned char* block = blocks[t][size_t(i)];
+            const auto mark = static_cast<unsigned char>(0x40 + t * kBlocks + i);
+            QCOMPARE(block[0], mark);
+            QCOMPARE(block[size - 1], mark);
+        }
+    }
+    std::thread giver([&] {
+        for (unsigned char* block : blocks[0])
+            GiveLargePageBlock(block, size);
+    });
+    for (unsigned char* block : blocks[1])
+        GiveLargePageBlock(block, size);
+    giver.join();
+    QCOMPARE(LargePageBlocksHeld(), heldBefore);
 }
 
 QTEST_GUILESS_MAIN(TestLargePages)
