@@ -197,6 +197,9 @@ struct PartReader
             phrase = QString();
             group = {};
         };
+        // Each row takes two lines of a few characters at the least, and a
+        // list grown step by step would touch fresh memory at every step.
+        part.reserve((to - from) / 16);
         int lines = 0;
         for (qsizetype at = from; at < to;) {
             if (++lines == kLinesBetweenStopChecks) {

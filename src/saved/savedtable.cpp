@@ -142,6 +142,12 @@ void SavedTable::Content::Part::append(QStringView group, QString phrase)
     m_rows.append(Row{std::move(phrase), lead, id, tagged});
 }
 
+void SavedTable::Content::Part::reserve(qsizetype rows)
+{
+    // Room reserved and never used costs no memory, only addresses.
+    m_hashes.reserve(size_t(rows));
+}
+
 SavedTable::Content SavedTable::Content::join(std::vector<Part>&& parts, const QList<int>& widths)
 {
     Content content;
@@ -161,7 +167,7 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
     // The slots are filed at random: each is asked for a few rows ahead, so
     // that the waits for memory overlap.
     constexpr qsizetype kAhead = 16;
-    const auto fileRows = [this](qsizetype first, const std::vector<quint32>& hashes) {
+    const auto fileRows = [this](qsizetype first, const auto& hashes) {
         const qsizetype count = qsizetype(hashes.size());
         for (qsizetype i = 0; i < count; ++i) {
             if (i + kAhead < count)

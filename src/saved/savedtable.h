@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/grid.h"
+#include "common/largepages.h"
 #include "saved/chunkedlist.h"
 #include "saved/filtermemory.h"
 #include "saved/groupnames.h"
@@ -67,13 +68,15 @@ public:
             // group is only looked at during the call.
             void append(QStringView group, QString phrase);
             qsizetype size() const { return m_rows.size(); }
+            // Room for about this many rows' own data; more is made as needed.
+            void reserve(qsizetype rows);
 
         private:
             friend class Content;
             ChunkedList<SavedRow> m_rows;
             // Each row's PhraseSet::hashOf(), worked out while its text is
             // at hand, so that the join only files them.
-            std::vector<quint32> m_hashes;
+            std::vector<quint32, LargePageAllocator<quint32>> m_hashes;
             GroupNames m_groups;
             // Rows of a group mostly follow each other: the last one's number.
             int m_lastId = 0;
