@@ -34,13 +34,14 @@ quint32 PhraseSet::hashOf(QStringView text)
 
 bool PhraseSet::holds(const Slot& slot, QStringView text, quint32 hash)
 {
-    return slot.hash == hash && slot.length == quint32(text.size()) &&
+    return slot.hash == hash && qsizetype(slot.length & ~kMoreCopies) == text.size() &&
            std::memcmp(slot.data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0;
 }
 
 void PhraseSet::clear()
 {
     m_slots.clear();
+    m_moreCopies.clear();
     m_used = 0;
     m_removed = 0;
     m_empty = 0;
@@ -91,6 +92,7 @@ void PhraseSet::assign(const PhraseSet& from, qsizetype count)
         return;
     }
     placeAll(from.m_slots, std::max(capacityFor(count), from.m_slots.size()));
+    m_moreCopies = from.m_moreCopies;
     m_used = from.m_used;
     m_empty = from.m_empty;
 }
@@ -137,6 +139,10 @@ bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
         }
         return false;
     }
+    // A text of two thousand million units or more cannot be told by its
+    // slot: it is never filed, so never found.
+    if (text.size() >= qsizetype(kMoreCopies))
+        return true;
     grow();
     const size_t mask = m_slots.size() - 1;
     // One walk along the chain: a copy of a text already here only counts,
@@ -153,8 +159,10 @@ bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
             continue;
         }
         if (holds(slot, text, hash)) {
-            if (counted)
-                ++slot.copies;
+            if (counted) {
+                ++m_moreCopies[{slot.data, quint32(text.size())}];
+                slot.length |= kMoreCopies;
+            }
             return false;
         }
     }
@@ -162,7 +170,7 @@ bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
         at = freed;
         --m_removed;
     }
-    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size()), 1};
+    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size())};
     ++m_used;
     return true;
 }
@@ -190,8 +198,12 @@ bool PhraseSet::remove(const QString& text)
     if (at < 0)
         return true;
     Slot& slot = m_slots[size_t(at)];
-    if (slot.copies > 1) {
-        --slot.copies;
+    if (slot.length & kMoreCopies) {
+        const auto more = m_moreCopies.find({slot.data, quint32(text.size())});
+        if (--more->second == 0) {
+            m_moreCopies.erase(more);
+            slot.length &= ~kMoreCopies;
+        }
         return slot.data != dataOf(text);
     }
     slot.data = kRemoved;

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // An exact-match set of texts that live elsewhere (the table's rows): it keeps
@@ -54,13 +56,16 @@ public:
     quint64 probes() const { return m_probes; }
 
 private:
+    // Sixteen bytes, four to a cache line: a million texts' slots are read
+    // from memory, not from the processor's caches. Copies beyond a text's
+    // first are rare and counted apart.
     struct Slot
     {
         const char16_t* data = nullptr; // nullptr: free; kRemoved: free after a removal
         quint32 hash = 0;
-        quint32 length = 0;
-        quint32 copies = 0;
+        quint32 length = 0; // with kMoreCopies when the text was added again
     };
+    static constexpr quint32 kMoreCopies = 0x80000000u;
 
     using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
 
@@ -77,6 +82,9 @@ private:
     qsizetype find(QStringView text, quint32 hash) const;
 
     Slots m_slots;
+    // Copies beyond the first of texts whose slots say so, by their slots'
+    // data and length.
+    std::map<std::pair<const char16_t*, quint32>, qsizetype> m_moreCopies;
     qsizetype m_used = 0;    // live slots
     qsizetype m_removed = 0; // slots freed by removals, still ending no probe
     qsizetype m_empty = 0;   // copies of the empty text

@@ -44,6 +44,27 @@ void TestPhraseSet::duplicatesAreRemovedOneByOne()
     QVERIFY(set.contains(u"twice"));
     QVERIFY(set.remove(first));
     QVERIFY(!set.contains(u"twice"));
+
+    // A copy of a set counts the copies of a text as the set does, apart
+    // from it, also past growths that move the slots.
+    const QString third = QString(QStringLiteral("tw")) + u"ice";
+    set.insert(first);
+    set.insert(second);
+    set.insert(third);
+    PhraseSet copy;
+    copy.assign(set, 1000);
+    QStringList others; // alive while the set points at them
+    for (int i = 0; i < 100; ++i) {
+        others << QStringLiteral("other %1").arg(i);
+        copy.insert(others.back());
+    }
+    QVERIFY(copy.remove(third));
+    QVERIFY(copy.remove(second));
+    QVERIFY(copy.contains(u"twice"));
+    QVERIFY(copy.remove(first));
+    QVERIFY(!copy.contains(u"twice"));
+    QVERIFY(set.remove(second));
+    QVERIFY(set.contains(u"twice"));
 }
 
 void TestPhraseSet::manyInsertsAndRemovals()
