@@ -64,7 +64,7 @@ char* mapLargePage()
     char* end = begin + 2 * kLargePage;
     if (page + kLargePage < end)
         munmap(page + kLargePage, std::size_t(end - (page + kLargePage)));
-    madvise(page, kLargePage, MADV_HUGEPAGE);
+    AdviseLargePages(page, kLargePage);
     return page;
 #else
     throw std::bad_alloc();
@@ -85,8 +85,7 @@ class BlockPool
 {
 public:
     explicit BlockPool(std::size_t bytes)
-        : m_bytes(bytes), m_blocks(int(kLargePage / bytes)),
-          m_allFree(m_blocks == 32 ? ~quint32(0) : (quint32(1) << m_blocks) - 1)
+        : m_bytes(bytes), m_allFree(quint32((quint64(1) << (kLargePage / bytes)) - 1))
     {}
 
     std::size_t bytes() const { return m_bytes; }
@@ -139,8 +138,7 @@ private:
     };
 
     std::size_t m_bytes;
-    int m_blocks;
-    quint32 m_allFree;
+    quint32 m_allFree; // a bit for each block that fits in a page
     std::vector<Page> m_pages;
     std::size_t m_freePages = 0; // pages with no block taken
 };
