@@ -175,6 +175,44 @@ bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
     return true;
 }
 
+bool PhraseSet::addWithin(const QString& text, quint32 hash, Filing& filing)
+{
+    if (text.isEmpty()) {
+        ++filing.empty;
+        return true;
+    }
+    if (text.size() >= qsizetype(kMoreCopies))
+        return true;
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (; m_slots[at].data != nullptr; ++at) {
+        ++filing.probes;
+        Slot& slot = m_slots[at];
+        if (holds(slot, text, hash)) {
+            filing.copies.emplace_back(slot.data, quint32(text.size()));
+            slot.length |= kMoreCopies;
+            return true;
+        }
+        if (at + 1 == filing.end)
+            return false;
+    }
+    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size())};
+    ++filing.used;
+    return true;
+}
+
+void PhraseSet::takeFilings(std::vector<Filing>& filings)
+{
+    for (Filing& filing : filings) {
+        m_used += filing.used;
+        m_empty += filing.empty;
+        m_probes += filing.probes;
+        for (const auto& key : filing.copies)
+            ++m_moreCopies[key];
+        filing.copies = {};
+    }
+}
+
 qsizetype PhraseSet::find(QStringView text, quint32 hash) const
 {
     if (m_slots.empty())

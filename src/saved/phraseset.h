@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/largepages.h"
+#include "saved/splitwork.h"
 
 #include <QString>
 
@@ -30,6 +31,12 @@ public:
     // The same with the text's hashOf(), worked out beforehand (on another
     // thread, for many texts at once).
     void insert(const QString& text, quint32 hash);
+    // Files count texts as insert() would one after another, text(i) and
+    // hash(i) telling of the i-th. A long run is filed by several threads at
+    // once, each into a stretch of the slots of its own, so text and hash
+    // must only read.
+    template <typename Text, typename Hash>
+    void insertAll(qsizetype count, const Text& text, const Hash& hash);
     // Adds the text unless the set holds it already, in one walk along its
     // chain: false, changing nothing, when it does.
     bool insertNew(const QString& text, quint32 hash);
@@ -69,6 +76,30 @@ private:
 
     using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
 
+    // What one thread of insertAll() did to its stretch of the slots, for the
+    // set's counts once all are done.
+    struct Filing
+    {
+        size_t begin = 0; // the stretch of slots, begin .. end
+        size_t end = 0;
+        qsizetype used = 0;
+        qsizetype empty = 0;
+        quint64 probes = 0;
+        std::vector<std::pair<const char16_t*, quint32>> copies; // more copies' keys
+        std::vector<qsizetype> deferred; // texts whose chains run past the stretch
+    };
+    bool isHomeIn(quint32 hash, const Filing& filing) const
+    {
+        const size_t home = hash & (m_slots.size() - 1);
+        return home >= filing.begin && home < filing.end;
+    }
+    // Files a text whose home slot lies in the filing's stretch, as add()
+    // would, touching no slot outside it: false when its chain runs on past
+    // the stretch, to be filed once every thread is done.
+    bool addWithin(const QString& text, quint32 hash, Filing& filing);
+    // The threads' counts and more copies taken into the set's.
+    void takeFilings(std::vector<Filing>& filings);
+
     // A live slot that holds text, whose hash is given.
     static bool holds(const Slot& slot, QStringView text, quint32 hash);
     void grow();
@@ -90,6 +121,49 @@ private:
     qsizetype m_empty = 0;   // copies of the empty text
     mutable quint64 m_probes = 0;
 };
+
+template <typename Text, typename Hash>
+void PhraseSet::insertAll(qsizetype count, const Text& text, const Hash& hash)
+{
+    constexpr qsizetype kAhead = 16; // texts whose slots are asked for early
+    reserve(m_used + count);
+    // A removal's freed slot may stand anywhere in a chain: only a set
+    // without any is cut into stretches.
+    const int parts = m_removed == 0 ? workParts(count) : 1;
+    if (parts < 2) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                prefetch(hash(i + kAhead));
+            insert(text(i), hash(i));
+        }
+        return;
+    }
+    // Equal texts have one home, so each thread sees every copy of its texts,
+    // in order.
+    std::vector<Filing> filings(static_cast<size_t>(parts));
+    try {
+        splitWork(parts, parts, [&](int p, qsizetype, qsizetype) {
+            Filing& filing = filings[size_t(p)];
+            filing.begin = m_slots.size() * size_t(p) / size_t(parts);
+            filing.end = m_slots.size() * size_t(p + 1) / size_t(parts);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (i + kAhead < count && isHomeIn(hash(i + kAhead), filing))
+                    prefetch(hash(i + kAhead));
+                const quint32 h = hash(i);
+                if (isHomeIn(h, filing) && !addWithin(text(i), h, filing))
+                    filing.deferred.push_back(i);
+            }
+        });
+        takeFilings(filings);
+        for (const Filing& filing : filings) {
+            for (qsizetype i : filing.deferred)
+                insert(text(i), hash(i));
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
 
 // The table's PhraseSet, which a growth may read on its worker while the
 // table goes on: the table then copies it before any change of its own.

@@ -102,8 +102,16 @@ void SavedTable::buildIndex(qsizetype room) const
     m_phrases.reset();
     PhraseSet& phrases = m_phrases.change();
     phrases.reserve(m_rows.size() + room);
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        phrases.insert(m_rows[i].phrase);
+    // Every core hashes a part of the rows, then files its share of them.
+    const qsizetype count = m_rows.size();
+    std::vector<quint32, LargePageAllocator<quint32>> hashes(static_cast<size_t>(count));
+    splitWork(count, workParts(count), [this, &hashes](int, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            hashes[size_t(i)] = PhraseSet::hashOf(m_rows[i].phrase);
+    });
+    phrases.insertAll(
+        count, [this](qsizetype i) -> const QString& { return m_rows[i].phrase; },
+        [&hashes](qsizetype i) { return hashes[size_t(i)]; });
     m_phrasesReady = true;
 }
 
@@ -163,20 +171,10 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
         total += part.size();
     if (total == 0)
         return;
-    m_phrases.reserve(total);
-    // The slots are filed at random: each is asked for a few rows ahead, so
-    // that the waits for memory overlap.
-    constexpr qsizetype kAhead = 16;
-    const auto fileRows = [this](qsizetype first, const auto& hashes) {
-        const qsizetype count = qsizetype(hashes.size());
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i + kAhead < count)
-                m_phrases.prefetch(hashes[size_t(i + kAhead)]);
-            m_phrases.insert(m_rows[first + i].phrase, hashes[size_t(i)]);
-        }
-    };
+    // Each part's hashes, in the order of the rows.
+    std::vector<std::pair<qsizetype, const quint32*>> hashes; // first row, its hashes
     for (Part& part : parts) {
-        const qsizetype first = m_rows.size();
+        hashes.emplace_back(m_rows.size(), part.m_hashes.data());
         if (m_rows.isEmpty()) {
             m_rows = std::move(part.m_rows);
             m_groups = std::move(part.m_groups);
@@ -192,9 +190,17 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
                 m_rows.append(std::move(row));
             });
         }
-        fileRows(first, part.m_hashes);
-        part.m_hashes = {};
     }
+    const auto hashOfRow = [&hashes](qsizetype i) {
+        size_t p = hashes.size() - 1;
+        while (hashes[p].first > i)
+            --p;
+        return hashes[p].second[i - hashes[p].first];
+    };
+    m_phrases.insertAll(
+        total, [this](qsizetype i) -> const QString& { return m_rows[i].phrase; }, hashOfRow);
+    for (Part& part : parts)
+        part.m_hashes = {};
     ReserveLarge(m_shown, total);
     m_shown.resize(total);
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void copiesMakeNoChain();
     void removingTheKeptCopyAsksForARebuild();
     void insertNewAddsOnlyWhatIsMissing();
+    void insertAllFilesAsInsertDoes_data();
+    void insertAllFilesAsInsertDoes();
 };
 
 void TestPhraseSet::exactMatchOnly()
@@ -152,6 +154,88 @@ void TestPhraseSet::insertNewAddsOnlyWhatIsMissing()
         texts << QString::number(i % 2500);
     for (int i = 0; i < 5000; ++i)
         QCOMPARE(set.insertNew(texts[i], PhraseSet::hashOf(texts[i])), i < 2500);
+}
+
+void TestPhraseSet::insertAllFilesAsInsertDoes_data()
+{
+    QTest::addColumn<int>("crowded");
+    QTest::addColumn<bool>("removalFirst");
+    QTest::newRow("spread over the slots") << 0 << false;
+    QTest::newRow("crowded where the threads' stretches end") << 400 << false;
+    QTest::newRow("after a removal") << 400 << true;
+}
+
+void TestPhraseSet::insertAllFilesAsInsertDoes()
+{
+    // Enough texts to be filed by several threads (on more than one core),
+    // each into its own stretch of the slots; texts whose chains run past a
+    // stretch's end, or off the last slot, are filed after the threads.
+    QFETCH(int, crowded);
+    QFETCH(bool, removalFirst);
+    const int n = 200000;
+    const size_t slots = 1 << 19; // a set of n texts has as many
+    QStringList distinct;
+    for (int i = 0; i < n; ++i)
+        distinct << QStringLiteral("phrase %1").arg(i);
+    int crowdedBeforeMiddle = 0;
+    int crowdedBeforeEnd = 0;
+    for (int i = 0; crowdedBeforeMiddle + crowdedBeforeEnd < crowded; ++i) {
+        QString text = QStringLiteral("crowded %1").arg(i);
+        const size_t home = PhraseSet::hashOf(text) & (slots - 1);
+        if (home >= slots / 2 - 64 && home < slots / 2 && crowdedBeforeMiddle < crowded / 2) {
+            ++crowdedBeforeMiddle;
+            distinct << text;
+        } else if (home >= slots - 64 && crowdedBeforeEnd < crowded / 2) {
+            ++crowdedBeforeEnd;
+            distinct << text;
+        }
+    }
+    // Copies with data of their own, the empty text among them, spread
+    // through the run.
+    QStringList texts{QString()};
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        texts << distinct[i];
+        if (i % 7 == 3)
+            texts << QString(distinct[i - 3].constData(), distinct[i - 3].size());
+    }
+    texts << QString();
+
+    PhraseSet one;
+    PhraseSet all;
+    const QString removed = QStringLiteral("removed");
+    if (removalFirst) {
+        // Slots freed by a removal stay in a set that needs no more room.
+        for (PhraseSet* set : {&one, &all}) {
+            set->reserve(texts.size());
+            set->insert(removed);
+            QVERIFY(set->remove(removed));
+        }
+    }
+    for (const QString& text : std::as_const(texts))
+        one.insert(text);
+    all.insertAll(
+        texts.size(), [&texts](qsizetype i) -> const QString& { return texts[i]; },
+        [&texts](qsizetype i) { return PhraseSet::hashOf(texts[i]); });
+
+    QStringList missing;
+    for (const QString& text : std::as_const(texts)) {
+        if (!all.contains(text))
+            missing << text;
+    }
+    QCOMPARE(missing, QStringList());
+    QVERIFY(!all.contains(removed));
+    QVERIFY(!all.contains(u"phrase -1"));
+    // Removed last to first, the sets agree on every copy: counted alike, the
+    // same copy kept.
+    QStringList differing;
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        if (all.remove(texts[i]) != one.remove(texts[i]) ||
+            all.contains(texts[i]) != one.contains(texts[i]))
+            differing << texts[i];
+    }
+    QCOMPARE(differing, QStringList());
+    QVERIFY(!all.contains(u"phrase 0"));
+    QVERIFY(!all.contains(QStringView()));
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)
