@@ -33,8 +33,9 @@ QString TextBlocks::make(QStringView text)
         return text.toString();
     const qsizetype units = text.size() + 1; // with its null
     if (!m_block.d_ptr() || m_block.constAllocatedCapacity() - m_used < units) {
-        const qsizetype size =
-            m_lastUnits == 0 ? kFirstBlockUnits : std::min(m_lastUnits * 2, kLastBlockUnits);
+        const qsizetype size = m_lastUnits == 0
+                                   ? std::clamp(m_expected, kFirstBlockUnits, kLastBlockUnits)
+                                   : std::min(m_lastUnits * 2, kLastBlockUnits);
         startBlock(std::max(units, size));
         m_lastUnits = size;
     }

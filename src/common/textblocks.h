@@ -22,6 +22,10 @@ public:
     TextBlocks& operator=(TextBlocks&&) noexcept = default;
 
     QString make(QStringView text);
+    // The texts to come take about units in all (their nulls included): the
+    // first block is made for them, up to the largest size, so that a long
+    // run of texts skips the small blocks' steps, each of them fresh memory.
+    void expect(qsizetype units) { m_expected = units; }
 
 private:
     void startBlock(qsizetype units);
@@ -29,4 +33,5 @@ private:
     QString::DataPointer m_block; // the block being filled, held as one more user
     qsizetype m_used = 0;         // units of it taken
     qsizetype m_lastUnits = 0;    // the size the last block was given, if it had no longer text
+    qsizetype m_expected = 0;     // units the texts to come take, if told
 };

@@ -200,6 +200,9 @@ struct PartReader
         // Each row takes two lines of a few characters at the least, and a
         // list grown step by step would touch fresh memory at every step.
         part.reserve((to - from) / 16);
+        // A row's phrase takes about half its lines, the group and the
+        // cells' places the rest.
+        phrases.expect((to - from) / 2);
         int lines = 0;
         for (qsizetype at = from; at < to;) {
             if (++lines == kLinesBetweenStopChecks) {

@@ -79,6 +79,8 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
             ++lines;
     });
     ReserveLarge(part.texts, lines);
+    // The pieces are the text less its commas, line ends and blanks.
+    part.blocks.expect(text.size());
     part.checked.reserve(size_t(lines));
     part.kept.reserve(size_t(lines));
     // Asked every few thousand lines, so that a cancelled import ends soon;
