@@ -36,7 +36,18 @@ public:
     // once, each into a stretch of the slots of its own, so text and hash
     // must only read.
     template <typename Text, typename Hash>
-    void insertAll(qsizetype count, const Text& text, const Hash& hash);
+    void insertAll(qsizetype count, const Text& text, const Hash& hash)
+    {
+        fileAll(count, text, hash, true, nullptr);
+    }
+    // The same as insertNew() one text after another: added[i] tells
+    // whether the i-th text was added (1) or held already, by the set or by
+    // an earlier text of the run (0).
+    template <typename Text, typename Hash>
+    void insertNewAll(qsizetype count, const Text& text, const Hash& hash, char* added)
+    {
+        fileAll(count, text, hash, false, added);
+    }
     // Adds the text unless the set holds it already, in one walk along its
     // chain: false, changing nothing, when it does.
     bool insertNew(const QString& text, quint32 hash);
@@ -76,7 +87,10 @@ private:
 
     using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
 
-    // What one thread of insertAll() did to its stretch of the slots, for the
+    // insertAll() when counted, else insertNewAll() (added may be nullptr).
+    template <typename Text, typename Hash>
+    void fileAll(qsizetype count, const Text& text, const Hash& hash, bool counted, char* added);
+    // What one thread of fileAll() did to its stretch of the slots, for the
     // set's counts once all are done.
     struct Filing
     {
@@ -94,9 +108,15 @@ private:
         return home >= filing.begin && home < filing.end;
     }
     // Files a text whose home slot lies in the filing's stretch, as add()
-    // would, touching no slot outside it: false when its chain runs on past
-    // the stretch, to be filed once every thread is done.
-    bool addWithin(const QString& text, quint32 hash, Filing& filing);
+    // would, touching no slot outside it; Deferred when its chain runs on
+    // past the stretch, to be filed once every thread is done.
+    enum class Filed
+    {
+        Added,
+        Held,
+        Deferred
+    };
+    Filed addWithin(const QString& text, quint32 hash, bool counted, Filing& filing);
     // The threads' counts and more copies taken into the set's.
     void takeFilings(std::vector<Filing>& filings);
 
@@ -123,7 +143,8 @@ private:
 };
 
 template <typename Text, typename Hash>
-void PhraseSet::insertAll(qsizetype count, const Text& text, const Hash& hash)
+void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, bool counted,
+                        char* added)
 {
     constexpr qsizetype kAhead = 16; // texts whose slots are asked for early
     reserve(m_used + count);
@@ -134,7 +155,9 @@ void PhraseSet::insertAll(qsizetype count, const Text& text, const Hash& hash)
         for (qsizetype i = 0; i < count; ++i) {
             if (i + kAhead < count)
                 prefetch(hash(i + kAhead));
-            insert(text(i), hash(i));
+            const bool isNew = add(text(i), hash(i), counted);
+            if (added)
+                added[i] = isNew;
         }
         return;
     }
@@ -150,14 +173,22 @@ void PhraseSet::insertAll(qsizetype count, const Text& text, const Hash& hash)
                 if (i + kAhead < count && isHomeIn(hash(i + kAhead), filing))
                     prefetch(hash(i + kAhead));
                 const quint32 h = hash(i);
-                if (isHomeIn(h, filing) && !addWithin(text(i), h, filing))
+                if (!isHomeIn(h, filing))
+                    continue;
+                const Filed filed = addWithin(text(i), h, counted, filing);
+                if (filed == Filed::Deferred)
                     filing.deferred.push_back(i);
+                else if (added)
+                    added[i] = filed == Filed::Added;
             }
         });
         takeFilings(filings);
         for (const Filing& filing : filings) {
-            for (qsizetype i : filing.deferred)
-                insert(text(i), hash(i));
+            for (qsizetype i : filing.deferred) {
+                const bool isNew = add(text(i), hash(i), counted);
+                if (added)
+                    added[i] = isNew;
+            }
         }
     } catch (...) {
         clear();

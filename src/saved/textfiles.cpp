@@ -53,19 +53,20 @@ namespace {
 // test needs, made by one thread while another makes the next part's.
 struct PartPieces
 {
-    QStringList texts;            // trimmed, double quotes removed
-    TextBlocks blocks;            // where the texts are made, side by side
-    std::vector<quint32> checked; // hashes of the texts looked for: folded, quotes in place
+    QStringList texts;            // folded, quotes in place: the texts looked for
+    TextBlocks blocks;            // where the pieces are made, side by side
+    std::vector<quint32> checked; // hashes of the texts looked for
     std::vector<quint32> kept;    // hashes of the texts then remembered: folded, quotes removed
-    // The pieces whose folded texts are not the pieces themselves (letters
-    // folded or quotes removed), in order; a null kept text is the piece's.
+    // The pieces that are not their texts looked for (letters folded or
+    // quotes removed), in order; a null kept text is the one looked for.
     struct Folded
     {
         qsizetype index;
-        QString checked;
+        QString piece; // trimmed, double quotes removed
         QString kept;
     };
     std::vector<Folded> folded;
+    bool quoted = false; // some piece had double quotes removed
 };
 
 void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
@@ -94,25 +95,26 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
         }
         if (stopped)
             return;
-        for (QStringView piece : line.tokenize(u',')) {
-            const QStringView candidate = TrimView(piece);
+        for (QStringView field : line.tokenize(u',')) {
+            const QStringView candidate = TrimView(field);
             if (candidate.isEmpty())
                 continue;
-            QString whole = part.blocks.make(candidate);
+            QString piece = part.blocks.make(candidate);
             // Folding shares the text when it changes nothing, as is usual.
-            const QString checked = whole.toCaseFolded();
+            QString checked = piece.toCaseFolded();
             QString kept = checked;
-            if (whole.contains(u'"')) {
-                whole.remove(u'"');
-                kept = whole.toCaseFolded();
+            if (piece.contains(u'"')) {
+                piece.remove(u'"');
+                kept = piece.toCaseFolded();
+                part.quoted = true;
             }
             part.checked.push_back(PhraseSet::hashOf(checked));
             part.kept.push_back(kept.constData() == checked.constData() ? part.checked.back()
                                                                         : PhraseSet::hashOf(kept));
-            if (checked.constData() != whole.constData() || kept.constData() != whole.constData())
-                part.folded.push_back({part.texts.size(), checked,
-                                       kept.constData() == whole.constData() ? QString() : kept});
-            part.texts.append(std::move(whole));
+            if (piece.constData() != checked.constData())
+                part.folded.push_back({part.texts.size(), std::move(piece),
+                                       kept.constData() == checked.constData() ? QString() : kept});
+            part.texts.append(std::move(checked));
         }
     });
 }
@@ -145,42 +147,58 @@ QStringList piecesOf(QString text, std::stop_token stop, const std::function<voi
     text = QString();
 
     // Then, in order, each piece unless an earlier one is the same, letter
-    // case ignored. The set keeps no copies: it holds the collected pieces
-    // and, where folding changed them, their folded texts in foldedCopies.
+    // case ignored. The set keeps no copies: it holds the parts' texts.
     qsizetype total = 0;
-    for (const PartPieces& part : parts)
+    bool quoted = false;
+    for (const PartPieces& part : parts) {
         total += part.texts.size();
+        quoted = quoted || part.quoted;
+    }
     if (cut)
         cut(total);
     QStringList collected;
     ReserveLarge(collected, total);
     PhraseSet seen;
     seen.reserve(total);
-    QList<QString> foldedCopies;
-    constexpr qsizetype kAhead = 16; // pieces whose slots are asked for early
     for (PartPieces& part : parts) {
+        const qsizetype count = part.texts.size();
         size_t next = 0;
-        for (qsizetype i = 0; i < part.texts.size(); ++i) {
-            if (i + kAhead < part.texts.size())
-                seen.prefetch(part.checked[size_t(i + kAhead)]);
-            const PartPieces::Folded* folded = nullptr;
+        const auto foldedAt = [&part, &next](qsizetype i) -> PartPieces::Folded* {
             if (next < part.folded.size() && part.folded[next].index == i)
-                folded = &part.folded[next++];
+                return &part.folded[next++];
+            return nullptr;
+        };
+        if (!quoted) {
+            // Each piece is remembered as it is looked for, so pieces with
+            // different texts never meet: every core tests its share.
+            std::vector<char> added(static_cast<size_t>(count));
+            seen.insertNewAll(
+                count, [&part](qsizetype i) -> const QString& { return part.texts[i]; },
+                [&part](qsizetype i) { return part.checked[size_t(i)]; }, added.data());
+            for (qsizetype i = 0; i < count; ++i) {
+                PartPieces::Folded* folded = foldedAt(i);
+                if (added[size_t(i)])
+                    collected.append(folded ? std::move(folded->piece) : std::move(part.texts[i]));
+            }
+            continue;
+        }
+        // A piece without its quotes is remembered by another text than it
+        // is looked for: the test goes in order.
+        constexpr qsizetype kAhead = 16; // pieces whose slots are asked for early
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                seen.prefetch(part.checked[size_t(i + kAhead)]);
+            PartPieces::Folded* folded = foldedAt(i);
             if (!folded) {
                 // Looked for and remembered as it is: one walk does both.
                 if (seen.insertNew(part.texts[i], part.checked[size_t(i)]))
                     collected.append(std::move(part.texts[i]));
                 continue;
             }
-            if (seen.contains(folded->checked, part.checked[size_t(i)]))
+            if (seen.contains(part.texts[i], part.checked[size_t(i)]))
                 continue;
-            collected.append(std::move(part.texts[i]));
-            if (!folded->kept.isNull()) {
-                foldedCopies.append(folded->kept);
-                seen.insert(foldedCopies.back(), part.kept[size_t(i)]);
-            } else {
-                seen.insert(collected.back(), part.kept[size_t(i)]);
-            }
+            collected.append(std::move(folded->piece));
+            seen.insert(folded->kept.isNull() ? part.texts[i] : folded->kept, part.kept[size_t(i)]);
         }
     }
     return collected;

@@ -15,8 +15,8 @@ private Q_SLOTS:
     void copiesMakeNoChain();
     void removingTheKeptCopyAsksForARebuild();
     void insertNewAddsOnlyWhatIsMissing();
-    void insertAllFilesAsInsertDoes_data();
-    void insertAllFilesAsInsertDoes();
+    void fileAllAsOneByOne_data();
+    void fileAllAsOneByOne();
 };
 
 void TestPhraseSet::exactMatchOnly()
@@ -156,7 +156,7 @@ void TestPhraseSet::insertNewAddsOnlyWhatIsMissing()
         QCOMPARE(set.insertNew(texts[i], PhraseSet::hashOf(texts[i])), i < 2500);
 }
 
-void TestPhraseSet::insertAllFilesAsInsertDoes_data()
+void TestPhraseSet::fileAllAsOneByOne_data()
 {
     QTest::addColumn<int>("crowded");
     QTest::addColumn<bool>("removalFirst");
@@ -165,7 +165,7 @@ void TestPhraseSet::insertAllFilesAsInsertDoes_data()
     QTest::newRow("after a removal") << 400 << true;
 }
 
-void TestPhraseSet::insertAllFilesAsInsertDoes()
+void TestPhraseSet::fileAllAsOneByOne()
 {
     // Enough texts to be filed by several threads (on more than one core),
     // each into its own stretch of the slots; texts whose chains run past a
@@ -202,20 +202,22 @@ void TestPhraseSet::insertAllFilesAsInsertDoes()
 
     PhraseSet one;
     PhraseSet all;
+    PhraseSet oneNew;
+    PhraseSet allNew;
     const QString removed = QStringLiteral("removed");
     if (removalFirst) {
         // Slots freed by a removal stay in a set that needs no more room.
-        for (PhraseSet* set : {&one, &all}) {
+        for (PhraseSet* set : {&one, &all, &oneNew, &allNew}) {
             set->reserve(texts.size());
             set->insert(removed);
             QVERIFY(set->remove(removed));
         }
     }
+    const auto textAt = [&texts](qsizetype i) -> const QString& { return texts[i]; };
+    const auto hashAt = [&texts](qsizetype i) { return PhraseSet::hashOf(texts[i]); };
     for (const QString& text : std::as_const(texts))
         one.insert(text);
-    all.insertAll(
-        texts.size(), [&texts](qsizetype i) -> const QString& { return texts[i]; },
-        [&texts](qsizetype i) { return PhraseSet::hashOf(texts[i]); });
+    all.insertAll(texts.size(), textAt, hashAt);
 
     QStringList missing;
     for (const QString& text : std::as_const(texts)) {
@@ -236,6 +238,21 @@ void TestPhraseSet::insertAllFilesAsInsertDoes()
     QCOMPARE(differing, QStringList());
     QVERIFY(!all.contains(u"phrase 0"));
     QVERIFY(!all.contains(QStringView()));
+
+    // Without counting: the first copy of each text is added, and only it.
+    std::vector<char> added(size_t(texts.size()), 2);
+    allNew.insertNewAll(texts.size(), textAt, hashAt, added.data());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (added[size_t(i)] != char(oneNew.insertNew(texts[i], hashAt(i))))
+            differing << texts[i];
+    }
+    QCOMPARE(differing, QStringList());
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        if (allNew.remove(texts[i]) != oneNew.remove(texts[i]) ||
+            allNew.contains(texts[i]) != oneNew.contains(texts[i]))
+            differing << texts[i];
+    }
+    QCOMPARE(differing, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)

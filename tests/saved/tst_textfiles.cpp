@@ -22,6 +22,7 @@ private Q_SLOTS:
     void importFileGrowsTheTable();
     void importAppendsNewPhrasesOnly();
     void importStopsWhenAsked();
+    void longImportAnswersAsThePlainWay_data();
     void longImportAnswersAsThePlainWay();
     void readDecodes_data();
     void readDecodes();
@@ -109,10 +110,21 @@ void TestTextFiles::importStopsWhenAsked()
 // A long text is cut up by several threads: the pieces, their order and
 // the duplicates dropped must be the plain one-by-one answer, also for
 // copies on either side of a cut.
+void TestTextFiles::longImportAnswersAsThePlainWay_data()
+{
+    // Pieces with quotes are looked for by one text and remembered by
+    // another, so an import that has any tests its pieces in order; one
+    // without tests them on every core.
+    QTest::addColumn<QStringList>("words");
+    const QStringList plain{"a",  "A",  "Été", "été", "ß",      "SS",
+                            "ss", "  ", "x y", "X Y", "\u212A", "<i>"};
+    QTest::newRow("with quotes") << plain + QStringList{"\"a\"", "b\"c", "K", "q,\""};
+    QTest::newRow("without quotes") << plain + QStringList{"K", "k", "Phrase 7"};
+}
+
 void TestTextFiles::longImportAnswersAsThePlainWay()
 {
-    const QStringList words{"a",  "A",  "\"a\"", "b\"c", "Été", "été",    "ß",    "SS",
-                            "ss", "  ", "x y",   "X Y",  "K",   "\u212A", "q,\"", "<i>"};
+    QFETCH(QStringList, words);
     const QStringList ends{"\r\n", "\n", "\r", "\r\n\r\n"};
     QRandomGenerator random(42);
     QString text;
