@@ -34,7 +34,7 @@ public:
     // Files count texts as insert() would one after another, text(i) and
     // hash(i) telling of the i-th. A long run is filed by several threads at
     // once, each into a stretch of the slots of its own, so text and hash
-    // must only read.
+    // must only read. Should memory run out, the set may be left cleared.
     template <typename Text, typename Hash>
     void insertAll(qsizetype count, const Text& text, const Hash& hash)
     {
