@@ -151,13 +151,16 @@ void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, boo
     // A removal's freed slot may stand anywhere in a chain: only a set
     // without any is cut into stretches.
     const int parts = m_removed == 0 ? workParts(count) : 1;
+    const auto fileInOrder = [&](qsizetype i) {
+        const bool isNew = add(text(i), hash(i), counted);
+        if (added)
+            added[i] = isNew;
+    };
     if (parts < 2) {
         for (qsizetype i = 0; i < count; ++i) {
             if (i + kAhead < count)
                 prefetch(hash(i + kAhead));
-            const bool isNew = add(text(i), hash(i), counted);
-            if (added)
-                added[i] = isNew;
+            fileInOrder(i);
         }
         return;
     }
@@ -184,11 +187,8 @@ void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, boo
         });
         takeFilings(filings);
         for (const Filing& filing : filings) {
-            for (qsizetype i : filing.deferred) {
-                const bool isNew = add(text(i), hash(i), counted);
-                if (added)
-                    added[i] = isNew;
-            }
+            for (qsizetype i : filing.deferred)
+                fileInOrder(i);
         }
     } catch (...) {
         clear();
