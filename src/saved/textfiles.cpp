@@ -11,6 +11,7 @@
 #include "saved/workprogress.h"
 
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 QStringList PhrasesForExport(const Grid& grid)
 {
@@ -69,41 +70,77 @@ struct PartPieces
     bool quoted = false; // some piece had double quotes removed
 };
 
+// Files of a million lines are cut up here: one plain loop over the units
+// finds the line ends and commas, and tells along the way whether a piece has
+// letters to fold or quotes to remove, which most pieces have not.
 void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 {
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    const auto endsField = [](char16_t c) { return c == u',' || c == u'\n' || c == u'\r'; };
+    // Blanks (the space and the control units below it) are trimmed from
+    // the pieces' ends.
+    const auto blank = [](char16_t c) { return c <= 32; };
+
     // Room for a piece per line that holds one, from the start: growing a
     // large list step by step costs fresh memory at every step, and blank
     // lines must cost none.
     qsizetype lines = 0;
-    ForEachLine(text, [&lines](QStringView line) {
-        if (!TrimView(line).isEmpty())
-            ++lines;
-    });
+    bool filled = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == u'\n' || c == u'\r') {
+            lines += filled;
+            filled = false;
+        } else {
+            filled = filled || !blank(c);
+        }
+    }
+    lines += filled;
     ReserveLarge(part.texts, lines);
     // The pieces are the text less its commas, line ends and blanks.
-    part.blocks.expect(text.size());
+    part.blocks.expect(size);
     part.checked.reserve(size_t(lines));
     part.kept.reserve(size_t(lines));
-    // Asked every few thousand lines, so that a cancelled import ends soon;
-    // the lines left are then only stepped over.
+
+    QVarLengthArray<char16_t, 256> lowered;
+    // Asked every few thousand lines, so that a cancelled import ends soon.
     qsizetype read = 0;
-    bool stopped = false;
-    ForEachLine(text, [&](QStringView line) {
-        if (!stopped && ++read % 4096 == 0) {
-            stopped = stop.stop_requested();
-            ReportProgress(read, lines);
+    filled = false;
+    for (qsizetype at = 0; at < size; ++at) {
+        qsizetype begin = at;
+        bool quote = false;
+        bool upper = false;
+        bool wide = false;
+        for (; at < size && !endsField(units[at]); ++at) {
+            const char16_t c = units[at];
+            quote = quote || c == u'"';
+            upper = upper || char16_t(c - u'A') < 26;
+            wide = wide || c >= 0x80;
         }
-        if (stopped)
-            return;
-        for (QStringView field : line.tokenize(u',')) {
-            const QStringView candidate = TrimView(field);
-            if (candidate.isEmpty())
-                continue;
+        qsizetype end = at;
+        while (begin < end && blank(units[begin]))
+            ++begin;
+        while (end > begin && blank(units[end - 1]))
+            --end;
+        if (begin < end) {
+            filled = true;
+            const QStringView candidate(units + begin, end - begin);
             QString piece = part.blocks.make(candidate);
-            // Folding shares the text when it changes nothing, as is usual.
-            QString checked = piece.toCaseFolded();
+            QString checked = piece;
+            if (wide) {
+                checked = piece.toCaseFolded();
+            } else if (upper) {
+                // Folding ASCII is lowering A to Z, made where the pieces are.
+                lowered.resize(candidate.size());
+                for (qsizetype i = 0; i < candidate.size(); ++i) {
+                    const char16_t c = candidate.utf16()[i];
+                    lowered[i] = char16_t(c - u'A') < 26 ? char16_t(c + 32) : c;
+                }
+                checked = part.blocks.make(QStringView(lowered.data(), lowered.size()));
+            }
             QString kept = checked;
-            if (piece.contains(u'"')) {
+            if (quote) {
                 piece.remove(u'"');
                 kept = piece.toCaseFolded();
                 part.quoted = true;
@@ -111,12 +148,26 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
             part.checked.push_back(PhraseSet::hashOf(checked));
             part.kept.push_back(kept.constData() == checked.constData() ? part.checked.back()
                                                                         : PhraseSet::hashOf(kept));
-            if (piece.constData() != checked.constData())
+            if (piece.constData() != checked.constData()) {
+                // Where one piece has capitals, most do: the room is reserved
+                // whole, touched only as far as it is used.
+                if (part.folded.empty())
+                    part.folded.reserve(size_t(lines));
                 part.folded.push_back({part.texts.size(), std::move(piece),
                                        kept.constData() == checked.constData() ? QString() : kept});
+            }
             part.texts.append(std::move(checked));
         }
-    });
+        if (at < size && units[at] == u',')
+            continue;
+        // A line ends here.
+        if (filled && ++read % 4096 == 0) {
+            if (stop.stop_requested())
+                return;
+            ReportProgress(read, lines);
+        }
+        filled = false;
+    }
 }
 
 // The pieces of a text held here alone: it is let go once cut up, so that

@@ -42,6 +42,9 @@ void TestTextFiles::importPieces_data()
     QTest::newRow("group bar kept") << "shops|sale" << QStringList{"shops|sale"} << 1;
     QTest::newRow("blank pieces and lone line ends")
         << " , x ,,\ry\n\n z" << QStringList{"x", "y", "z"} << 3;
+    // Only A to Z fold; their neighbours in the code table stay apart.
+    QTest::newRow("ASCII case") << "Zoo\nzoo\r\nA@, a`\nZ[,z{"
+                                << QStringList{"Zoo", "A@", "a`", "Z[", "z{"} << 6;
     QTest::newRow("non-ASCII case")
         << QStringLiteral("Été\nété") << QStringList{QStringLiteral("Été")} << 2;
     QTest::newRow("only quotes") << "\"\"" << QStringList{""} << 1;
