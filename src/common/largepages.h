@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <utility>
 
 // Fresh memory is handed out a page at a time, and where each 4 KB page costs
 // microseconds (as on a virtual machine) a million rows' tables cost more to
@@ -73,7 +74,18 @@ template <typename T> struct LargePageBlockAllocator
 // if the room is large.
 template <typename T> void ReserveLarge(QList<T>& list, qsizetype count)
 {
-    list.reserve(count);
-    AdviseLargePages(list.data() + list.size(),
-                     std::size_t(list.capacity() - list.size()) * sizeof(T));
+    if (list.isEmpty() || (list.isDetached() && count <= list.capacity())) {
+        list.reserve(count);
+        AdviseLargePages(list.data() + list.size(),
+                         std::size_t(list.capacity() - list.size()) * sizeof(T));
+        return;
+    }
+    // The items there are copied into the new room only once it is advised,
+    // so that they take 2 MB pages too: a million of them copied into small
+    // pages would cost more than the copy.
+    QList<T> room;
+    room.reserve(qMax(count, list.size()));
+    AdviseLargePages(room.data(), std::size_t(room.capacity()) * sizeof(T));
+    room.append(std::as_const(list));
+    list = std::move(room);
 }

@@ -15,6 +15,7 @@ class TestLargePages : public QObject
 
 private Q_SLOTS:
     void vectorsGrowAcrossTheLargeSize();
+    void adviceKeepsWhatIsWritten_data();
     void adviceKeepsWhatIsWritten();
     void blocksAreTakenAndGivenBackOnAnyThread_data();
     void blocksAreTakenAndGivenBackOnAnyThread();
@@ -34,19 +35,40 @@ void TestLargePages::vectorsGrowAcrossTheLargeSize()
     QCOMPARE(items[999], 999u * 7);
 }
 
+void TestLargePages::adviceKeepsWhatIsWritten_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<qsizetype>("roomBefore");
+    QTest::newRow("items of its own") << false << qsizetype(0);
+    QTest::newRow("items shared with a copy") << true << qsizetype(0);
+    QTest::newRow("room there already") << false << qsizetype(4'000'000);
+    QTest::newRow("room there, shared") << true << qsizetype(4'000'000);
+}
+
 void TestLargePages::adviceKeepsWhatIsWritten()
 {
     // The advice may come after some of the room is written, as when a list
-    // already holding items makes room for more.
-    QList<qint64> list(1'500'000);
+    // already holding items makes room for more; a copy keeps its own.
+    QFETCH(bool, shared);
+    QFETCH(qsizetype, roomBefore);
+    QList<qint64> list;
+    list.reserve(roomBefore);
+    list.resize(1'500'000);
     std::iota(list.begin(), list.end(), qint64(0));
+    const QList<qint64> copy = shared ? list : QList<qint64>();
     ReserveLarge(list, 4'000'000);
+    QVERIFY(list.isDetached());
+    QVERIFY(list.capacity() >= 4'000'000);
+    QCOMPARE(list.size(), 1'500'000);
     for (qint64 i = list.size(); i < 4'000'000; ++i)
         list.append(i);
     AdviseLargePages(list.data() + 3, 5); // small and unaligned: nothing to ask
     for (qint64 i = 0; i < list.size(); i += 997)
         QCOMPARE(list[i], i);
     QCOMPARE(list.size(), 4'000'000);
+    QCOMPARE(copy.size(), shared ? 1'500'000 : 0);
+    if (shared)
+        QCOMPARE(copy.back(), 1'499'999);
 }
 
 void TestLargePages::blocksAreTakenAndGivenBackOnAnyThread_data()
