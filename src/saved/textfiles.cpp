@@ -6,6 +6,7 @@
 #include "common/largepages.h"
 #include "common/text.h"
 #include "common/textblocks.h"
+#include "saved/casefold.h"
 #include "saved/phraseset.h"
 #include "saved/splitwork.h"
 #include "saved/workprogress.h"
@@ -78,9 +79,6 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     const auto endsField = [](char16_t c) { return c == u',' || c == u'\n' || c == u'\r'; };
-    // Blanks (the space and the control units below it) are trimmed from
-    // the pieces' ends.
-    const auto blank = [](char16_t c) { return c <= 32; };
 
     // Room for a piece per line that holds one, from the start: growing a
     // large list step by step costs fresh memory at every step, and blank
@@ -93,7 +91,9 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
             lines += filled;
             filled = false;
         } else {
-            filled = filled || !blank(c);
+            // What TrimView() would leave: more than the space and the
+            // control units below it.
+            filled = filled || c > 32;
         }
     }
     lines += filled;
@@ -108,35 +108,28 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
     qsizetype read = 0;
     filled = false;
     for (qsizetype at = 0; at < size; ++at) {
-        qsizetype begin = at;
+        const qsizetype begin = at;
         bool quote = false;
         bool upper = false;
         bool wide = false;
         for (; at < size && !endsField(units[at]); ++at) {
             const char16_t c = units[at];
             quote = quote || c == u'"';
-            upper = upper || char16_t(c - u'A') < 26;
+            upper = upper || (c >= u'A' && c <= u'Z');
             wide = wide || c >= 0x80;
         }
-        qsizetype end = at;
-        while (begin < end && blank(units[begin]))
-            ++begin;
-        while (end > begin && blank(units[end - 1]))
-            --end;
-        if (begin < end) {
+        const QStringView candidate = TrimView(QStringView(units + begin, at - begin));
+        if (!candidate.isEmpty()) {
             filled = true;
-            const QStringView candidate(units + begin, end - begin);
             QString piece = part.blocks.make(candidate);
             QString checked = piece;
             if (wide) {
                 checked = piece.toCaseFolded();
             } else if (upper) {
-                // Folding ASCII is lowering A to Z, made where the pieces are.
+                // ASCII folds unit by unit, made where the pieces are.
                 lowered.resize(candidate.size());
-                for (qsizetype i = 0; i < candidate.size(); ++i) {
-                    const char16_t c = candidate.utf16()[i];
-                    lowered[i] = char16_t(c - u'A') < 26 ? char16_t(c + 32) : c;
-                }
+                for (qsizetype i = 0; i < candidate.size(); ++i)
+                    lowered[i] = foldUnit(candidate.utf16()[i]);
                 checked = part.blocks.make(QStringView(lowered.data(), lowered.size()));
             }
             QString kept = checked;
