@@ -306,21 +306,19 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     if (!m_indexed)
         return;
     // What each phrase needs is read from its text by every core; the
-    // duplicate test, which must go in order, then barely reads the texts.
+    // duplicate test then barely reads the texts.
     struct Ahead
     {
         quint64 lead;
         quint32 hash;
         bool tagged;
-        bool added; // set by the duplicate test
     };
     const qsizetype count = phrases.size();
     std::vector<Ahead, LargePageAllocator<Ahead>> ahead(static_cast<size_t>(count));
     splitWork(count, workParts(count), [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const QString& phrase = phrases[i];
-            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<'),
-                                false};
+            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
         }
     });
     m_phrases.reserve(m_rows.size() + count);
@@ -330,61 +328,43 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
         m_complete = true;
         return;
     }
-    // The duplicate test runs on this thread and the rows are made on
-    // another a little behind it: each waits on memory of its own. decided
-    // tells how many phrases the test has done, or -1 once it gave up.
-    std::atomic<qsizetype> decided{0};
-    const auto tell = [&decided](qsizetype done) {
-        decided.store(done, std::memory_order_release);
-        decided.notify_one();
-    };
-    bool stopped = false;
-    sideBySide(
-        [&] {
-            for (qsizetype made = 0; made < count;) {
-                qsizetype upto;
-                while ((upto = decided.load(std::memory_order_acquire)) == made)
-                    decided.wait(made, std::memory_order_acquire);
-                if (upto < 0)
-                    return;
-                for (; made < upto; ++made) {
-                    const Ahead& read = ahead[size_t(made)];
-                    if (!read.added)
-                        continue;
-                    m_shown.append(m_rows.size());
-                    m_rows.append(Row{phrases[made], read.lead, 0, read.tagged});
-                }
-            }
-        },
-        [&] {
-            constexpr qsizetype kAhead = 16; // phrases whose slots are asked for early
-            try {
-                for (qsizetype i = 0; i < count; ++i) {
-                    if (i % kStopStride == 0) {
-                        if (i > 0)
-                            tell(i);
-                        if (stop.stop_requested()) {
-                            stopped = true;
-                            tell(-1);
-                            return;
-                        }
-                        ReportProgress(i, count);
-                    }
-                    if (i + kAhead < count)
-                        m_phrases.prefetch(ahead[size_t(i + kAhead)].hash);
-                    const QString& phrase = phrases[i];
-                    Ahead& read = ahead[size_t(i)];
-                    // The row will share the phrase's text, so a new entry is the row's.
-                    read.added = !phrase.isEmpty() && m_phrases.insertNew(phrase, read.hash);
-                }
-            } catch (...) {
-                tell(-1);
-                throw;
-            }
-            tell(count);
-        });
-    if (stopped)
-        return;
+    // The duplicate test files every core's share of the slots at once, as
+    // insertNew() one phrase after another would; a batch at a time, so that
+    // a cancelled import ends soon.
+    std::vector<char, LargePageAllocator<char>> added(static_cast<size_t>(count));
+    constexpr qsizetype kBatch = qsizetype(1) << 18;
+    for (qsizetype from = 0; from < count; from += kBatch) {
+        if (stop.stop_requested())
+            return;
+        ReportProgress(from, count);
+        m_phrases.insertNewAll(
+            qMin(kBatch, count - from),
+            [&phrases, from](qsizetype i) -> const QString& { return phrases[from + i]; },
+            [&ahead, from](qsizetype i) { return ahead[size_t(from + i)].hash; },
+            added.data() + from);
+    }
+    // The rows, in order, each sharing its phrase's text.
+    std::vector<qsizetype, LargePageAllocator<qsizetype>> fresh;
+    fresh.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!added[size_t(i)])
+            continue;
+        if (phrases[i].isEmpty()) {
+            // Filed as the set's first empty text, which no row holds.
+            static_cast<void>(m_phrases.remove(QString()));
+            continue;
+        }
+        fresh.push_back(i);
+    }
+    const qsizetype first = m_rows.size();
+    const qsizetype made = qsizetype(fresh.size());
+    m_rows.appendAll(made, workParts(made), [&](qsizetype k) {
+        const qsizetype i = fresh[size_t(k)];
+        const Ahead& read = ahead[size_t(i)];
+        return Row{phrases[i], read.lead, 0, read.tagged};
+    });
+    for (qsizetype k = 0; k < made; ++k)
+        m_shown.append(first + k);
     ReportProgress(1, 1);
     m_complete = true;
 }

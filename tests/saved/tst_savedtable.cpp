@@ -797,6 +797,19 @@ void TestSavedTable::growthAddsAsAppendNewPhrases_data()
     many << ""
          << "new 1";
     QTest::newRow("many, held and repeated") << big << QString() << many;
+    // Enough phrases for the duplicate test and the rows to run on several
+    // cores at once: copies of one phrase far apart, the empty phrase among
+    // them, which no row is made of, and a table that holds an empty phrase.
+    QStringList lots;
+    for (int i = 0; i < 240000; ++i)
+        lots << (i % 4 == 0 ? QStringLiteral("phrase %1").arg(i % 6000)
+                            : QStringLiteral("new %1").arg(i % 150000));
+    lots[123456] = QString();
+    lots << ""
+         << "new 7";
+    QTest::newRow("on every core") << big << QString() << lots;
+    QTest::newRow("on every core, an empty phrase held")
+        << big + QStringList{"g|"} << QStringLiteral("phrase 2") << lots;
 }
 
 void TestSavedTable::growthAddsAsAppendNewPhrases()
