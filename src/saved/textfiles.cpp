@@ -14,6 +14,10 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
+#include <emmintrin.h>
+
+#include <bit>
+
 QStringList PhrasesForExport(const Grid& grid)
 {
     QStringList phrases;
@@ -248,6 +252,35 @@ QStringList piecesOf(QString text, std::stop_token stop, const std::function<voi
     return collected;
 }
 
+// About how many pieces the bytes of a text file hold, told by its commas
+// and line ends before it is decoded: a line end is CR LF, a lone CR or a
+// lone LF, so the more of the two counts. Blank lines count too.
+qsizetype piecesAbout(QByteArrayView bytes)
+{
+    qsizetype commas = 0;
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    // Sixteen bytes at a time: a million lines are tens of megabytes.
+    const auto countOf = [](__m128i block, char c) {
+        return std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)))));
+    };
+    for (; at + 16 <= size; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        commas += countOf(block, ',');
+        crs += countOf(block, '\r');
+        lfs += countOf(block, '\n');
+    }
+    for (; at < size; ++at) {
+        commas += data[at] == ',';
+        crs += data[at] == '\r';
+        lfs += data[at] == '\n';
+    }
+    return commas + qMax(crs, lfs) + 1;
+}
+
 } // namespace
 
 QStringList ImportPieces(const QString& text, std::stop_token stop,
@@ -257,13 +290,15 @@ QStringList ImportPieces(const QString& text, std::stop_token stop,
 }
 
 QStringList ReadPhraseFile(const QString& path, std::stop_token stop,
-                           const std::function<void(qsizetype)>& cut)
+                           const std::function<void(qsizetype)>& read)
 {
     QString text;
     {
         // The bytes let go before the cutting makes room of its own.
         const QByteArray bytes = ReadWholeFile(path);
+        if (read)
+            read(piecesAbout(bytes));
         text = DecodeFileText(bytes);
     }
-    return piecesOf(std::move(text), stop, cut);
+    return piecesOf(std::move(text), stop, {});
 }

@@ -33,6 +33,9 @@ QStringList ImportPieces(const QString& text, std::stop_token stop = {},
                          const std::function<void(qsizetype)>& cut = {});
 
 // Reads and decodes a text file and returns its pieces, as ImportPieces();
-// throws FileError "Cannot open file" when it cannot be read.
+// throws FileError "Cannot open file" when it cannot be read. As soon as the
+// file is read, read (when given) is told about how many pieces it holds,
+// counted from its commas and line ends, so that other work can make room
+// for them while the text is decoded and cut up.
 QStringList ReadPhraseFile(const QString& path, std::stop_token stop = {},
-                           const std::function<void(qsizetype)>& cut = {});
+                           const std::function<void(qsizetype)>& read = {});

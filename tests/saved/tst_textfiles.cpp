@@ -155,30 +155,44 @@ void TestTextFiles::longImportAnswersAsThePlainWay()
     QCOMPARE(ImportPieces(text), plain);
 }
 
+// Reading tells, before the text is decoded, about how many pieces the file
+// holds: its commas and the more of its CRs and LFs, plus one.
 void TestTextFiles::readDecodes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<qsizetype>("about");
     QTest::newRow("UTF-8 without mark")
         << QByteArray("caf\xC3\xA9\r\n\xE6\x97\xA5\r\n")
-        << QStringList{QStringLiteral("café"), QStringLiteral("日")};
-    QTest::newRow("code page") << QByteArray("caf\xE9\r\n") << QStringList{QStringLiteral("café")};
-    QTest::newRow("UTF-8 with mark")
-        << QByteArray("\xEF\xBB\xBFz\xC5\x82oty") << QStringList{QStringLiteral("złoty")};
-    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFEx\0,\0y\0", 8) << QStringList{"x", "y"};
+        << QStringList{QStringLiteral("café"), QStringLiteral("日")} << qsizetype(3);
+    QTest::newRow("code page") << QByteArray("caf\xE9\r\n") << QStringList{QStringLiteral("café")}
+                               << qsizetype(2);
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFz\xC5\x82oty")
+                                     << QStringList{QStringLiteral("złoty")} << qsizetype(1);
+    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFEx\0,\0y\0", 8) << QStringList{"x", "y"}
+                              << qsizetype(2);
+    QTest::newRow("lone CRs and commas, longer than a block")
+        << QByteArray("one,two\rthree\rfour,five,six\rseven eight nine\r")
+        << QStringList{"one", "two", "three", "four", "five", "six", "seven eight nine"}
+        << qsizetype(8);
+    QTest::newRow("blank lines") << QByteArray("a\n\n\nb\n") << QStringList{"a", "b"}
+                                 << qsizetype(5);
 }
 
 void TestTextFiles::readDecodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, pieces);
+    QFETCH(qsizetype, about);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    QCOMPARE(ReadPhraseFile(path), pieces);
+    QList<qsizetype> told;
+    QCOMPARE(ReadPhraseFile(path, {}, [&told](qsizetype n) { told.append(n); }), pieces);
+    QCOMPARE(told, QList<qsizetype>{about});
 }
 
 void TestTextFiles::exportTrims()
