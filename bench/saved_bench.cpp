@@ -326,20 +326,24 @@ struct SavingTable
 };
 
 // Add a phrase, the window's thread alone: the duplicate test, the append,
-// taking the snapshot and handing it to the saver's thread.
+// taking the snapshot and handing it to the saver's thread. Timed by a
+// stopwatch around just that: resuming the library's timer reads the
+// thread's processor time, and that call, the first after waiting for the
+// save, stalled for about 2 ms on a virtual machine, which is no part of
+// an Add.
 void AddPhraseWindowThread(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
     SavingTable saving(w, QStringLiteral("added-window.tvnd"));
     int serial = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const QString phrase = QStringLiteral("added phrase %1").arg(++serial);
         if (!saving.table.hasPhrase(phrase))
             saving.table.append(QStringLiteral("group"), phrase);
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         saving.saver.finish();
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
 }
 
@@ -533,7 +537,7 @@ TORVANE_BENCH(FilterFirstLetter);
 TORVANE_BENCH(ImportText);
 TORVANE_BENCH(AddPhrase);
 // Each iteration waits for a whole write: a fixed count keeps the run short.
-TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20);
+TORVANE_BENCH(AddPhraseWindowThread)->Iterations(20)->UseManualTime();
 TORVANE_BENCH(AddPhraseUntilInFile)->Iterations(20);
 TORVANE_BENCH(PauseAfterAdd)->UseManualTime()->Iterations(10);
 TORVANE_BENCH(ResaveUnchanged);
