@@ -1,6 +1,7 @@
 #include "saved/textfiles.h"
 
 #include "common/atomicfile.h"
+#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/grid.h"
 #include "common/largepages.h"
@@ -14,9 +15,17 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
-#include <emmintrin.h>
+#include <QFile>
+#include <QStringDecoder>
 
+#include <emmintrin.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 QStringList PhrasesForExport(const Grid& grid)
 {
@@ -77,40 +86,43 @@ struct PartPieces
 
 // Files of a million lines are cut up here: one plain loop over the units
 // finds the line ends and commas, and tells along the way whether a piece has
-// letters to fold or quotes to remove, which most pieces have not.
-void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
+// letters to fold or quotes to remove, which most pieces have not. A part is
+// cut a stretch of whole lines at a time.
+class PieceCutter
 {
+public:
+    // Room for about lines pieces of units units in all, from the start:
+    // growing a large list step by step costs fresh memory at every step.
+    // Room not used is never touched.
+    PieceCutter(PartPieces& part, qsizetype lines, qsizetype units, std::stop_token stop)
+        : m_part(part), m_lines(lines), m_stop(std::move(stop))
+    {
+        ReserveLarge(part.texts, lines);
+        // The pieces are the text less its commas, line ends and blanks.
+        part.blocks.expect(units);
+        part.checked.reserve(size_t(lines));
+        part.kept.reserve(size_t(lines));
+    }
+
+    // Cuts text, which ends where a line or the part ends. False once stop
+    // asked.
+    bool cut(QStringView text);
+
+private:
+    PartPieces& m_part;
+    qsizetype m_lines;
+    std::stop_token m_stop;
+    qsizetype m_read = 0; // lines that held a piece
+    QVarLengthArray<char16_t, 256> m_lowered;
+};
+
+bool PieceCutter::cut(QStringView text)
+{
+    PartPieces& part = m_part;
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     const auto endsField = [](char16_t c) { return c == u',' || c == u'\n' || c == u'\r'; };
-
-    // Room for a piece per line that holds one, from the start: growing a
-    // large list step by step costs fresh memory at every step, and blank
-    // lines must cost none.
-    qsizetype lines = 0;
     bool filled = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c == u'\n' || c == u'\r') {
-            lines += filled;
-            filled = false;
-        } else {
-            // What TrimView() would leave: more than the space and the
-            // control units below it.
-            filled = filled || c > 32;
-        }
-    }
-    lines += filled;
-    ReserveLarge(part.texts, lines);
-    // The pieces are the text less its commas, line ends and blanks.
-    part.blocks.expect(size);
-    part.checked.reserve(size_t(lines));
-    part.kept.reserve(size_t(lines));
-
-    QVarLengthArray<char16_t, 256> lowered;
-    // Asked every few thousand lines, so that a cancelled import ends soon.
-    qsizetype read = 0;
-    filled = false;
     for (qsizetype at = 0; at < size; ++at) {
         const qsizetype begin = at;
         bool quote = false;
@@ -131,10 +143,10 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
                 checked = piece.toCaseFolded();
             } else if (upper) {
                 // ASCII folds unit by unit, made where the pieces are.
-                lowered.resize(candidate.size());
+                m_lowered.resize(candidate.size());
                 for (qsizetype i = 0; i < candidate.size(); ++i)
-                    lowered[i] = foldUnit(candidate.utf16()[i]);
-                checked = part.blocks.make(QStringView(lowered.data(), lowered.size()));
+                    m_lowered[i] = foldUnit(candidate.utf16()[i]);
+                checked = part.blocks.make(QStringView(m_lowered.data(), m_lowered.size()));
             }
             QString kept = checked;
             if (quote) {
@@ -149,7 +161,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
                 // Where one piece has capitals, most do: the room is reserved
                 // whole, touched only as far as it is used.
                 if (part.folded.empty())
-                    part.folded.reserve(size_t(lines));
+                    part.folded.reserve(size_t(m_lines));
                 part.folded.push_back({part.texts.size(), std::move(piece),
                                        kept.constData() == checked.constData() ? QString() : kept});
             }
@@ -157,45 +169,45 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
         }
         if (at < size && units[at] == u',')
             continue;
-        // A line ends here.
-        if (filled && ++read % 4096 == 0) {
-            if (stop.stop_requested())
-                return;
-            ReportProgress(read, lines);
+        // A line ends here. Asked every few thousand lines, so that a
+        // cancelled import ends soon.
+        if (filled && ++m_read % 4096 == 0) {
+            if (m_stop.stop_requested())
+                return false;
+            ReportProgress(m_read, m_lines);
         }
         filled = false;
     }
+    return true;
 }
 
-// The pieces of a text held here alone: it is let go once cut up, so that
-// the memory it took serves what comes next.
-QStringList piecesOf(QString text, std::stop_token stop, const std::function<void(qsizetype)>& cut)
+// The pieces of a text in memory, room made for a piece per line that holds
+// one: blank lines must cost none.
+void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 {
-    // Each part of a long text is cut up on a core of its own; a part ends
-    // after a line feed, which always ends a line.
-    const int partCount = workParts(text.size() / 16);
-    std::vector<qsizetype> cuts{0};
-    for (int p = 1; p < partCount; ++p) {
-        const qsizetype lf = text.indexOf(u'\n', qMax(cuts.back(), text.size() * p / partCount));
-        cuts.push_back(lf < 0 ? text.size() : lf + 1);
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype lines = 0;
+    bool filled = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == u'\n' || c == u'\r') {
+            lines += filled;
+            filled = false;
+        } else {
+            // What TrimView() would leave: more than the space and the
+            // control units below it.
+            filled = filled || c > 32;
+        }
     }
-    cuts.push_back(text.size());
-    std::vector<PartPieces> parts(static_cast<size_t>(partCount));
-    {
-        // The part cut up on this thread speaks for all.
-        const ProgressStage cutting(0, 850);
-        splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
-            const qsizetype from = cuts[size_t(p)];
-            gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from),
-                         parts[size_t(p)], stop);
-        });
-        ReportProgress(1, 1);
-    }
+    lines += filled;
+    PieceCutter(part, lines, size, std::move(stop)).cut(text);
+}
 
-    text = QString();
-
-    // Then, in order, each piece unless an earlier one is the same, letter
-    // case ignored. The set keeps no copies: it holds the parts' texts.
+// Then, in order, each piece unless an earlier one is the same, letter case
+// ignored. The set keeps no copies: it holds the parts' texts.
+QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<void(qsizetype)>& cut)
+{
     qsizetype total = 0;
     bool quoted = false;
     for (const PartPieces& part : parts) {
@@ -252,33 +264,233 @@ QStringList piecesOf(QString text, std::stop_token stop, const std::function<voi
     return collected;
 }
 
-// About how many pieces the bytes of a text file hold, told by its commas
-// and line ends before it is decoded: a line end is CR LF, a lone CR or a
+// The pieces of a text held here alone: it is let go once cut up, so that
+// the memory it took serves what comes next.
+QStringList piecesOf(QString text, std::stop_token stop, const std::function<void(qsizetype)>& cut)
+{
+    // Each part of a long text is cut up on a core of its own; a part ends
+    // after a line feed, which always ends a line.
+    const int partCount = workParts(text.size() / 16);
+    std::vector<qsizetype> cuts{0};
+    for (int p = 1; p < partCount; ++p) {
+        const qsizetype lf = text.indexOf(u'\n', qMax(cuts.back(), text.size() * p / partCount));
+        cuts.push_back(lf < 0 ? text.size() : lf + 1);
+    }
+    cuts.push_back(text.size());
+    std::vector<PartPieces> parts(static_cast<size_t>(partCount));
+    {
+        // The part cut up on this thread speaks for all.
+        const ProgressStage cutting(0, 850);
+        splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
+            const qsizetype from = cuts[size_t(p)];
+            gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from),
+                         parts[size_t(p)], stop);
+        });
+        ReportProgress(1, 1);
+    }
+    text = QString();
+    return collectPieces(parts, cut);
+}
+
+// Commas and line ends of a text file's bytes, which tell about how many
+// pieces it holds before it is decoded: a line end is CR LF, a lone CR or a
 // lone LF, so the more of the two counts. Blank lines count too.
-qsizetype piecesAbout(QByteArrayView bytes)
+struct Separators
 {
     qsizetype commas = 0;
     qsizetype crs = 0;
     qsizetype lfs = 0;
-    const char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype at = 0;
-    // Sixteen bytes at a time: a million lines are tens of megabytes.
-    const auto countOf = [](__m128i block, char c) {
-        return std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)))));
+
+    qsizetype piecesAbout() const { return commas + qMax(crs, lfs) + 1; }
+
+    void count(QByteArrayView bytes)
+    {
+        const char* data = bytes.data();
+        const qsizetype size = bytes.size();
+        qsizetype at = 0;
+        // Sixteen bytes at a time: a million lines are tens of megabytes.
+        const auto countOf = [](__m128i block, char c) {
+            return std::popcount(
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)))));
+        };
+        for (; at + 16 <= size; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            commas += countOf(block, ',');
+            crs += countOf(block, '\r');
+            lfs += countOf(block, '\n');
+        }
+        for (; at < size; ++at) {
+            commas += data[at] == ',';
+            crs += data[at] == '\r';
+            lfs += data[at] == '\n';
+        }
+    }
+};
+
+// Up to size bytes of the file from offset at; -1 on an error.
+ssize_t readAt(const QFile& file, char* into, size_t size, qint64 at)
+{
+    // Positioned reads, so that every part may read the one file at once.
+    ssize_t got;
+    do
+        got = ::pread(file.handle(), into, size, off_t(at));
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// A stretch of a file's bytes, read a window at a time into room used again:
+// a big file then costs no fresh memory for its bytes nor for their text.
+class ByteWindows
+{
+public:
+    ByteWindows(const QFile& file, qint64 from, qint64 to, qsizetype room)
+        : m_file(file), m_at(from), m_to(to), m_room(size_t(qMax<qsizetype>(room, 16)))
+    {}
+
+    // The next bytes of the stretch, up to and with the last line feed that
+    // the room holds; the rest of the stretch at its end (the room grows for
+    // a line longer than it); empty once all are handed out. The view holds
+    // until the next call.
+    QByteArrayView nextLines()
+    {
+        std::memmove(m_room.data(), m_room.data() + m_handed, size_t(m_held - m_handed));
+        m_held -= m_handed;
+        m_handed = 0;
+        for (;;) {
+            fill();
+            if (m_at >= m_to) {
+                m_handed = m_held;
+                return {m_room.data(), m_held};
+            }
+            const void* lf = memrchr(m_room.data(), '\n', size_t(m_held));
+            if (lf) {
+                m_handed = static_cast<const char*>(lf) - m_room.data() + 1;
+                return {m_room.data(), m_handed};
+            }
+            m_room.resize(m_room.size() * 2);
+        }
+    }
+
+    // Where the line after from begins: past its next line feed, or at the
+    // stretch's end.
+    qint64 lineAfter()
+    {
+        for (;;) {
+            const qint64 start = m_at - m_held;
+            fill();
+            const void* lf = std::memchr(m_room.data(), '\n', size_t(m_held));
+            if (lf)
+                return start + (static_cast<const char*>(lf) - m_room.data()) + 1;
+            if (m_at >= m_to)
+                return m_at;
+            m_held = 0;
+        }
+    }
+
+private:
+    void fill()
+    {
+        while (m_held < qsizetype(m_room.size()) && m_at < m_to) {
+            const qint64 wanted = qMin(qint64(m_room.size()) - m_held, m_to - m_at);
+            const ssize_t got = readAt(m_file, m_room.data() + m_held, size_t(wanted), m_at);
+            if (got < 0)
+                throw FileError(
+                    describeFileProblem("Cannot open file", m_file.fileName(), qt_error_string()));
+            if (got == 0) {
+                m_to = m_at; // the file has become shorter
+                break;
+            }
+            m_held += got;
+            m_at += got;
+        }
+    }
+
+    const QFile& m_file;
+    qint64 m_at;
+    qint64 m_to;
+    std::vector<char> m_room;
+    qsizetype m_held = 0;   // bytes in the room
+    qsizetype m_handed = 0; // of them, those the last call handed out
+};
+
+// The pieces of a file in UTF-8 (with or without its mark), each part read,
+// decoded and cut up a window at a time on a core of its own; nothing when
+// the file is in another form, or its bytes are no valid UTF-8: then it is
+// read whole, as the code page if need be. read is told about how many
+// pieces the file holds once every part has counted them (*told then).
+std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std::stop_token stop,
+                                         const std::function<void(qsizetype)>& read, bool* told)
+{
+    const qint64 size = file.size();
+    char start[3] = {};
+    const QByteArrayView mark(start, qMax<ssize_t>(readAt(file, start, sizeof start, 0), 0));
+    if (mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF"))
+        return std::nullopt;
+    const qint64 body = mark.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+
+    // A part ends after a line feed, which always ends a line.
+    const int partCount = workParts((size - body) / 16);
+    std::vector<qint64> cuts{body};
+    for (int p = 1; p < partCount; ++p) {
+        const qint64 from = qMax(cuts.back(), body + (size - body) * p / partCount);
+        cuts.push_back(ByteWindows(file, from, size, 4096).lineAfter());
+    }
+    cuts.push_back(size);
+    // Each part counts its commas and line ends first; the last to be done
+    // tells about them all, while the others go on.
+    std::vector<Separators> separators(static_cast<size_t>(partCount));
+    std::atomic<int> counting{partCount};
+    const auto counted = [&] {
+        if (counting.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        qsizetype about = 1;
+        for (const Separators& part : separators)
+            about += part.piecesAbout() - 1;
+        if (read)
+            read(about);
+        *told = true;
     };
-    for (; at + 16 <= size; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        commas += countOf(block, ',');
-        crs += countOf(block, '\r');
-        lfs += countOf(block, '\n');
+    std::vector<PartPieces> parts(static_cast<size_t>(partCount));
+    std::atomic<bool> undecodable{false};
+    {
+        // The part cut up on this thread speaks for all.
+        const ProgressStage cutting(0, 850);
+        splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
+            {
+                ByteWindows windows(file, cuts[size_t(p)], cuts[size_t(p) + 1], room);
+                for (QByteArrayView bytes; !(bytes = windows.nextLines()).isEmpty();)
+                    separators[size_t(p)].count(bytes);
+            }
+            counted();
+            const qint64 from = cuts[size_t(p)];
+            PieceCutter cutter(parts[size_t(p)], separators[size_t(p)].piecesAbout(),
+                               qsizetype(cuts[size_t(p) + 1] - from), stop);
+            ByteWindows windows(file, from, cuts[size_t(p) + 1], room);
+            // As the whole text would be decoded: a mark after the file's own
+            // is a character, not a mark to skip.
+            QStringDecoder first(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            QStringDecoder later(QStringConverter::Utf8,
+                                 QStringConverter::Flag::Stateless |
+                                     QStringConverter::Flag::ConvertInitialBom);
+            std::vector<char16_t> units;
+            bool atStart = p == 0;
+            for (QByteArrayView bytes; !(bytes = windows.nextLines()).isEmpty();) {
+                QStringDecoder& decoder = atStart ? first : later;
+                atStart = false;
+                units.resize(qMax(units.size(), size_t(decoder.requiredSpace(bytes.size()))));
+                QChar* const begin = reinterpret_cast<QChar*>(units.data());
+                const QChar* const end = decoder.appendToBuffer(begin, bytes);
+                if (decoder.hasError())
+                    undecodable = true;
+                if (undecodable || !cutter.cut(QStringView(begin, end - begin)))
+                    return;
+            }
+        });
+        ReportProgress(1, 1);
     }
-    for (; at < size; ++at) {
-        commas += data[at] == ',';
-        crs += data[at] == '\r';
-        lfs += data[at] == '\n';
-    }
-    return commas + qMax(crs, lfs) + 1;
+    if (undecodable)
+        return std::nullopt;
+    return collectPieces(parts, {});
 }
 
 } // namespace
@@ -290,14 +502,24 @@ QStringList ImportPieces(const QString& text, std::stop_token stop,
 }
 
 QStringList ReadPhraseFile(const QString& path, std::stop_token stop,
-                           const std::function<void(qsizetype)>& read)
+                           const std::function<void(qsizetype)>& read, qsizetype window)
 {
+    bool told = false;
+    {
+        const std::unique_ptr<QFile> file = OpenFileToRead(path);
+        std::optional<QStringList> pieces = readInWindows(*file, window, stop, read, &told);
+        if (pieces)
+            return std::move(*pieces);
+    }
     QString text;
     {
         // The bytes let go before the cutting makes room of its own.
         const QByteArray bytes = ReadWholeFile(path);
-        if (read)
-            read(piecesAbout(bytes));
+        if (read && !told) {
+            Separators separators;
+            separators.count(bytes);
+            read(separators.piecesAbout());
+        }
         text = DecodeFileText(bytes);
     }
     return piecesOf(std::move(text), stop, {});

@@ -33,9 +33,11 @@ QStringList ImportPieces(const QString& text, std::stop_token stop = {},
                          const std::function<void(qsizetype)>& cut = {});
 
 // Reads and decodes a text file and returns its pieces, as ImportPieces();
-// throws FileError "Cannot open file" when it cannot be read. As soon as the
-// file is read, read (when given) is told about how many pieces it holds,
-// counted from its commas and line ends, so that other work can make room
-// for them while the text is decoded and cut up.
+// throws FileError "Cannot open file" when it cannot be read. Once the
+// file's commas and line ends are counted, read (when given) is told about
+// how many pieces it holds, on any of the threads that read it, so that other
+// work can make room for them while the text is cut up. A file in UTF-8 is
+// read window bytes at a time, each part of it on a core of its own.
 QStringList ReadPhraseFile(const QString& path, std::stop_token stop = {},
-                           const std::function<void(qsizetype)>& read = {});
+                           const std::function<void(qsizetype)>& read = {},
+                           qsizetype window = 64 * 1024);

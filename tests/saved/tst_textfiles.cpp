@@ -26,6 +26,8 @@ private Q_SLOTS:
     void longImportAnswersAsThePlainWay();
     void readDecodes_data();
     void readDecodes();
+    void readInWindowsAsWhole_data();
+    void readInWindowsAsWhole();
     void exportTrims();
     void exportBytes_data();
     void exportBytes();
@@ -193,6 +195,69 @@ void TestTextFiles::readDecodes()
     QList<qsizetype> told;
     QCOMPARE(ReadPhraseFile(path, {}, [&told](qsizetype n) { told.append(n); }), pieces);
     QCOMPARE(told, QList<qsizetype>{about});
+}
+
+// A file read a window at a time, each part of it on a core of its own,
+// must give the pieces of the file read whole and decoded.
+void TestTextFiles::readInWindowsAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("window");
+
+    // Over two megabytes, so that the file is read in parts: every line end,
+    // commas, quotes, capitals and letters beyond ASCII.
+    const QStringList words{"a",  "A",   "\"a\"", "b\"c", "Été", "été", "ß",
+                            "SS", "x y", "X Y",   "<i>",  "K",   "k"};
+    const QStringList ends{"\r\n", "\n", "\r", "\r\n\r\n", ", "};
+    QRandomGenerator random(7);
+    QString text;
+    while (text.size() < 2400000) {
+        text += random.bounded(3) == 0 ? words[random.bounded(words.size())]
+                                       : QStringLiteral("Phrase %1").arg(random.bounded(90000));
+        text += ends[random.bounded(ends.size())];
+    }
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray mark("\xEF\xBB\xBF");
+    QTest::newRow("UTF-8, small windows") << utf8 << qsizetype(16);
+    QTest::newRow("UTF-8, windows of the program") << utf8 << qsizetype(64 * 1024);
+    QTest::newRow("UTF-8 with its mark") << mark + utf8 << qsizetype(1000);
+    // A mark after the file's own is a character of the line it starts,
+    // wherever a window or a part begins.
+    QByteArray marks = mark;
+    for (int i = 0; marks.size() < 2000000; ++i)
+        marks += mark + QByteArray::number(i % 50000) + "\r\n";
+    QTest::newRow("a mark at the start of every line") << marks << qsizetype(16);
+    // Bytes that are no UTF-8, near the end: the whole file is the code page.
+    QByteArray latin = utf8;
+    latin.insert(latin.lastIndexOf('\n', latin.size() - 100) + 1, "caf\xE9\r\n");
+    QTest::newRow("code page late in the file") << latin << qsizetype(4096);
+    QByteArray longLine = utf8;
+    longLine.insert(longLine.indexOf('\n', longLine.size() / 2) + 1,
+                    QByteArray(100000, 'w') + ", " + QByteArray(70000, 'v') + "\r\n");
+    QTest::newRow("lines longer than the window") << longLine << qsizetype(4096);
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QTest::newRow("UTF-16LE") << utf16 << qsizetype(16);
+    QTest::newRow("short, no line end at the end") << QByteArray("one, Two\ntwo") << qsizetype(16);
+    QTest::newRow("nothing") << QByteArray() << qsizetype(16);
+}
+
+void TestTextFiles::readInWindowsAsWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, window);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("phrases.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QList<qsizetype> told;
+    const QStringList pieces = ReadPhraseFile(
+        path, {}, [&told](qsizetype n) { told.append(n); }, window);
+    QCOMPARE(pieces, ImportPieces(DecodeFileText(bytes)));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.front() >= pieces.size());
 }
 
 void TestTextFiles::exportTrims()
