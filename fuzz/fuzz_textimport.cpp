@@ -1,8 +1,12 @@
-// Imports any bytes as a text file: decoding and splitting must not crash, and
-// no piece may hold a separator or a quote.
+// Imports any bytes as a text file: decoding and splitting must not crash, no
+// piece may hold a separator or a quote, and the file read a small window at
+// a time must give the pieces of the bytes decoded whole.
 
 #include "common/filetext.h"
 #include "saved/textfiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -18,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             piece.contains(u'\n'))
             std::abort();
     }
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("phrases.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+    file.close();
+    if (ReadPhraseFile(path, {}, {}, 16) != pieces)
+        std::abort();
     // Exported and imported again, the phrases can only merge, never multiply.
     if (ImportPieces(DecodeFileText(PhraseFileBytes(pieces))).size() > pieces.size())
         std::abort();
