@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -128,7 +129,7 @@ public:
         const qint64 bytes = qint64(wanted) * 2;
         qint64 done = 0;
         while (done < bytes) {
-            // Positioned reads, so that both halves may read the one file at
+            // Positioned reads, so that every part may read the one file at
             // once; the units follow the two bytes of the byte-order mark.
             const ssize_t got = ::pread(m_file->handle(), into + done, size_t(bytes - done),
                                         off_t(2 + 2 * qint64(from) + done));
@@ -203,13 +204,14 @@ struct PartReader
         // A row's phrase takes about half its lines, the group and the
         // cells' places the rest.
         phrases.expect((to - from) / 2);
-        int lines = 0;
+        // The first line asks too: a part may hold fewer lines than that.
+        int lines = kLinesBetweenStopChecks - 1;
         for (qsizetype at = from; at < to;) {
             if (++lines == kLinesBetweenStopChecks) {
                 lines = 0;
                 if (stop.stop_requested())
                     throw ReadStopped();
-                // The half read on the window's worker speaks for both.
+                // The part read on the window's worker speaks for all.
                 ReportProgress(at - from, to - from);
             }
             const LineEnd end = findLineEnd(text.utf16(), at - base, text.size());
@@ -367,30 +369,45 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
         return content;
     };
 
-    qsizetype split = 0;
+    // A long text is cut into a part a core, up to four, each starting where
+    // a row does.
+    std::vector<qsizetype> splits{body};
     if (size - body >= splitFrom) {
-        const qsizetype middle = body + (size - body) / 2;
-        // Enough lines to find a row's first, whatever the window's room.
-        split = splitPoint(head.view(middle, size, kSplitLook));
-        if (split > 0)
-            split += middle;
+        const int cores = int(std::thread::hardware_concurrency());
+        const int wanted = std::clamp(cores, 2, 4);
+        for (int p = 1; p < wanted; ++p) {
+            const qsizetype near = body + (size - body) * p / wanted;
+            if (near <= splits.back())
+                continue;
+            // Enough lines to find a row's first, whatever the window's room.
+            const qsizetype split = splitPoint(head.view(near, size, kSplitLook));
+            if (split > 0 && near + split < size)
+                splits.push_back(near + split);
+        }
     }
-    if (split > 0) {
+    if (splits.size() > 1) {
+        splits.push_back(size);
         std::vector<PartReader> readers;
-        readers.push_back(reader(body, split));
-        readers.push_back(reader(split, size));
+        for (size_t p = 0; p + 1 < splits.size(); ++p)
+            readers.push_back(reader(splits[p], splits[p + 1]));
         read([&readers] {
-            sideBySide([&readers] { readers[1].run(); }, [&readers] { readers[0].run(); });
+            splitWork(qsizetype(readers.size()), int(readers.size()),
+                      [&readers](int p, qsizetype, qsizetype) { readers[size_t(p)].run(); });
         });
         for (const PartReader& part : readers) {
             if (part.error)
                 std::rethrow_exception(part.error);
         }
-        // A row cut in two, or rows out of order across the halves, are read
+        // A row cut in two, or rows out of order across the parts, are read
         // by one reader.
-        const bool joined = readers[0].read && readers[1].read &&
-                            (readers[0].lastRow < 0 || readers[1].firstRow < 0 ||
-                             readers[0].lastRow < readers[1].firstRow);
+        bool joined = true;
+        int lastRow = -1;
+        for (const PartReader& part : readers) {
+            joined = joined && part.read &&
+                     (lastRow < 0 || part.firstRow < 0 || lastRow < part.firstRow);
+            if (part.lastRow >= 0)
+                lastRow = part.lastRow;
+        }
         if (joined)
             return joinedContent(readers);
     }

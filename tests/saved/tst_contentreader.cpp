@@ -56,7 +56,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// The table's own reader against ReadGridFile's rules, whole and in halves.
+// The table's own reader against ReadGridFile's rules, whole and in parts.
 class TestContentReader : public QObject
 {
     Q_OBJECT
@@ -76,6 +76,14 @@ void TestContentReader::readsAsTheGridReader_data()
     for (int i = 0; i < 300; ++i)
         many.append({QStringLiteral("group %1").arg(i % 7), QStringLiteral("phrase %1").arg(i)});
     QTest::newRow("written list") << writtenFile(many, {120, 340}) << false;
+    // Rows that go back, in a list long enough for a part on every core, are
+    // read by the grid reader.
+    QString backwards = QStringLiteral("2,700\r\n");
+    for (int row : {300, 400, 100, 200, 500, 600}) {
+        for (int i = row; i < row + 100; ++i)
+            backwards += QStringLiteral("0,%1,g\r\n1,%1,phrase %1\r\n").arg(i);
+    }
+    QTest::newRow("rows back across parts") << utf16File(backwards) << true;
     QTest::newRow("empty table") << writtenFile({}) << false;
     QTest::newRow("escaped texts")
         << writtenFile(rowsOf({"two\nlines|a\r\nb", "|tab\there", "x|\x02\b marked", "|lt <b>"}))
