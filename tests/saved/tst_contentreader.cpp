@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <thread>
+
 #include <functional>
 #include <stop_token>
 
@@ -84,6 +87,23 @@ void TestContentReader::readsAsTheGridReader_data()
             backwards += QStringLiteral("0,%1,g\r\n1,%1,phrase %1\r\n").arg(i);
     }
     QTest::newRow("rows back across parts") << utf16File(backwards) << true;
+    // The same where a part begins: each part reads its rows in order, and
+    // only the parts side by side tell that they go back. A part begins two
+    // lines after the one where its share of the text does, when every line
+    // starts a row.
+    const int parts = std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
+    constexpr int kLines = 400;
+    QString atParts = QStringLiteral("2,%1\r\n").arg(4 * kLines * parts);
+    for (int part = 0, line = 0; part < parts; ++part) {
+        const int next = part + 1 < parts ? kLines * (part + 1) / parts + 2 : kLines;
+        for (; line < next; ++line) {
+            const int row = 2 * kLines * (parts - part) + line;
+            atParts += QStringLiteral("1,%1,p%2\r\n")
+                           .arg(row, 6, 10, QChar(u'0'))
+                           .arg(line, 6, 10, QChar(u'0'));
+        }
+    }
+    QTest::newRow("rows back where parts begin") << utf16File(atParts) << true;
     QTest::newRow("empty table") << writtenFile({}) << false;
     QTest::newRow("escaped texts")
         << writtenFile(rowsOf({"two\nlines|a\r\nb", "|tab\there", "x|\x02\b marked", "|lt <b>"}))
