@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* ok)
@@ -67,6 +71,24 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     if (bytes.size() > limit)
         throw tooLarge(path, bytes.size(), limit);
     return bytes;
+}
+
+qint64 ReadFileAt(const QFile& file, char* into, qint64 size, qint64 at)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(file.handle(), into + done, size_t(size - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw FileError(
+                describeFileProblem("Cannot open file", file.fileName(), qt_error_string()));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 QString DecodeFileText(const QByteArray& bytes, bool* ok)

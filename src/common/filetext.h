@@ -24,6 +24,11 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit = kMaxFileSize);
 // it a stretch at a time. Throws as ReadWholeFile does.
 std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit = kMaxFileSize);
 
+// Up to size bytes of the opened file from offset at, fewer only where the
+// file ends, by positioned reads, so that several threads may read one file at
+// once. Throws FileError "Cannot open file" when the file cannot be read.
+qint64 ReadFileAt(const QFile& file, char* into, qint64 size, qint64 at);
+
 // Text of a file: UTF-8, UTF-16LE or UTF-16BE after their byte-order marks;
 // without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),
 // otherwise the 8-bit code page. ok becomes false when the bytes cannot be

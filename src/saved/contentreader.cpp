@@ -1,6 +1,5 @@
 #include "saved/contentreader.h"
 
-#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/textblocks.h"
 #include "saved/gridfile.h"
@@ -10,14 +9,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -125,23 +120,9 @@ public:
             m_units.reset(new char16_t[size_t(wanted)]);
             m_capacity = wanted;
         }
-        char* into = reinterpret_cast<char*>(m_units.get());
-        const qint64 bytes = qint64(wanted) * 2;
-        qint64 done = 0;
-        while (done < bytes) {
-            // Positioned reads, so that every part may read the one file at
-            // once; the units follow the two bytes of the byte-order mark.
-            const ssize_t got = ::pread(m_file->handle(), into + done, size_t(bytes - done),
-                                        off_t(2 + 2 * qint64(from) + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw FileError(
-                    describeFileProblem("Cannot open file", m_file->fileName(), qt_error_string()));
-            if (got == 0)
-                break;
-            done += got;
-        }
+        // The units follow the two bytes of the byte-order mark.
+        const qint64 done = ReadFileAt(*m_file, reinterpret_cast<char*>(m_units.get()),
+                                       qint64(wanted) * 2, 2 + 2 * qint64(from));
         return QStringView(m_units.get(), qsizetype(done / 2));
     }
 
@@ -373,8 +354,7 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
     // a row does.
     std::vector<qsizetype> splits{body};
     if (size - body >= splitFrom) {
-        const int cores = int(std::thread::hardware_concurrency());
-        const int wanted = std::clamp(cores, 2, 4);
+        const int wanted = std::max(2, mostParts());
         for (int p = 1; p < wanted; ++p) {
             const qsizetype near = body + (size - body) * p / wanted;
             if (near <= splits.back())

@@ -13,9 +13,10 @@ struct ReadStopped
 // Reads the data file straight into a table's content, on any thread, by the
 // rules of ReadGridFile, whose errors it throws. The usual file, as the
 // program writes it, is read a window of characters at a time (more for a
-// longer line), a text of splitFrom characters or more in parts at once, one
-// a core up to four, without a list of rows in between; any other goes through ReadGridFile, and
-// byGridReader, when given, tells whether it did.
+// longer line), a text of splitFrom characters or more in parts at once (one
+// a core, at least two and at most four), without a list of rows in between;
+// any other goes through ReadGridFile, and byGridReader, when given, tells
+// whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;
 // 64 KB, which the heap serves from its own room: a freed larger block, which
 // glibc maps and unmaps, raises its threshold for mapping, and an import after

@@ -14,13 +14,18 @@
 // cores. Short passes stay on the calling thread: starting a thread costs
 // more than a few thousand rows.
 
+// The most parts a long pass is cut into: one a core, up to four.
+inline int mostParts()
+{
+    constexpr int kMostParts = 4;
+    return qBound(1, int(std::thread::hardware_concurrency()), kMostParts);
+}
+
 // How many parts a pass over count rows is cut into.
 inline int workParts(qsizetype count)
 {
     constexpr qsizetype kRowsPerPart = 50000;
-    constexpr int kMostParts = 4;
-    const qsizetype cores = qMax(1, int(std::thread::hardware_concurrency()));
-    return int(qBound(qsizetype(1), qMin(count / kRowsPerPart, cores), qsizetype(kMostParts)));
+    return int(qBound(qsizetype(1), count / kRowsPerPart, qsizetype(mostParts())));
 }
 
 // Runs work(part, begin, end) for each of parts parts of 0 .. count, in

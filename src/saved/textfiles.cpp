@@ -1,7 +1,6 @@
 #include "saved/textfiles.h"
 
 #include "common/atomicfile.h"
-#include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/grid.h"
 #include "common/largepages.h"
@@ -12,18 +11,15 @@
 #include "saved/splitwork.h"
 #include "saved/workprogress.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
-#include <QFile>
-#include <QStringDecoder>
-
 #include <emmintrin.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -327,17 +323,6 @@ struct Separators
     }
 };
 
-// Up to size bytes of the file from offset at; -1 on an error.
-ssize_t readAt(const QFile& file, char* into, size_t size, qint64 at)
-{
-    // Positioned reads, so that every part may read the one file at once.
-    ssize_t got;
-    do
-        got = ::pread(file.handle(), into, size, off_t(at));
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
 // A stretch of a file's bytes, read a window at a time into room used again:
 // a big file then costs no fresh memory for its bytes nor for their text.
 class ByteWindows
@@ -390,19 +375,14 @@ public:
 private:
     void fill()
     {
-        while (m_held < qsizetype(m_room.size()) && m_at < m_to) {
-            const qint64 wanted = qMin(qint64(m_room.size()) - m_held, m_to - m_at);
-            const ssize_t got = readAt(m_file, m_room.data() + m_held, size_t(wanted), m_at);
-            if (got < 0)
-                throw FileError(
-                    describeFileProblem("Cannot open file", m_file.fileName(), qt_error_string()));
-            if (got == 0) {
-                m_to = m_at; // the file has become shorter
-                break;
-            }
-            m_held += got;
-            m_at += got;
-        }
+        const qint64 wanted = qMin(qint64(m_room.size()) - m_held, m_to - m_at);
+        if (wanted <= 0)
+            return;
+        const qint64 got = ReadFileAt(m_file, m_room.data() + m_held, wanted, m_at);
+        m_held += got;
+        m_at += got;
+        if (got < wanted)
+            m_to = m_at; // the file has become shorter
     }
 
     const QFile& m_file;
@@ -423,7 +403,7 @@ std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std:
 {
     const qint64 size = file.size();
     char start[3] = {};
-    const QByteArrayView mark(start, qMax<ssize_t>(readAt(file, start, sizeof start, 0), 0));
+    const QByteArrayView mark(start, ReadFileAt(file, start, sizeof start, 0));
     if (mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF"))
         return std::nullopt;
     const qint64 body = mark.startsWith("\xEF\xBB\xBF") ? 3 : 0;

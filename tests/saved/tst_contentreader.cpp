@@ -5,6 +5,7 @@
 #include "saved/gridfile.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
+#include "saved/splitwork.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -12,8 +13,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <thread>
-
 #include <functional>
 #include <stop_token>
 
@@ -91,7 +90,7 @@ void TestContentReader::readsAsTheGridReader_data()
     // only the parts side by side tell that they go back. A part begins two
     // lines after the one where its share of the text does, when every line
     // starts a row.
-    const int parts = std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
+    const int parts = std::max(2, mostParts());
     constexpr int kLines = 400;
     QString atParts = QStringLiteral("2,%1\r\n").arg(4 * kLines * parts);
     for (int part = 0, line = 0; part < parts; ++part) {

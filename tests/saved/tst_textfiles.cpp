@@ -5,6 +5,7 @@
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
 #include "saved/textfiles.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -188,10 +189,7 @@ void TestTextFiles::readDecodes()
     QFETCH(qsizetype, about);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    writeFile(path, bytes);
     QList<qsizetype> told;
     QCOMPARE(ReadPhraseFile(path, {}, [&told](qsizetype n) { told.append(n); }), pieces);
     QCOMPARE(told, QList<qsizetype>{about});
@@ -248,10 +246,7 @@ void TestTextFiles::readInWindowsAsWhole()
     QFETCH(qsizetype, window);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("phrases.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    writeFile(path, bytes);
     QList<qsizetype> told;
     const QStringList pieces = ReadPhraseFile(
         path, {}, [&told](qsizetype n) { told.append(n); }, window);
