@@ -10,7 +10,7 @@ packages=(
     qt6-qpa-plugins fonts-dejavu-core
     zlib1g-dev libbenchmark-dev openssl
     xvfb xauth xdotool
-    desktop-file-utils appstream dpkg-dev hyperfine time
+    desktop-file-utils appstream dpkg-dev time
     help2man lintian man-db binutils
     python3 clang-format git
 )

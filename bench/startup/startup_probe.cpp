@@ -7,6 +7,9 @@
 // --until-painted quits at the first idle after the main window's first paint,
 // and --until-version-check once the version check, which starts after that
 // paint, has failed, so that its peak memory includes the network stack and TLS.
+// Each prints the time it took to the point where it quits (probeclock.h).
+
+#include "probeclock.h"
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -18,7 +21,7 @@
 #include <QEvent>
 #include <QTimer>
 
-#include <chrono>
+#include "/tmp/tp.h"
 #include <cstring>
 
 namespace {
@@ -43,20 +46,21 @@ public:
     }
 };
 
-// Quits once a version check has begun and is over.
+// Quits once the version check is over. The program starts it from the main
+// window's versionCheckDue, connected before this, so the checker is there
+// when this runs; one that fails at once must not slip by unseen.
 void quitAfterVersionCheck()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    auto* poll = new QTimer(app);
-    QObject::connect(poll, &QTimer::timeout, app, [app, poll] {
+    QObject::connect(MainForm, &TMainForm::versionCheckDue, app, [app] {
         auto* checker = app->findChild<VersionChecker*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!checker)
+        if (!checker) {
+            QCoreApplication::quit();
             return;
-        poll->stop();
+        }
         QObject::connect(checker, &QObject::destroyed, app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     });
-    poll->start(std::chrono::milliseconds(2));
 }
 
 } // namespace
@@ -70,6 +74,7 @@ int main(int argc, char* argv[])
         argc, argv,
         [=] {
             VersionURL = QString::fromLatin1(kClosedPort);
+            ReportTimeAtQuit();
             if (untilPainted)
                 MainForm->installEventFilter(new QuitAfterPaint(MainForm));
             if (untilCheck)
