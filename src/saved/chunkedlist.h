@@ -23,6 +23,9 @@ template <typename T> class ChunkedList
 {
 public:
     static constexpr qsizetype kChunkSize = 4096;
+    // Grown straight to a whole chunk once full: sizes in between would each
+    // take 2 MB pages of their own.
+    static constexpr qsizetype kFirstRoom = 64;
     // Chunks are reserved whole at once and lie in 2 MB pages: a million
     // rows' chunks in small pages cost more to touch than to fill.
     using Chunk = std::vector<T, LargePageBlockAllocator<T>>;
@@ -43,10 +46,16 @@ public:
     {
         if (m_size % kChunkSize == 0) {
             m_chunks.push_back(std::make_shared<Chunk>());
-            m_chunks.back()->reserve(size_t(kChunkSize));
+            // A list's first chunk starts small, from the heap: most lists of
+            // a few rows (the empty table's placeholder among them, made at
+            // start) would otherwise touch a fresh 2 MB page for it.
+            m_chunks.back()->reserve(size_t(m_chunks.size() == 1 ? kFirstRoom : kChunkSize));
             m_editions.push_back(0);
         }
-        own(m_chunks.size() - 1).push_back(std::move(item));
+        Chunk& chunk = own(m_chunks.size() - 1);
+        if (chunk.size() == chunk.capacity())
+            chunk.reserve(size_t(kChunkSize));
+        chunk.push_back(std::move(item));
         ++m_size;
     }
 
@@ -233,7 +242,7 @@ private:
         auto& chunk = m_chunks[k];
         if (chunk.use_count() != 1) {
             auto copy = std::make_shared<Chunk>();
-            copy->reserve(size_t(kChunkSize));
+            copy->reserve(chunk->capacity());
             copy->insert(copy->end(), chunk->begin(), chunk->end());
             chunk = std::move(copy);
         } else {

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void gatherChunkedRowsKeepsCopies();
     void appendAllAsOneByOne_data();
     void appendAllAsOneByOne();
+    void appendGrowsTheFirstChunk_data();
+    void appendGrowsTheFirstChunk();
 };
 
 void TestPhraseSort::leadOrdersAsFoldedText_data()
@@ -308,6 +310,43 @@ void TestPhraseSort::appendAllAsOneByOne()
     rows.append(QStringLiteral("after"));
     QCOMPARE(rows.back(), QStringLiteral("after"));
     QCOMPARE(rows.size(), qsizetype(before + count + 1));
+}
+
+void TestPhraseSort::appendGrowsTheFirstChunk_data()
+{
+    QTest::addColumn<int>("heldAt");
+    using Rows = ChunkedList<QString>;
+    QTest::newRow("copy held within the first room") << 10;
+    QTest::newRow("copy held as the first room fills") << int(Rows::kFirstRoom);
+    QTest::newRow("copy held at a full chunk") << int(Rows::kChunkSize);
+}
+
+// The first chunk starts small and grows; a copy taken on the way (a save's)
+// keeps its items, and the chunks end up full as readers of whole chunks
+// expect.
+void TestPhraseSort::appendGrowsTheFirstChunk()
+{
+    QFETCH(int, heldAt);
+    using Rows = ChunkedList<QString>;
+    const int count = 2 * int(Rows::kChunkSize) + 10;
+    Rows rows;
+    Rows held;
+    for (int i = 0; i < count; ++i) {
+        if (i == heldAt)
+            held = rows;
+        rows.append(QStringLiteral("row %1").arg(i));
+    }
+    rows.modify(1) = QStringLiteral("changed");
+
+    QCOMPARE(rows.size(), qsizetype(count));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(rows[i], i == 1 ? QStringLiteral("changed") : QStringLiteral("row %1").arg(i));
+    QCOMPARE(rows.chunkCount(), qsizetype(3));
+    for (qsizetype k = 0; k + 1 < rows.chunkCount(); ++k)
+        QCOMPARE(qsizetype(rows.chunk(k).size()), Rows::kChunkSize);
+    QCOMPARE(held.size(), qsizetype(heldAt));
+    for (int i = 0; i < heldAt; ++i)
+        QCOMPARE(held[i], QStringLiteral("row %1").arg(i));
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSort)
