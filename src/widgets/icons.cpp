@@ -11,7 +11,10 @@
 #include <QStyleOption>
 
 #include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
+#include <system_error>
 
 // The resources live in a static library, so they are registered by hand.
 static void loadIconResources()
@@ -62,11 +65,44 @@ const char* baseName(AppIcon id)
 
 // Naming the format and turning detection off keeps Qt from loading every
 // image-format plugin to ask whether it reads the file.
-QPixmap readPng(const QString& file)
+QImage readPngImage(const QString& file)
 {
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+QPixmap readPng(const QString& file)
+{
+    return QPixmap::fromImage(readPngImage(file));
+}
+
+constexpr int kProgramSides[] = {16, 32, 64, 128};
+
+QString programIconFile(int side)
+{
+    return QStringLiteral(":/app/torvane-%1.png").arg(side);
+}
+
+// The window icon's every size is read when the main window's native window
+// is made, some 2 ms of decoding at start; a worker reads them while the
+// windows are being built. Images only: a pixmap belongs to the GUI thread.
+std::shared_future<QMap<int, QImage>> programImages()
+{
+    static const std::shared_future<QMap<int, QImage>> images = [] {
+        const auto read = [] {
+            QMap<int, QImage> read;
+            for (int side : kProgramSides)
+                read.insert(side, readPngImage(programIconFile(side)));
+            return read;
+        };
+        try {
+            return std::async(std::launch::async, read).share();
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, read).share();
+        }
+    }();
+    return images;
 }
 
 QPixmap tinted(const QString& file, const QColor& colour)
@@ -190,9 +226,10 @@ QIcon appIcon(AppIcon id)
         // Window managers show window icons small; a 256-pixel one would cost
         // the window's creation most of a megabyte. The desktop entry's icon
         // theme has the large sizes.
-        return onDemand({16, 32, 64, 128}, [](int size) {
-            return readPng(QStringLiteral(":/app/torvane-%1.png").arg(size));
-        });
+        return onDemand(QList<int>(std::begin(kProgramSides), std::end(kProgramSides)),
+                        [images = programImages()](int size) {
+                            return QPixmap::fromImage(images.get().value(size));
+                        });
     }
     const QLatin1String name(baseName(id));
     return onDemand({16, 32, 64}, [name](int size) {
