@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang pkg-config
-    libhunspell-dev
+    libhunspell-dev libfontconfig-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-qpa-plugins fonts-dejavu-core
     zlib1g-dev libbenchmark-dev openssl

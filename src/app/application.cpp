@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "settings/appglobals.h"
 #include "widgets/desktopservices.h"
+#include "widgets/fonts.h"
 #include "widgets/icons.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, bool quitWhenIdle)
 {
+    FontLookupWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvane"));
     // No display name: on X11 Qt appends it to every title that does not end
@@ -37,6 +39,7 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     installOpener(&opener);
     installClipboard(&clipboard);
 
+    fonts.wait();
     CreateWindows();
     QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &BringMainWindowForward);
     if (beforeShow)
