@@ -18,6 +18,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -202,6 +203,55 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 
 // Then, in order, each piece unless an earlier one is the same, letter case
 // ignored. The set keeps no copies: it holds the parts' texts.
+// The pieces of every part not yet seen, in order, for parts whose pieces
+// are remembered by the texts they are looked for: one run looks every piece
+// up, each core testing its share of the slots, then each part moves what it
+// adds into its own stretch of the list.
+QStringList collectUnquoted(std::vector<PartPieces>& parts, qsizetype total)
+{
+    std::vector<qsizetype> firsts(parts.size() + 1, 0);
+    std::vector<quint32> hashes;
+    hashes.reserve(static_cast<size_t>(total));
+    for (size_t p = 0; p < parts.size(); ++p) {
+        firsts[p + 1] = firsts[p] + parts[p].texts.size();
+        hashes.insert(hashes.end(), parts[p].checked.begin(), parts[p].checked.end());
+    }
+    const auto partOf = [&firsts](qsizetype i) {
+        return size_t(std::upper_bound(firsts.begin() + 1, firsts.end(), i) - firsts.begin() - 1);
+    };
+    PhraseSet seen;
+    std::vector<char> added(static_cast<size_t>(total));
+    seen.insertNewAll(
+        total,
+        [&](qsizetype i) -> const QString& {
+            const size_t p = partOf(i);
+            return parts[p].texts.at(i - firsts[p]);
+        },
+        [&hashes](qsizetype i) { return hashes[size_t(i)]; }, added.data());
+
+    std::vector<qsizetype> placed(parts.size() + 1, 0);
+    for (size_t p = 0; p < parts.size(); ++p)
+        placed[p + 1] =
+            placed[p] + std::count(added.begin() + firsts[p], added.begin() + firsts[p + 1], 1);
+    QStringList collected;
+    ReserveLarge(collected, placed.back());
+    collected.resize(placed.back());
+    QString* into = collected.data();
+    splitWork(qsizetype(parts.size()), int(parts.size()), [&](int p, qsizetype, qsizetype) {
+        PartPieces& part = parts[size_t(p)];
+        size_t next = 0;
+        qsizetype at = placed[size_t(p)];
+        for (qsizetype i = 0; i < part.texts.size(); ++i) {
+            const bool folded = next < part.folded.size() && part.folded[next].index == i;
+            if (added[size_t(firsts[size_t(p)] + i)])
+                into[at++] = folded ? std::move(part.folded[next].piece) : std::move(part.texts[i]);
+            if (folded)
+                ++next;
+        }
+    });
+    return collected;
+}
+
 QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<void(qsizetype)>& cut)
 {
     qsizetype total = 0;
@@ -212,6 +262,8 @@ QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<vo
     }
     if (cut)
         cut(total);
+    if (!quoted)
+        return collectUnquoted(parts, total);
     QStringList collected;
     ReserveLarge(collected, total);
     PhraseSet seen;
@@ -224,20 +276,6 @@ QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<vo
                 return &part.folded[next++];
             return nullptr;
         };
-        if (!quoted) {
-            // Each piece is remembered as it is looked for, so pieces with
-            // different texts never meet: every core tests its share.
-            std::vector<char> added(static_cast<size_t>(count));
-            seen.insertNewAll(
-                count, [&part](qsizetype i) -> const QString& { return part.texts[i]; },
-                [&part](qsizetype i) { return part.checked[size_t(i)]; }, added.data());
-            for (qsizetype i = 0; i < count; ++i) {
-                PartPieces::Folded* folded = foldedAt(i);
-                if (added[size_t(i)])
-                    collected.append(folded ? std::move(folded->piece) : std::move(part.texts[i]));
-            }
-            continue;
-        }
         // A piece without its quotes is remembered by another text than it
         // is looked for: the test goes in order.
         constexpr qsizetype kAhead = 16; // pieces whose slots are asked for early
