@@ -486,7 +486,11 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         all.rows = {};
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
-    m_shown.reserve(m_shown.size() + rows.size());
+    // The room grows by an eighth at least: room for just the new rows
+    // would copy every shown row at each Add, 8 MB at a million.
+    if (const qsizetype needed = m_shown.size() + rows.size(); needed > m_shown.capacity())
+        ReserveLarge(m_shown, qMax(needed, m_shown.capacity() +
+                                               qMax(m_shown.capacity() / 8, qsizetype(1024))));
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
