@@ -742,6 +742,9 @@ struct SavedTable::Ahead
 
 void SavedTable::readAhead()
 {
+    // What the last worker made for rows since changed: a hundred megabytes
+    // at a million rows, which the next worker lets go, not the window.
+    std::shared_ptr<Ahead> stale;
     if (m_aheadThread.joinable()) {
         if (m_ahead && m_ahead->edition == m_edition)
             return;
@@ -753,7 +756,7 @@ void SavedTable::readAhead()
             return;
         }
         m_aheadThread.join();
-        m_ahead.reset();
+        stale = std::move(m_ahead);
     }
     // Room that takes more rows in the pages it holds grows here at once.
     const qsizetype rows = m_rows.size();
@@ -784,10 +787,12 @@ void SavedTable::readAhead()
     ahead->edition = m_edition;
     m_aheadDone = false;
     try {
-        m_aheadThread = std::jthread([ahead, done = &m_aheadDone](std::stop_token stop) {
-            ahead->make(stop);
-            done->store(true);
-        });
+        m_aheadThread = std::jthread(
+            [ahead, stale = std::move(stale), done = &m_aheadDone](std::stop_token stop) mutable {
+                stale.reset();
+                ahead->make(stop);
+                done->store(true);
+            });
     } catch (const std::system_error&) {
         // No thread to be had: the filter and the sort make what they need
         // when they need it.
