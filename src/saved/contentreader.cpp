@@ -350,7 +350,7 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
         return content;
     };
 
-    // A long text is cut into a part a core, up to four, each starting where
+    // A long text is cut into a part a core, up to eight, each starting where
     // a row does.
     std::vector<qsizetype> splits{body};
     if (size - body >= splitFrom) {

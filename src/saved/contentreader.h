@@ -14,7 +14,7 @@ struct ReadStopped
 // rules of ReadGridFile, whose errors it throws. The usual file, as the
 // program writes it, is read a window of characters at a time (more for a
 // longer line), a text of splitFrom characters or more in parts at once (one
-// a core, at least two and at most four), without a list of rows in between;
+// a core, at least two and at most eight), without a list of rows in between;
 // any other goes through ReadGridFile, and byGridReader, when given, tells
 // whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;

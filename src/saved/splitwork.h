@@ -14,10 +14,14 @@
 // cores. Short passes stay on the calling thread: starting a thread costs
 // more than a few thousand rows.
 
-// The most parts a long pass is cut into: one a core, up to four.
+// The most parts a long pass is cut into: one a core, up to eight. The long
+// passes wait on memory more than on the cores, and more of them waiting at
+// once took a million rows' read from 1.2-1.3 to about 1.05 times the bare
+// read of the file's bytes on 15 cores, and the import by a third. More than
+// eight was not tried.
 inline int mostParts()
 {
-    constexpr int kMostParts = 4;
+    constexpr int kMostParts = 8;
     return qBound(1, int(std::thread::hardware_concurrency()), kMostParts);
 }
 
