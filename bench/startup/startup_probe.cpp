@@ -21,7 +21,6 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "/tmp/tp.h"
 #include <cstring>
 
 namespace {

@@ -201,8 +201,6 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
     PieceCutter(part, lines, size, std::move(stop)).cut(text);
 }
 
-// Then, in order, each piece unless an earlier one is the same, letter case
-// ignored. The set keeps no copies: it holds the parts' texts.
 // The pieces of every part not yet seen, in order, for parts whose pieces
 // are remembered by the texts they are looked for: one run looks every piece
 // up, each core testing its share of the slots, then each part moves what it
@@ -252,6 +250,8 @@ QStringList collectUnquoted(std::vector<PartPieces>& parts, qsizetype total)
     return collected;
 }
 
+// Then, in order, each piece unless an earlier one is the same, letter case
+// ignored. The set keeps no copies: it holds the parts' texts.
 QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<void(qsizetype)>& cut)
 {
     qsizetype total = 0;

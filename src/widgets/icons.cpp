@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -77,7 +76,10 @@ QPixmap readPng(const QString& file)
     return QPixmap::fromImage(readPngImage(file));
 }
 
-constexpr int kProgramSides[] = {16, 32, 64, 128};
+// The sizes each icon is drawn in: the buttons' images, and the window
+// icon's, which window managers show small.
+const QList<int> kButtonSides{16, 32, 64};
+const QList<int> kProgramSides{16, 32, 64, 128};
 
 QString programIconFile(int side)
 {
@@ -226,13 +228,12 @@ QIcon appIcon(AppIcon id)
         // Window managers show window icons small; a 256-pixel one would cost
         // the window's creation most of a megabyte. The desktop entry's icon
         // theme has the large sizes.
-        return onDemand(QList<int>(std::begin(kProgramSides), std::end(kProgramSides)),
-                        [images = programImages()](int size) {
-                            return QPixmap::fromImage(images.get().value(size));
-                        });
+        return onDemand(kProgramSides, [images = programImages()](int size) {
+            return QPixmap::fromImage(images.get().value(size));
+        });
     }
     const QLatin1String name(baseName(id));
-    return onDemand({16, 32, 64}, [name](int size) {
+    return onDemand(kButtonSides, [name](int size) {
         return readPng(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size));
     });
 }
@@ -240,7 +241,7 @@ QIcon appIcon(AppIcon id)
 QIcon greenCheckIcon()
 {
     ensureResources();
-    return onDemand({16, 32, 64}, [](int size) {
+    return onDemand(kButtonSides, [](int size) {
         return tinted(QStringLiteral(":/icons/check-%1.png").arg(size), QColor(0x2e, 0x9e, 0x3e));
     });
 }
@@ -250,7 +251,7 @@ QIcon makerLogo()
     // The letter is drawn as a shape, not in a font: a bold face loaded for
     // this one toolbar button alone cost the main window's creation a few
     // milliseconds.
-    return onDemand({16, 32, 64}, [](int size) {
+    return onDemand(kButtonSides, [](int size) {
         static const QPolygonF letter({{0.26, 0.78},
                                        {0.26, 0.22},
                                        {0.39, 0.22},
