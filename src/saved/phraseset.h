@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,8 +68,10 @@ public:
     // overlaps their waits for memory.
     void prefetch(quint32 hash) const
     {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        // No branch: GCC 12 drops a prefetch that stands under a condition.
+        // An empty set asks for its null data, which costs nothing.
+        const size_t size = m_slots.size();
+        __builtin_prefetch(m_slots.data() + (hash & (size - (size != 0))));
     }
 
     // Slots looked at by every insert, look-up and removal so far.
@@ -102,11 +106,6 @@ private:
         std::vector<std::pair<const char16_t*, quint32>> copies; // more copies' keys
         std::vector<qsizetype> deferred; // texts whose chains run past the stretch
     };
-    bool isHomeIn(quint32 hash, const Filing& filing) const
-    {
-        const size_t home = hash & (m_slots.size() - 1);
-        return home >= filing.begin && home < filing.end;
-    }
     // Files a text whose home slot lies in the filing's stretch, as add()
     // would, touching no slot outside it; Deferred when its chain runs on
     // past the stretch, to be filed once every thread is done.
@@ -165,26 +164,67 @@ void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, boo
         return;
     }
     // Equal texts have one home, so each thread sees every copy of its texts,
-    // in order.
+    // in order. A window of the run at a time, every thread first sorts its
+    // share of the window by the stretch each text's home lies in, then
+    // files those of its own stretch from every share, in order: a thread
+    // then reads only its own texts, and asks for their slots well ahead.
+    constexpr qsizetype kWindow = qsizetype(1) << 17;
+    const size_t slotCount = m_slots.size();
+    const int slotBits = std::countr_zero(slotCount);
+    // Two sortings of each share, by stretch: one filed from while the
+    // next window is sorted into the other.
+    using Sorted = std::vector<std::vector<quint32>>;
     std::vector<Filing> filings(static_cast<size_t>(parts));
+    std::vector<std::array<Sorted, 2>> sortings(static_cast<size_t>(parts));
     try {
-        splitWork(parts, parts, [&](int p, qsizetype, qsizetype) {
+        int team = parts;
+        teamWork(parts, [&](int p, int teamParts, const auto& sync) {
+            if (p == 0)
+                team = teamParts;
+            const auto stretchStart = [&](int q) {
+                return (slotCount * size_t(q) + size_t(teamParts) - 1) / size_t(teamParts);
+            };
+            // What (home * parts) >> slotBits gives: the stretches begin
+            // where stretchStart() says.
+            const auto stretchOf = [&](quint32 h) {
+                return int((size_t(h & (slotCount - 1)) * size_t(teamParts)) >> slotBits);
+            };
             Filing& filing = filings[size_t(p)];
-            filing.begin = m_slots.size() * size_t(p) / size_t(parts);
-            filing.end = m_slots.size() * size_t(p + 1) / size_t(parts);
-            for (qsizetype i = 0; i < count; ++i) {
-                if (i + kAhead < count && isHomeIn(hash(i + kAhead), filing))
-                    prefetch(hash(i + kAhead));
-                const quint32 h = hash(i);
-                if (!isHomeIn(h, filing))
-                    continue;
-                const Filed filed = addWithin(text(i), h, counted, filing);
-                if (filed == Filed::Deferred)
-                    filing.deferred.push_back(i);
-                else if (added)
-                    added[i] = filed == Filed::Added;
+            filing.begin = stretchStart(p);
+            filing.end = stretchStart(p + 1);
+            for (Sorted& sorted : sortings[size_t(p)])
+                sorted.resize(size_t(teamParts));
+            int round = 0;
+            for (qsizetype from = 0; from < count; from += kWindow, round ^= 1) {
+                const qsizetype size = qMin(kWindow, count - from);
+                Sorted& mine = sortings[size_t(p)][size_t(round)];
+                for (std::vector<quint32>& stretch : mine)
+                    stretch.clear();
+                for (qsizetype k = size * p / teamParts; k < size * (p + 1) / teamParts; ++k)
+                    mine[size_t(stretchOf(hash(from + k)))].push_back(quint32(k));
+                if (!sync())
+                    return;
+                for (int t = 0; t < teamParts; ++t) {
+                    const std::vector<quint32>& shares =
+                        sortings[size_t(t)][size_t(round)][size_t(p)];
+                    const qsizetype held = qsizetype(shares.size());
+                    for (qsizetype k = 0; k < held; ++k) {
+                        if (k + kAhead < held) {
+                            const qsizetype ahead = from + shares[size_t(k + kAhead)];
+                            prefetch(hash(ahead));
+                            __builtin_prefetch(&text(ahead));
+                        }
+                        const qsizetype i = from + shares[size_t(k)];
+                        const Filed filed = addWithin(text(i), hash(i), counted, filing);
+                        if (filed == Filed::Deferred)
+                            filing.deferred.push_back(i);
+                        else if (added)
+                            added[i] = filed == Filed::Added;
+                    }
+                }
             }
         });
+        filings.resize(size_t(team));
         takeFilings(filings);
         for (const Filing& filing : filings) {
             for (qsizetype i : filing.deferred)
