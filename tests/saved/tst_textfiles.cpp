@@ -122,9 +122,29 @@ void TestTextFiles::longImportAnswersAsThePlainWay_data()
     // another, so an import that has any tests its pieces in order; one
     // without tests them on every core.
     QTest::addColumn<QStringList>("words");
-    const QStringList plain{"a",  "A",  "Été", "été", "ß",      "SS",
-                            "ss", "  ", "x y", "X Y", "\u212A", "<i>"};
-    QTest::newRow("with quotes") << plain + QStringList{"\"a\"", "b\"c", "K", "q,\""};
+    // Long pieces too, with what makes a piece folded well past its eighth
+    // unit, and a unit from 0x8000 on (a fullwidth A and its small letter).
+    const QStringList plain{"a",
+                            "A",
+                            "Été",
+                            "été",
+                            "ß",
+                            "SS",
+                            "ss",
+                            "  ",
+                            "x y",
+                            "X Y",
+                            "\u212A",
+                            "<i>",
+                            "a phrase of some length",
+                            "a phrase of some lengtH",
+                            "a long phrase, cut at a comma",
+                            "later in a long one: été",
+                            "later in a long one: Été",
+                            "fullwidth, further on \uFF21",
+                            "fullwidth, further on \uFF41"};
+    QTest::newRow("with quotes") << plain + QStringList{"\"a\"", "b\"c", "K", "q,\"",
+                                                        "a long one with \"quotes\" late"};
     QTest::newRow("without quotes") << plain + QStringList{"K", "k", "Phrase 7"};
 }
 
