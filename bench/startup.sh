@@ -37,7 +37,7 @@ fi
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
     set -e
     export XDG_RUNTIME_DIR=$out XDG_DATA_HOME=$out/data
-    '$probe' >/dev/null 2>&1   # without --rows the first run writes the 34-row data file; measured runs read it
+    '$probe' --until-list-saved >/dev/null 2>&1   # without --rows this run writes the 34-row data file; measured runs read it
     python3 bench/startup/run_probes.py 40 '$out/times.json' '$probe' '$bare' '$probe --until-painted' '$bare --until-painted'
     for i in 1 2 3 4 5 6 7 8 9; do
         /usr/bin/time -f %M '$probe' 2>>'$out/probe.rss' >/dev/null

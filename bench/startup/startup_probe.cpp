@@ -8,11 +8,14 @@
 // and --until-version-check once the version check, which starts after that
 // paint, has failed, so that its peak memory includes the network stack and TLS.
 // Each prints the time it took to the point where it quits (probeclock.h).
+// --until-list-saved runs on until the saved searches, which are read after
+// that paint too, are in and written: a first run leaves the default list.
 
 #include "probeclock.h"
 
 #include "app/application.h"
 #include "app/startup.h"
+#include "saved/ui/dataform.h"
 #include "search/ui/mainform.h"
 #include "settings/appglobals.h"
 #include "shell/versioncheck.h"
@@ -62,6 +65,21 @@ void quitAfterVersionCheck()
     });
 }
 
+// Quits once the saved searches, read after the main window's first paint,
+// are in and the data file holds them: a first start's run writes the
+// default list that later runs read.
+void quitOnceListSaved()
+{
+    auto* poll = new QTimer(MainForm);
+    QObject::connect(poll, &QTimer::timeout, MainForm, [] {
+        if (DataForm->busy())
+            return;
+        DataForm->finishSaving();
+        QCoreApplication::quit();
+    });
+    poll->start(5);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -69,6 +87,7 @@ int main(int argc, char* argv[])
     const char* variant = argc > 1 ? argv[1] : "";
     const bool untilPainted = std::strcmp(variant, "--until-painted") == 0;
     const bool untilCheck = std::strcmp(variant, "--until-version-check") == 0;
+    const bool untilSaved = std::strcmp(variant, "--until-list-saved") == 0;
     return RunTorvane(
         argc, argv,
         [=] {
@@ -78,6 +97,8 @@ int main(int argc, char* argv[])
                 MainForm->installEventFilter(new QuitAfterPaint(MainForm));
             if (untilCheck)
                 quitAfterVersionCheck();
+            if (untilSaved)
+                quitOnceListSaved();
         },
-        !untilPainted && !untilCheck);
+        !untilPainted && !untilCheck && !untilSaved);
 }

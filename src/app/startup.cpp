@@ -113,7 +113,8 @@ void CreateWindows()
     MainForm = new TMainForm;
     VersionForm = new TVersionForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
-    DataForm = new TDataForm(MainForm);
+    // Its list is read once the main window has been painted, below.
+    DataForm = new TDataForm(MainForm, TDataForm::ListRead::WhenAsked);
 
     // One checker for every phrase field, so a word added in one is known in
     // all; none when no dictionary is installed.
@@ -124,15 +125,19 @@ void CreateWindows()
 
     QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
-    // The saved searches are read while the main window comes up: a problem
-    // found after it showed is reported at once, one found before waits for
-    // ShowMainWindow, which reports every problem known by then.
+    // A saved-search list that cannot be read is reported once the main
+    // window is up: at once when found after it showed; one found before
+    // waits for ShowMainWindow, which reports every problem known by then.
     QObject::connect(DataForm, &TDataForm::startupProblemFound, MainForm,
                      [](const QString& problem) {
                          if (MainForm->isVisible())
                              ShowErrorMessage(problem);
                      });
     QObject::connect(MainForm, &TMainForm::aboutRequested, AboutForm, &TAboutForm::open);
+    // Once the main window has been painted and the loop has come round: the
+    // list's reading threads, which a million rows keep busy for a while,
+    // would otherwise compete with the window's first paint.
+    QObject::connect(MainForm, &TMainForm::versionCheckDue, DataForm, &TDataForm::readList);
     QObject::connect(MainForm, &TMainForm::versionCheckDue, MainForm, &startVersionCheck);
 
     auto* runner = new SearchRunner(MainForm);

@@ -144,39 +144,49 @@ void TestStartup::aboutButtonOpensAbout()
 
 void TestStartup::unreadableDataFileReportedOnceUp_data()
 {
-    QTest::addColumn<bool>("readFirst");
-    QTest::newRow("read before the main window shows") << true;
-    QTest::newRow("read after the main window shows") << false;
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("read once the main window is painted") << false;
+    QTest::newRow("read when the saved searches open first") << true;
 }
 
 void TestStartup::unreadableDataFileReportedOnceUp()
 {
-    QFETCH(bool, readFirst);
+    QFETCH(bool, openedFirst);
     const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
     {
         QFile f(dataFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("0,5\r\n");
     }
+    const QString setAside = m_env->path(QStringLiteral("searchesdata (unreadable).tvnd"));
     HeldLoader held;
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
     CreateWindows();
     VersionURL.clear();
-    if (readFirst) {
-        held.release();
+    held.release();
+    if (openedFirst) {
+        // Opened before the main window asks for the list, the window reads
+        // it at once.
+        DataForm->openFor(PhraseField::Search, QString());
         QTRY_VERIFY(!DataForm->busy());
+        QVERIFY(QFile::exists(setAside));
+        DataForm->reject();
+    } else {
+        // The list waits for the main window's first paint.
+        QTest::qWait(100);
+        QVERIFY(DataForm->busy());
+        QVERIFY(!QFile::exists(setAside));
     }
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    held.release();
     QTRY_VERIFY(!DataForm->busy());
     QTRY_COMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
              qPrintable(m_env->messages.shown[0].text));
     QVERIFY(m_env->messages.shown[0].text.endsWith(u'.'));
-    QVERIFY(QFile::exists(m_env->path(QStringLiteral("searchesdata (unreadable).tvnd"))));
+    QVERIFY(QFile::exists(setAside));
     QCoreApplication::processEvents();
     QCOMPARE(m_env->messages.shown.size(), 1);
 }

@@ -104,9 +104,9 @@ void giveIconsOnFirstShowing(QMenu* menu)
 
 } // namespace
 
-TDataForm::TDataForm(QWidget* parent)
+TDataForm::TDataForm(QWidget* parent, ListRead read)
     : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_loader(new ListLoader(this)),
-      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this))
+      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this)), m_listRead(read)
 {
     setWindowTitle(QStringLiteral("Saved Searches"));
     buildControls();
@@ -343,6 +343,30 @@ void TDataForm::FormCreate()
     FileBtn->setEnabled(false);
     SearchBtn->setEnabled(false);
     SearchLayout->setEnabled(false);
+    m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
+    connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
+        reportFileErrors([&] { throw FileError(message); });
+    });
+    // A long write shows in the status bar like any other long work, unless
+    // a read is showing there already.
+    connect(m_saver.get(), &ListSaver::saveStarted, this, [this] {
+        if (!m_loader->busy())
+            startWork(QStringLiteral("Saving saved searches..."), false);
+        Q_EMIT saveStarted();
+    });
+    connect(m_saver.get(), &ListSaver::saveFinished, this, [this] {
+        if (!m_loader->busy())
+            endWork();
+        Q_EMIT saveFinished();
+    });
+    if (m_listRead == ListRead::AtOnce)
+        readList();
+}
+
+void TDataForm::readList()
+{
+    if (std::exchange(m_listAsked, true))
+        return;
     startWork(QStringLiteral("Loading saved searches..."), false);
     const QString path = m_dataFile->path();
     m_loader->start<DataFile::Found>(
@@ -371,22 +395,6 @@ void TDataForm::FormCreate()
                 (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
             Q_EMIT startupProblemFound(problem);
         });
-    m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
-    connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
-        reportFileErrors([&] { throw FileError(message); });
-    });
-    // A long write shows in the status bar like any other long work, unless
-    // a read is showing there already.
-    connect(m_saver.get(), &ListSaver::saveStarted, this, [this] {
-        if (!m_loader->busy())
-            startWork(QStringLiteral("Saving saved searches..."), false);
-        Q_EMIT saveStarted();
-    });
-    connect(m_saver.get(), &ListSaver::saveFinished, this, [this] {
-        if (!m_loader->busy())
-            endWork();
-        Q_EMIT saveFinished();
-    });
 }
 
 void TDataForm::listArrived()
@@ -409,7 +417,8 @@ void TDataForm::listArrived()
 
 bool TDataForm::busy() const
 {
-    return m_loader->busy();
+    // A list not yet asked for is still to be read.
+    return !m_listAsked || m_loader->busy();
 }
 
 void TDataForm::startWork(const QString& what, bool cancellable)
@@ -526,6 +535,9 @@ void TDataForm::updateCounts()
 
 void TDataForm::showEvent(QShowEvent* event)
 {
+    // Shown before start-up asked for the list: it is read now, and the
+    // window says so meanwhile.
+    readList();
     TConstrainedForm::showEvent(event);
     FormShow();
 }

@@ -41,8 +41,20 @@ class TDataForm : public TConstrainedForm
     Q_OBJECT
 
 public:
-    explicit TDataForm(QWidget* parent = nullptr);
+    // When the data file is read: at once, or once readList() is called or
+    // the window is first shown. Start-up reads it once the main window has
+    // been painted, so that the reading threads do not compete with it.
+    enum class ListRead
+    {
+        AtOnce,
+        WhenAsked
+    };
+
+    explicit TDataForm(QWidget* parent = nullptr, ListRead read = ListRead::AtOnce);
     ~TDataForm() override;
+
+    // Starts reading the data file into the table, unless that has begun.
+    void readList();
 
     // The error box text for a data file that could not be read or written at
     // start, complete with its final "."; empty when there was no problem.
@@ -50,8 +62,8 @@ public:
     // has been read, comes by startupProblemFound().
     QString startupProblem() const { return m_startupProblem; }
 
-    // True while a list is read on the worker: the saved searches at start,
-    // or a file being imported or loaded.
+    // True while a list is read on the worker, or waits to be: the saved
+    // searches at start, or a file being imported or loaded.
     bool busy() const;
 
     TSavedGrid* table() const { return m_table; }
@@ -208,9 +220,11 @@ private:
     std::unique_ptr<DataFile> m_dataFile;
     std::unique_ptr<ListSaver> m_saver;
     ListLoader* m_loader;
-    QTimer* m_workShowing;            // shows the work panel once work has taken a moment
-    QTimer* m_workFollowing;          // brings its progress bar up to date meanwhile
-    bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
+    QTimer* m_workShowing;          // shows the work panel once work has taken a moment
+    QTimer* m_workFollowing;        // brings its progress bar up to date meanwhile
+    bool m_workCancellable = false; // the work shown may be dropped: a read, not a write
+    ListRead m_listRead;
+    bool m_listAsked = false;         // readList() has started the reading
     bool m_listIn = false;            // the list read at start is in the table
     QList<SavedSearch> m_waitingAdds; // Adds made before it was
     bool m_okWaiting = false;         // Ok was pressed before it was
