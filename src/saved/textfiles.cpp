@@ -124,9 +124,9 @@ struct Field
     bool wide = false;
 };
 
-// The field that starts at, eight units at a time: most pieces are tens of
-// units long, and a loop that looks at each unit in turn was a good part of
-// an import's time.
+// The field from at on, looked at eight units at a time: most pieces are
+// tens of units long, and a loop over one unit after another was a good part
+// of an import's time.
 Field scanField(const char16_t* units, qsizetype at, qsizetype size)
 {
     Field field;
