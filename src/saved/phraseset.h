@@ -98,8 +98,7 @@ private:
     // set's counts once all are done.
     struct Filing
     {
-        size_t begin = 0; // the stretch of slots, begin .. end
-        size_t end = 0;
+        size_t end = 0; // where the stretch of slots ends
         qsizetype used = 0;
         qsizetype empty = 0;
         quint64 probes = 0;
@@ -190,7 +189,6 @@ void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, boo
                 return int((size_t(h & (slotCount - 1)) * size_t(teamParts)) >> slotBits);
             };
             Filing& filing = filings[size_t(p)];
-            filing.begin = stretchStart(p);
             filing.end = stretchStart(p + 1);
             for (Sorted& sorted : sortings[size_t(p)])
                 sorted.resize(size_t(teamParts));

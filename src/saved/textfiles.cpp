@@ -184,17 +184,14 @@ bool PieceCutter::cut(QStringView text)
         const qsizetype begin = at;
         const Field field = scanField(units, at, size);
         at = field.end;
-        const bool quote = field.quote;
-        const bool upper = field.upper;
-        const bool wide = field.wide;
         const QStringView candidate = TrimView(QStringView(units + begin, at - begin));
         if (!candidate.isEmpty()) {
             filled = true;
             QString piece = part.blocks.make(candidate);
             QString checked = piece;
-            if (wide) {
+            if (field.wide) {
                 checked = piece.toCaseFolded();
-            } else if (upper) {
+            } else if (field.upper) {
                 // ASCII folds unit by unit, made where the pieces are.
                 m_lowered.resize(candidate.size());
                 for (qsizetype i = 0; i < candidate.size(); ++i)
@@ -202,7 +199,7 @@ bool PieceCutter::cut(QStringView text)
                 checked = part.blocks.make(QStringView(m_lowered.data(), m_lowered.size()));
             }
             QString kept = checked;
-            if (quote) {
+            if (field.quote) {
                 piece.remove(u'"');
                 kept = piece.toCaseFolded();
                 part.quoted = true;

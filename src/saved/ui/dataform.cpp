@@ -106,12 +106,14 @@ void giveIconsOnFirstShowing(QMenu* menu)
 
 TDataForm::TDataForm(QWidget* parent, ListRead read)
     : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_loader(new ListLoader(this)),
-      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this)), m_listRead(read)
+      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Saved Searches"));
     buildControls();
     buildMenus();
     FormCreate();
+    if (read == ListRead::AtOnce)
+        readList();
 }
 
 TDataForm::~TDataForm()
@@ -359,8 +361,6 @@ void TDataForm::FormCreate()
             endWork();
         Q_EMIT saveFinished();
     });
-    if (m_listRead == ListRead::AtOnce)
-        readList();
 }
 
 void TDataForm::readList()

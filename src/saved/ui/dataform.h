@@ -220,10 +220,9 @@ private:
     std::unique_ptr<DataFile> m_dataFile;
     std::unique_ptr<ListSaver> m_saver;
     ListLoader* m_loader;
-    QTimer* m_workShowing;          // shows the work panel once work has taken a moment
-    QTimer* m_workFollowing;        // brings its progress bar up to date meanwhile
-    bool m_workCancellable = false; // the work shown may be dropped: a read, not a write
-    ListRead m_listRead;
+    QTimer* m_workShowing;            // shows the work panel once work has taken a moment
+    QTimer* m_workFollowing;          // brings its progress bar up to date meanwhile
+    bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
     bool m_listAsked = false;         // readList() has started the reading
     bool m_listIn = false;            // the list read at start is in the table
     QList<SavedSearch> m_waitingAdds; // Adds made before it was
