@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -16,6 +17,9 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
 {
     FontLookupWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.applicationReady();
+    // Before the application goes: the thread may be in Qt's font database.
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
     QApplication::setApplicationName(QStringLiteral("torvane"));
     // No display name: on X11 Qt appends it to every title that does not end
     // with it, and each window's title is its caption alone. The desktop file
@@ -39,7 +43,6 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     installOpener(&opener);
     installClipboard(&clipboard);
 
-    fonts.wait();
     CreateWindows();
     QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &BringMainWindowForward);
     if (beforeShow)

@@ -1,5 +1,8 @@
 #include "widgets/fonts.h"
 
+#include <QGuiApplication>
+#include <QTextLayout>
+
 #include <fontconfig/fontconfig.h>
 
 #include <system_error>
@@ -25,6 +28,17 @@ void lookUpDesignFamily()
     FcPatternDestroy(pattern);
 }
 
+// What the first text in the type asks Qt's font database: its list of
+// faces, then the family's closest face and fallbacks for a Latin text.
+void lookUpInQt()
+{
+    const QFont font = designFont(11).resolve(QGuiApplication::font());
+    QTextLayout layout(QStringLiteral("Search phrase:"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
 } // namespace
 
 QFont designFont(int pixelSize, bool bold)
@@ -39,7 +53,11 @@ QFont designFont(int pixelSize, bool bold)
 FontLookupWarmUp::FontLookupWarmUp()
 {
     try {
-        m_thread = std::thread(lookUpDesignFamily);
+        m_thread = std::thread([ready = m_applicationReady.get_future()]() mutable {
+            lookUpDesignFamily();
+            if (ready.get())
+                lookUpInQt();
+        });
     } catch (const std::system_error&) {
         // Without a thread the first text looks the type up, as it would anyway.
     }
@@ -50,8 +68,20 @@ FontLookupWarmUp::~FontLookupWarmUp()
     wait();
 }
 
+void FontLookupWarmUp::applicationReady()
+{
+    if (m_told)
+        return;
+    m_told = true;
+    m_applicationReady.set_value(true);
+}
+
 void FontLookupWarmUp::wait()
 {
+    if (!m_told) {
+        m_told = true;
+        m_applicationReady.set_value(false);
+    }
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -54,6 +54,10 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent)
     header->setHighlightSections(false);
     header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TGridView::headerClicked);
+    // Shown with the grid: a visible header is measured as soon as a model is
+    // set, and Qt measures sections in bold, a face a window made at start
+    // but not yet shown does not need.
+    header->hide();
 
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,6 +67,15 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent)
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         Q_EMIT cellClicked(index.column(), index.row() + 1);
     });
+}
+
+void TGridView::showEvent(QShowEvent* event)
+{
+    if (!m_headerShown) {
+        m_headerShown = true;
+        horizontalHeader()->show();
+    }
+    QTableView::showEvent(event);
 }
 
 std::pair<int, int> TGridView::selectedRowRange() const

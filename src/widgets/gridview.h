@@ -56,11 +56,13 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void headerClicked(int column);
 
     QList<SortKey> m_sortKeys;
+    bool m_headerShown = false;
     Qt::KeyboardModifiers m_headerClickModifiers;
 };

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void selectedRowRange_data();
     void selectedRowRange();
     void cellAt();
+    void headerComesWithTheGrid();
     void headerClicksSort_data();
     void headerClicksSort();
     void headerClickSelectsNothing();
@@ -250,6 +251,30 @@ void TestGridView::cellAt()
     QCOMPARE(f.view.cellAt(QPoint(10, last.bottom() + 20)), QPoint(-1, -1)); // below the rows
     QCOMPARE(f.view.cellAt(QPoint(330, 5)), QPoint(-1, -1));
     QCOMPARE(f.view.cellAt(QPoint(-5, -500)), QPoint(-1, -1));
+}
+
+// The header waits for the grid's first showing; the rows must still start
+// under it, and a later hide of the header is the caller's to keep.
+void TestGridView::headerComesWithTheGrid()
+{
+    TinyModel model(fiveRows());
+    TGridView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    QHeaderView* header = view.horizontalHeader();
+    // Placed as it shows, before its first paint.
+    view.show();
+    QVERIFY(header->isVisible());
+    QVERIFY(header->height() > 0);
+    QCOMPARE(view.viewport()->y(), header->geometry().bottom() + 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.visualRect(model.index(0, 0)).top(), 0);
+
+    header->hide();
+    view.hide();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(header->isHidden());
 }
 
 void TestGridView::headerClicksSort_data()

@@ -194,7 +194,10 @@ void TDataForm::buildControls()
     counts->setMinimumSize(336, 20);
     StatusBar1->addWidget(counts, 1);
 
-    WorkPanel = new QWidget;
+    // The panel joins the status bar the first time it shows: the bar measures
+    // what it holds, and measuring the panel opens a face in the smaller type,
+    // which a start that never shows the panel does not need.
+    WorkPanel = new QWidget(StatusBar1);
     WorkPanel->setObjectName(QStringLiteral("WorkPanel"));
     auto* work = new QHBoxLayout(WorkPanel);
     work->setContentsMargins(12, 0, 4, 0);
@@ -219,12 +222,15 @@ void TDataForm::buildControls()
     work->addStretch(1);
     WorkPanel->setMinimumSize(336, 20);
     WorkPanel->hide();
-    StatusBar1->addWidget(WorkPanel, 1);
     m_workShowing->setSingleShot(true);
     m_workShowing->setInterval(kWorkShownAfterMs);
     connect(m_workShowing, &QTimer::timeout, this, [this] {
         showProgress();
         CountsPanel->hide();
+        if (!m_workPanelPlaced) {
+            m_workPanelPlaced = true;
+            StatusBar1->addWidget(WorkPanel, 1);
+        }
         WorkPanel->show();
         m_workFollowing->start();
     });

@@ -223,6 +223,7 @@ private:
     QTimer* m_workShowing;            // shows the work panel once work has taken a moment
     QTimer* m_workFollowing;          // brings its progress bar up to date meanwhile
     bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
+    bool m_workPanelPlaced = false;   // WorkPanel is in the status bar
     bool m_listAsked = false;         // readList() has started the reading
     bool m_listIn = false;            // the list read at start is in the table
     QList<SavedSearch> m_waitingAdds; // Adds made before it was

@@ -194,8 +194,6 @@ void TMainForm::buildWorkArea(QWidget* area)
     FilterBadge->setObjectName(QStringLiteral("FilterBadge"));
     FilterBadge->setAlignment(Qt::AlignCenter);
     FilterBadge->setGeometry(SearchBtn->width() - 24, 4, 18, 18);
-    FilterBadge->setStyleSheet(QStringLiteral(
-        "background: #2a6fdb; color: white; border-radius: 9px; font-weight: bold;"));
     FilterBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
     FilterBadge->hide();
 
@@ -314,6 +312,12 @@ void TMainForm::setFilters(const SearchFilters& filters, PeriodSplit split)
         shown << filtersText(filters);
     if (split != PeriodSplit::None)
         shown << QStringLiteral("Period split ") + splitCaption(split);
+    // Its style sheet is set when it first shows: a sheet brings Qt's
+    // style-sheet machinery to the main window's creation.
+    if (!shown.isEmpty() && FilterBadge->styleSheet().isEmpty()) {
+        FilterBadge->setStyleSheet(QStringLiteral(
+            "background: #2a6fdb; color: white; border-radius: 9px; font-weight: bold;"));
+    }
     FilterBadge->setVisible(!shown.isEmpty());
     SearchBtn->setToolTip(shown.isEmpty() ? QString()
                                           : QStringLiteral("Filters: ") + shown.join(u'\n'));
