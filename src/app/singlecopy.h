@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 class QSocketNotifier;
 
 // One running copy of the program per data folder, so that no copy writes
-// over another's additions. The first copy holds a lock file beside the data;
-// a later one finds it held, asks the first to come forward and ends. A lock
-// left by a copy that crashed is taken over.
+// over another's additions. The first copy holds a lock on a file beside the
+// data; a later one finds it held, asks the first to come forward and ends.
+// The system lets go of the lock when its holder ends, a crash included, so
+// no copy ever finds a lock left behind.
 class SingleCopy : public QObject
 {
     Q_OBJECT
@@ -30,7 +30,8 @@ Q_SIGNALS:
     void wakeRequested();
 
 private:
-    QLockFile m_lock;
+    int m_file = -1;    // the lock file, held open while this copy holds the folder
+    QString m_lockPath; // where a later copy reads who holds it
     bool m_first = false;
     QSocketNotifier* m_notifier = nullptr;
 };

@@ -2,13 +2,18 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +26,7 @@ class TestSingleCopy : public QObject
 private Q_SLOTS:
     void laterCopyWakesTheFirst();
     void crashedCopysLockIsTakenOver();
+    void holderOfAnotherProgramIsNotSignalled();
     void secondProgramLeavesTheFirstsList();
 };
 
@@ -64,6 +70,60 @@ void TestSingleCopy::crashedCopysLockIsTakenOver()
 
     SingleCopy next(lock);
     QVERIFY(next.first());
+}
+
+// The lock file says who holds it, and anyone may write it: a file that
+// names some other program's process must not get that process a signal,
+// which would end it.
+void TestSingleCopy::holderOfAnotherProgramIsNotSignalled()
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(QStringLiteral("torvane.lock"));
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    const QByteArray named = QByteArray::number(other.processId()) + "\ntst_singlecopy\n" +
+                             QSysInfo::machineHostName().toUtf8() + "\n";
+
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray path = QFile::encodeName(lock);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+            ::write(fd, named.constData(), size_t(named.size())) != named.size())
+            _exit(3);
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "x", 1);
+        ::pause();
+        _exit(0);
+    }
+    // Whatever fails below, neither the holder nor the other program outlives the test.
+    bool reaped = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!reaped) {
+            ::kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+        ::close(ready[0]);
+        ::close(ready[1]);
+        other.kill();
+        other.waitForFinished();
+    });
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+
+    SingleCopy later(lock);
+    QVERIFY(!later.first());
+    QVERIFY(!later.wakeFirst());
+    QVERIFY(!other.waitForFinished(300));
+    QCOMPARE(other.state(), QProcess::Running);
+
+    ::kill(holder, SIGKILL);
+    QCOMPARE(waitpid(holder, nullptr, 0), holder);
+    reaped = true;
+    // With the holder gone, the folder is free.
+    QVERIFY(SingleCopy(lock).first());
 }
 
 void TestSingleCopy::secondProgramLeavesTheFirstsList()
