@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
 
 #include <system_error>
 
@@ -53,10 +54,13 @@ QFont designFont(int pixelSize, bool bold)
 FontLookupWarmUp::FontLookupWarmUp()
 {
     try {
-        m_thread = std::thread([ready = m_applicationReady.get_future()]() mutable {
+        m_fontconfig = std::thread([] {
+            // Qt connects to the display meanwhile, and on a machine of two
+            // cores this thread would take one from it and the display
+            // server: it runs in the gaps. Linux gives each thread its own
+            // nice value; the main thread keeps its own.
+            [[maybe_unused]] const int lowered = ::setpriority(PRIO_PROCESS, 0, 19);
             lookUpDesignFamily();
-            if (ready.get())
-                lookUpInQt();
         });
     } catch (const std::system_error&) {
         // Without a thread the first text looks the type up, as it would anyway.
@@ -70,18 +74,22 @@ FontLookupWarmUp::~FontLookupWarmUp()
 
 void FontLookupWarmUp::applicationReady()
 {
-    if (m_told)
+    if (m_qt.joinable())
         return;
-    m_told = true;
-    m_applicationReady.set_value(true);
+    // At the main thread's own priority: the main thread soon waits for what
+    // this one holds of Qt's font database, and a thread that lowered its
+    // priority may not raise it again.
+    try {
+        m_qt = std::thread(lookUpInQt);
+    } catch (const std::system_error&) {
+        // The first text does it all then.
+    }
 }
 
 void FontLookupWarmUp::wait()
 {
-    if (!m_told) {
-        m_told = true;
-        m_applicationReady.set_value(false);
+    for (std::thread* thread : {&m_fontconfig, &m_qt}) {
+        if (thread->joinable())
+            thread->join();
     }
-    if (m_thread.joinable())
-        m_thread.join();
 }
