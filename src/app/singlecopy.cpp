@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,10 +59,13 @@ SingleCopy::SingleCopy(const QString& lockPath, QObject* parent)
     const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                               ownProgramName().toUtf8() + '\n' +
                               QSysInfo::machineHostName().toUtf8() + '\n';
-    // A failed write loses only the waking of this copy; the lock holds.
-    if (::ftruncate(m_file, 0) == 0) {
-        [[maybe_unused]] const ssize_t written =
-            ::pwrite(m_file, holder.constData(), size_t(holder.size()), 0);
+    // A failed write loses only the waking of this copy; the lock holds. The
+    // file is cut only when the last holder left more: truncating a file
+    // costs the journal a commit.
+    const ssize_t written = ::pwrite(m_file, holder.constData(), size_t(holder.size()), 0);
+    struct stat status = {};
+    if (written == holder.size() && ::fstat(m_file, &status) == 0 && status.st_size > written) {
+        [[maybe_unused]] const int cut = ::ftruncate(m_file, written);
     }
     if (wakePipe[0] >= 0 || ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;

@@ -70,6 +70,15 @@ void TestSingleCopy::crashedCopysLockIsTakenOver()
 
     SingleCopy next(lock);
     QVERIFY(next.first());
+    // The file now names the new holder alone, which a later copy can wake.
+    QFile named(lock);
+    QVERIFY(named.open(QIODevice::ReadOnly));
+    QCOMPARE(named.readAll().split('\n').value(0).toLongLong(), QCoreApplication::applicationPid());
+    named.seek(0);
+    QCOMPARE(named.readAll().count('\n'), 3);
+    QSignalSpy woken(&next, &SingleCopy::wakeRequested);
+    QVERIFY(SingleCopy(lock).wakeFirst());
+    QVERIFY(woken.wait(5000));
 }
 
 // The lock file says who holds it, and anyone may write it: a file that
