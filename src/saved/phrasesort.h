@@ -40,7 +40,8 @@ public:
     }
 
     // Puts the places in order of their numbers, keeping the order of equal
-    // numbers.
+    // numbers. A quarter of a million places or more are sorted on every
+    // core, up to eight.
     void sort();
 
     // Sorts each run of places whose words hold equal numbers by less(a, b),
@@ -98,6 +99,9 @@ public:
     }
 
 private:
+    quint64 wordOf(quint64 number, size_t place, int alike) const;
+    void sortInParts(int wanted);
+
     quint32 placeIn(quint64 word) const { return quint32(word & m_placeMask); }
     quint64 numberIn(quint64 word) const { return word >> m_placeBits; }
 

@@ -127,6 +127,16 @@ void TestPhraseSort::radixSortIsStable_data()
     for (quint64& key : runs)
         key = quint64(generator.bounded(500)) << 40 | generator.bounded(4); // short runs, ties
     QTest::newRow("short runs settled by the low bits") << runs;
+    // Past a quarter of a million places the passes run on every core.
+    std::vector<quint64> many(300000);
+    for (quint64& key : many)
+        key = generator.generate64() >> generator.bounded(40);
+    QTest::newRow("many places, every width") << many;
+    std::vector<quint64> manyTies(300000);
+    for (quint64& key : manyTies)
+        key = generator.generate64() % 700 * 0x0100010001ull;
+    QTest::newRow("many places, many ties") << manyTies;
+    QTest::newRow("many places, all alike") << std::vector<quint64>(300000, 9);
     std::vector<quint64> few(300);
     for (quint64& key : few)
         key = generator.generate64() >> generator.bounded(40);
