@@ -83,67 +83,29 @@ void PlaceOrder::sort()
     const size_t count = m_words.size();
     m_placeBits = std::bit_width(count > 1 ? count - 1 : 1);
     m_placeMask = (quint64(1) << m_placeBits) - 1;
-    if (count >= kPartedPlaces) {
-        if (const int parts = workParts(qsizetype(count)); parts > 1) {
-            sortInParts(parts);
-            return;
-        }
+    if (count >= kFewPlaces) {
+        radixSort(count >= kPartedPlaces ? workParts(qsizetype(count)) : 1);
+        return;
     }
     quint64 differ = 0;
     for (const quint64 number : m_words)
         differ |= number ^ m_words[0];
     const int alike = differ == 0 ? 64 : std::countl_zero(differ);
-    if (count < 2 || alike == 64) {
-        for (size_t i = 0; i < count; ++i)
-            m_words[i] = wordOf(m_words[i], i, alike);
-        return;
-    }
-
+    for (size_t i = 0; i < count; ++i)
+        m_words[i] = wordOf(m_words[i], i, alike);
     // Few places: sorting the words themselves is quicker than counting
     // digits. No two words are equal, as no two places are: any order by the
     // whole word keeps equal numbers in the order of their places.
-    if (count < kFewPlaces) {
-        for (size_t i = 0; i < count; ++i)
-            m_words[i] = wordOf(m_words[i], i, alike);
+    if (count >= 2 && alike != 64)
         std::sort(m_words.begin(), m_words.end());
-        return;
-    }
-    const Digits digit(m_placeBits);
-    std::vector<quint32> counts(digit.count * kPasses);
-    for (size_t i = 0; i < count; ++i) {
-        const quint64 word = wordOf(m_words[i], i, alike);
-        m_words[i] = word;
-        for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[size_t(pass) * digit.count + digit.of(word, pass)];
-    }
-    m_spare.resize(std::max(m_spare.size(), count));
-    std::vector<quint32> next(digit.count);
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const quint32* countOf = counts.data() + size_t(pass) * digit.count;
-        // A digit that every word has alike moves nothing.
-        if (countOf[digit.of(m_words[0], pass)] == count)
-            continue;
-        quint32 at = 0;
-        for (size_t d = 0; d < digit.count; ++d) {
-            next[d] = at;
-            at += countOf[d];
-        }
-        for (size_t i = 0; i < count; ++i) {
-            const quint64 word = m_words[i];
-            m_spare[next[digit.of(word, pass)]++] = word;
-        }
-        // The spare room may be longer than the words: only they are moved.
-        m_words.swap(m_spare);
-        m_words.resize(count);
-    }
 }
 
-// The same passes with the words cut into parts, a part a thread, each
+// The radix passes, with the words cut into parts, a part a thread, each
 // counting and scattering its own words in order: a digit's words land part
 // after part, so equal digits keep their order as on one thread. After the
-// first pass a part's words are others than before, so later passes count
-// them again.
-void PlaceOrder::sortInParts(int wanted)
+// first pass a part's words are others than before, so where there are
+// several parts later passes count them again.
+void PlaceOrder::radixSort(int wanted)
 {
     const size_t count = m_words.size();
     const Digits digit(m_placeBits);
@@ -174,11 +136,12 @@ void PlaceOrder::sortInParts(int wanted)
         const auto countsOf = [&](int p, int pass) {
             return counts.data() + (size_t(p) * kPasses + size_t(pass)) * digit.count;
         };
+        quint32* const own = countsOf(part, 0); // this part's counts, pass after pass
         for (size_t i = begin; i < end; ++i) {
             const quint64 word = wordOf(words[i], i, alike);
             words[i] = word;
             for (int pass = 0; pass < kPasses; ++pass)
-                ++countsOf(part, pass)[digit.of(word, pass)];
+                ++own[size_t(pass) * digit.count + digit.of(word, pass)];
         }
         if (alike == 64 || !sync())
             return;
@@ -202,7 +165,7 @@ void PlaceOrder::sortInParts(int wanted)
             // A digit that every word has alike moves nothing.
             if (std::find(total, total + digit.count, quint32(count)) != total + digit.count)
                 continue;
-            if (passesMoved > 0) {
+            if (passesMoved > 0 && parts > 1) {
                 quint32* mine = countsOf(part, pass);
                 std::fill(mine, mine + digit.count, 0);
                 for (size_t i = begin; i < end; ++i)

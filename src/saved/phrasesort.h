@@ -100,7 +100,7 @@ public:
 
 private:
     quint64 wordOf(quint64 number, size_t place, int alike) const;
-    void sortInParts(int wanted);
+    void radixSort(int wanted);
 
     quint32 placeIn(quint64 word) const { return quint32(word & m_placeMask); }
     quint64 numberIn(quint64 word) const { return word >> m_placeBits; }
