@@ -1,18 +1,11 @@
 #include "search/searchfilters.h"
 
+#include "search/addressrules.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace {
-
-// Bits of postTypes(): Top, Posts, People, Photos, Pages, Places, Videos, Events.
-constexpr unsigned kTop = 1u << 0;
-constexpr unsigned kPosts = 1u << 1;
-constexpr unsigned kPeople = 1u << 2;
-constexpr unsigned kPhotos = 1u << 3;
-constexpr unsigned kPages = 1u << 4;
-constexpr unsigned kVideos = 1u << 6;
-constexpr unsigned kEvents = 1u << 7;
 
 bool isAsciiDigits(QStringView s)
 {
@@ -100,36 +93,6 @@ ParsedId fromAddress(const QString& input, const QString& field)
     return fromText(parts.first(), field, parts.first());
 }
 
-QString videoName(VideoSource source)
-{
-    switch (source) {
-    case VideoSource::Live:
-        return QStringLiteral("videos_live");
-    case VideoSource::Episodes:
-        return QStringLiteral("videos_episode");
-    case VideoSource::Feed:
-        return QStringLiteral("videos_feed");
-    case VideoSource::None:
-        break;
-    }
-    return {};
-}
-
-QString videoCaption(VideoSource source)
-{
-    switch (source) {
-    case VideoSource::Live:
-        return QStringLiteral("Live videos");
-    case VideoSource::Episodes:
-        return QStringLiteral("Episodes");
-    case VideoSource::Feed:
-        return QStringLiteral("Videos from your feed");
-    case VideoSource::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 bool SearchFilters::isEmpty() const
@@ -137,54 +100,11 @@ bool SearchFilters::isEmpty() const
     return *this == SearchFilters{};
 }
 
-QList<FilterPiece> filterPieces(const SearchFilters& f)
-{
-    QList<FilterPiece> pieces;
-    const auto withId = [&pieces](const QString& id, const char* key, const char* name,
-                                  const char* caption, unsigned types) {
-        if (!id.isEmpty()) {
-            pieces.append({QString::fromLatin1(key), QString::fromLatin1(name), id,
-                           QString::fromLatin1(caption) + u' ' + id, types});
-        }
-    };
-    const auto flag = [&pieces](bool on, const char* key, const char* name, const char* caption,
-                                unsigned types) {
-        if (on) {
-            pieces.append({QString::fromLatin1(key),
-                           QString::fromLatin1(name),
-                           {},
-                           QString::fromLatin1(caption),
-                           types});
-        }
-    };
-    withId(f.authorId, "rp_author", "author", "Posts by", kTop | kPosts | kPhotos);
-    flag(f.publicOnly, "rp_author", "merged_public_posts", "Public posts only", kTop | kPosts);
-    withId(f.groupId, "rp_group", "group_posts", "In group", kTop | kPosts);
-    withId(f.locationId, "rp_location", "location", "Tagged at", kTop | kPosts | kPhotos | kVideos);
-    flag(f.newestFirst, "rp_chrono_sort", "chronosort", "Newest first", kTop | kPosts);
-    withId(f.cityId, "city", "users_location", "Living in", kPeople);
-    withId(f.employerId, "employer", "users_employer", "Working at", kPeople);
-    withId(f.schoolId, "school", "users_school", "Studied at", kPeople);
-    withId(f.friendsOfId, "friends", "users_friends_of_people", "Friends of", kPeople);
-    flag(f.verifiedOnly, "verified", "pages_verified", "Verified pages only", kPages);
-    withId(f.categoryId, "category", "pages_category", "Page category", kPages);
-    if (f.videoSource != VideoSource::None) {
-        pieces.append({QStringLiteral("videos_source"),
-                       videoName(f.videoSource),
-                       {},
-                       videoCaption(f.videoSource),
-                       kVideos});
-    }
-    withId(f.eventsLocationId, "rp_events_location", "filter_events_location", "Events at",
-           kEvents);
-    return pieces;
-}
-
 QString filtersText(const SearchFilters& filters)
 {
     QStringList captions;
-    for (const FilterPiece& piece : filterPieces(filters))
-        captions << piece.caption;
+    for (const ActiveFilter& filter : activeFilters(filters))
+        captions << filter.caption;
     return captions.join(QStringLiteral(", "));
 }
 

@@ -47,7 +47,8 @@ struct FilterPiece
     unsigned postTypes = 0; // bit i: applies to postTypes()[i]
 };
 
-// The active filters, in the order their pieces follow the creation time.
+// The active filters as the default address form writes them, in the order
+// their pieces follow the creation time (see addressrules.h).
 QList<FilterPiece> filterPieces(const SearchFilters& filters);
 
 // The active filters for display ("Posts by 123, Newest first"); empty when

@@ -6,21 +6,6 @@
 
 #include <algorithm>
 
-const std::array<PostType, kPostTypeCount>& postTypes()
-{
-    static const std::array<PostType, kPostTypeCount> table{{
-        {QStringLiteral("Top"), QStringLiteral("top")},
-        {QStringLiteral("Posts"), QStringLiteral("posts")},
-        {QStringLiteral("People"), QStringLiteral("people")},
-        {QStringLiteral("Photos"), QStringLiteral("photos")},
-        {QStringLiteral("Pages"), QStringLiteral("pages")},
-        {QStringLiteral("Places"), QStringLiteral("places")},
-        {QStringLiteral("Videos"), QStringLiteral("videos")},
-        {QStringLiteral("Events"), QStringLiteral("events")},
-    }};
-    return table;
-}
-
 namespace {
 
 PeriodTexts texts(QDate start, QDate end)
@@ -36,20 +21,25 @@ QDate lastDayOfMonth(int year, int month)
     return QDate(year, month, first.daysInMonth());
 }
 
+PeriodTexts paddedTexts(QDate start, QDate end)
+{
+    const auto n = [](int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+    return {n(start.year(), 4), n(start.month(), 2), n(start.day(), 2),
+            n(end.year(), 4),   n(end.month(), 2),   n(end.day(), 2)};
+}
+
 // The creation-time member of the filter object, without the braces around it.
-QString dateFilterPiece(const QString& startYear, const QString& startMonth,
-                        const QString& startDay, const QString& endYear, const QString& endMonth,
-                        const QString& endDay)
+QString datePiece(const QString& key, const QString& name, const PeriodTexts& t)
 {
     const QString q = QStringLiteral(R"(\\\")"); // an innermost quote
-    return QStringLiteral(
-               R"("rp_creation_time":"{\"name\":\"creation_time\",\"args\":\"{\\\"start_year\\\":)") +
-           q + startYear + QStringLiteral(R"(\\\",\\\"start_month\\\":\\\")") + startYear + u'-' +
-           startMonth + QStringLiteral(R"(\\\",\\\"end_year\\\":\\\")") + endYear +
-           QStringLiteral(R"(\\\",\\\"end_month\\\":)") + q + endYear + u'-' + endMonth +
-           QStringLiteral(R"(\\\",\\\"start_day\\\":\\\")") + startYear + u'-' + startMonth + u'-' +
-           startDay + QStringLiteral(R"(\\\",\\\"end_day\\\":\\\")") + endYear + u'-' + endMonth +
-           u'-' + endDay + QStringLiteral(R"(\\\"}\"}")");
+    return u'"' + key + QStringLiteral(R"(":"{\"name\":\")") + name +
+           QStringLiteral(R"(\",\"args\":\"{\\\"start_year\\\":)") + q + t.startYear +
+           QStringLiteral(R"(\\\",\\\"start_month\\\":\\\")") + t.startYear + u'-' + t.startMonth +
+           QStringLiteral(R"(\\\",\\\"end_year\\\":\\\")") + t.endYear +
+           QStringLiteral(R"(\\\",\\\"end_month\\\":)") + q + t.endYear + u'-' + t.endMonth +
+           QStringLiteral(R"(\\\",\\\"start_day\\\":\\\")") + t.startYear + u'-' + t.startMonth +
+           u'-' + t.startDay + QStringLiteral(R"(\\\",\\\"end_day\\\":\\\")") + t.endYear + u'-' +
+           t.endMonth + u'-' + t.endDay + QStringLiteral(R"(\\\"}\"}")");
 }
 
 // A filter member: its key, then {"name":…,"args":…} as JSON text in a string.
@@ -59,13 +49,20 @@ QString filterPiece(const FilterPiece& piece)
            QStringLiteral(R"(\",\"args\":\")") + piece.args + QStringLiteral(R"(\"}")");
 }
 
-QString filtersPart(const QString& object)
+QString percentEncoded(const QByteArray& utf8, const QByteArray& keep)
 {
-    QString s = EncodeBase64(toAnsi(u'{' + object + u'}'));
-    const qsizetype pad = s.indexOf(u'=');
-    if (pad >= 0)
-        s.truncate(pad);
-    return QStringLiteral("&epa=FILTERS&filters=") + s;
+    QString out;
+    out.reserve(utf8.size());
+    for (const char byte : utf8) {
+        const uchar c = uchar(byte);
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || keep.contains(char(c));
+        if (unreserved)
+            out += QLatin1Char(char(c));
+        else
+            out += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
 }
 
 } // namespace
@@ -100,7 +97,9 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
                         const QString& startDay, const QString& endYear, const QString& endMonth,
                         const QString& endDay)
 {
-    return u'{' + dateFilterPiece(startYear, startMonth, startDay, endYear, endMonth, endDay) +
+    return u'{' +
+           datePiece(QStringLiteral("rp_creation_time"), QStringLiteral("creation_time"),
+                     {startYear, startMonth, startDay, endYear, endMonth, endDay}) +
            u'}';
 }
 
@@ -123,10 +122,37 @@ QString EncodeQueryPhrase(const QString& phrase)
     return out;
 }
 
-QStringList filteredPostTypes(const SearchRequest& request)
+QString encodePhrase(const QString& phrase, PhraseEncoding encoding)
+{
+    switch (encoding) {
+    case PhraseEncoding::Classic:
+        return EncodeQueryPhrase(phrase);
+    case PhraseEncoding::Percent:
+        return percentEncoded(phrase.toUtf8(), "-._~");
+    }
+    return {};
+}
+
+QString encodeFilterObject(const QByteArray& object, Base64Form form)
+{
+    QString s = EncodeBase64(object);
+    switch (form) {
+    case Base64Form::Cut:
+        if (const qsizetype pad = s.indexOf(u'='); pad >= 0)
+            s.truncate(pad);
+        return s;
+    case Base64Form::Whole:
+        return s;
+    case Base64Form::Percent:
+        return percentEncoded(s.toLatin1(), {});
+    }
+    return s;
+}
+
+QStringList filteredPostTypes(const SearchRequest& request, const AddressRules& rules)
 {
     unsigned covered = 0;
-    for (const FilterPiece& piece : filterPieces(request.filters))
+    for (const FilterPiece& piece : filterPieces(request.filters, rules))
         covered |= piece.postTypes;
     QStringList captions;
     for (int i = 0; i < kPostTypeCount; ++i) {
@@ -136,18 +162,18 @@ QStringList filteredPostTypes(const SearchRequest& request)
     return captions;
 }
 
-bool filtersApplyToNone(const SearchRequest& request)
+bool filtersApplyToNone(const SearchRequest& request, const AddressRules& rules)
 {
-    return !request.filters.isEmpty() && filteredPostTypes(request).isEmpty();
+    return !request.filters.isEmpty() && filteredPostTypes(request, rules).isEmpty();
 }
 
-QStringList filtersApplyingToNothingTicked(const SearchRequest& request)
+QStringList filtersApplyingToNothingTicked(const SearchRequest& request, const AddressRules& rules)
 {
     unsigned ticked = 0;
     for (int i = 0; i < kPostTypeCount; ++i)
         ticked |= request.ticked[i] ? 1u << i : 0u;
     QStringList captions;
-    for (const FilterPiece& piece : filterPieces(request.filters)) {
+    for (const FilterPiece& piece : filterPieces(request.filters, rules)) {
         if ((piece.postTypes & ticked) == 0)
             captions << piece.caption;
     }
@@ -199,8 +225,57 @@ PeriodSlices SplitPeriod(const SearchRequest& request, QDate today)
     return result;
 }
 
+
+qint64 countPeriodSlices(const SearchRequest& request, QDate today)
+{
+    if (request.split == PeriodSplit::None)
+        return 1;
+    // Months give the first and last day in a few steps, whatever the split.
+    SearchRequest byMonth = request;
+    byMonth.split = PeriodSplit::Months;
+    QDate first;
+    QDate last;
+    forEachPeriodSlice(byMonth, today, [&](const DateSlice& slice) {
+        if (!first.isValid())
+            first = slice.start;
+        last = slice.end;
+    });
+    if (!first.isValid())
+        return 0;
+    switch (request.split) {
+    case PeriodSplit::Days:
+        return first.daysTo(last) + 1;
+    case PeriodSplit::Weeks: {
+        const auto monday = [](QDate d) { return d.addDays(1 - d.dayOfWeek()); };
+        return monday(first).daysTo(monday(last)) / 7 + 1;
+    }
+    case PeriodSplit::Months:
+        return (qint64(last.year()) * 12 + last.month()) - (qint64(first.year()) * 12 + first.month()) +
+               1;
+    case PeriodSplit::None:
+        break;
+    }
+    return 1;
+}
+
+qint64 countSearchAddresses(const SearchRequest& request, QDate today)
+{
+    const qint64 types = std::count(request.ticked.begin(), request.ticked.end(), true);
+    return types * countPeriodSlices(request, today);
+}
+
+QString ComposeCheck::message() const
+{
+    if (phraseMissing)
+        return kEnterPhraseWarning;
+    if (!splitRefused.isEmpty())
+        return splitRefused;
+    return filtersRefused;
+}
+
 ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
-                                  const std::function<void(const QString&)>& take)
+                                  const AddressRules& rules,
+                                  const std::function<void(const SearchAddress&)>& take)
 {
     ComposeCheck check;
     const QString kw1 = Trim(request.firstPhrase);
@@ -209,19 +284,24 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
         check.phraseMissing = true;
         return check;
     }
-    const QString kw = EncodeQueryPhrase(Trim(kw1 + u' ' + kw2));
-    const QString prefix =
-        QStringLiteral("https://") + QStringView(kFacebookHost) + QStringLiteral("/search/");
+    check.filtersRefused = checkFiltersWith(request.filters, rules);
+    if (!check.filtersRefused.isEmpty())
+        return check;
+    const QString kw = encodePhrase(Trim(kw1 + u' ' + kw2), rules.phrase);
+    const QString filtersPrefix = (rules.epa ? QStringLiteral("&epa=FILTERS&") : QStringLiteral("&")) +
+                                  rules.filtersName + u'=';
+    const QString periodKey = rules.periodKey + rules.keySuffix;
 
     // Each address's start and the filter members its post type takes: the
     // same for every slice.
     std::array<QString, kPostTypeCount> heads;
     std::array<QString, kPostTypeCount> members;
-    const QList<FilterPiece> pieces = filterPieces(request.filters);
+    const QList<FilterPiece> pieces = filterPieces(request.filters, rules);
     for (int i = 0; i < kPostTypeCount; ++i) {
         if (!request.ticked[i])
             continue;
-        heads[i] = prefix + postTypes()[i].value + QStringLiteral("/?q=") + kw;
+        heads[i] = QStringLiteral("https://") + rules.host + rules.paths[i] + u'?' +
+                   rules.queryName + u'=' + kw;
         for (const FilterPiece& piece : pieces) {
             if (piece.postTypes >> i & 1u)
                 members[i] +=
@@ -229,50 +309,92 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
         }
     }
 
-    const auto composeAll = [&](const std::optional<PeriodTexts>& period) {
-        const QString date =
-            period ? dateFilterPiece(period->startYear, period->startMonth, period->startDay,
-                                     period->endYear, period->endMonth, period->endDay)
-                   : QString();
+    SearchAddress address;
+    // period is nothing for Anytime; slice holds its days where they are
+    // valid dates (a custom range read from a file may lack them).
+    const auto composeAll = [&](const std::optional<PeriodTexts>& period, const DateSlice& slice) {
+        QString date;
+        if (period) {
+            const bool padded = rules.dates == DateForm::Padded && slice.start.isValid() &&
+                                slice.end.isValid();
+            date = datePiece(periodKey, rules.periodName,
+                             padded ? paddedTexts(slice.start, slice.end) : *period);
+        }
+        address.slice = slice;
         // Post types whose members are alike share one encoding.
         std::array<QString, kPostTypeCount> parts;
         for (int i = 0; i < kPostTypeCount; ++i) {
             if (!request.ticked[i])
                 continue;
+            const bool dated = !date.isEmpty() && (rules.periodPostTypes >> i & 1u);
             int same = 0;
-            while (same < i && !(request.ticked[same] && members[same] == members[i]))
+            while (same < i && !(request.ticked[same] && members[same] == members[i] &&
+                                 (rules.periodPostTypes >> same & 1u) ==
+                                     (rules.periodPostTypes >> i & 1u)))
                 ++same;
             if (same < i) {
                 parts[i] = parts[same];
-            } else if (!date.isEmpty() || !members[i].isEmpty()) {
-                const QString comma =
-                    date.isEmpty() || members[i].isEmpty() ? QString() : QStringLiteral(",");
-                parts[i] = filtersPart(date + comma + members[i]);
+            } else if (dated || !members[i].isEmpty()) {
+                const QString comma = !dated || members[i].isEmpty() ? QString() : QStringLiteral(",");
+                const QString object =
+                    u'{' + (dated ? date : QString()) + comma + members[i] + u'}';
+                parts[i] = filtersPrefix + encodeFilterObject(toAnsi(object), rules.base64);
             }
-            take(heads[i] + parts[i]);
+            address.postType = i;
+            address.text = heads[i] + parts[i];
+            take(address);
         }
     };
 
     if (request.split == PeriodSplit::None) {
-        composeAll(ResolvePeriod(request.period, today, request.dtStart, request.dtEnd));
+        const auto period = ResolvePeriod(request.period, today, request.dtStart, request.dtEnd);
+        DateSlice slice;
+        if (period) {
+            slice = {QDate(period->startYear.toInt(), period->startMonth.toInt(),
+                           period->startDay.toInt()),
+                     QDate(period->endYear.toInt(), period->endMonth.toInt(),
+                           period->endDay.toInt())};
+        }
+        composeAll(period, slice);
         return check;
     }
     bool any = false;
     check.splitRefused = forEachPeriodSlice(request, today, [&](const DateSlice& slice) {
         any = true;
-        composeAll(texts(slice.start, slice.end));
+        composeAll(texts(slice.start, slice.end), slice);
     });
     if (check.splitRefused.isEmpty() && !any)
         check.splitRefused = QStringLiteral("The whole period lies after today");
     return check;
 }
 
+ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
+                                  const std::function<void(const QString&)>& take)
+{
+    return forEachSearchAddress(request, today, classicRules(),
+                                [&take](const SearchAddress& address) { take(address.text); });
+}
+
+QStringList ComposedSearch::texts() const
+{
+    QStringList list;
+    list.reserve(addresses.size());
+    for (const SearchAddress& address : addresses)
+        list << address.text;
+    return list;
+}
+
+ComposedSearch composeSearch(const SearchRequest& request, QDate today, const AddressRules& rules)
+{
+    ComposedSearch result;
+    result.check = forEachSearchAddress(request, today, rules, [&result](const SearchAddress& a) {
+        result.addresses << a;
+    });
+    return result;
+}
+
 SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today)
 {
-    SearchAddresses result;
-    const ComposeCheck check = forEachSearchAddress(
-        request, today, [&result](const QString& address) { result.addresses << address; });
-    result.phraseMissing = check.phraseMissing;
-    result.splitRefused = check.splitRefused;
-    return result;
+    const ComposedSearch composed = composeSearch(request, today);
+    return {composed.check.phraseMissing, composed.check.splitRefused, composed.texts()};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/addressrules.h"
+#include "search/posttypes.h"
 #include "search/searchfilters.h"
 
 #include <QDate>
@@ -34,21 +36,6 @@ enum class PeriodSplit
     Months
 };
 
-struct PostType
-{
-    QString caption; // what the window shows
-    QString value;   // what goes into the address
-};
-
-inline constexpr int kPostTypeCount = 8;
-
-// Top, Posts, People, Photos, Pages, Places, Videos, Events: the order in which
-// the addresses are composed and opened.
-const std::array<PostType, kPostTypeCount>& postTypes();
-
-// Host of Facebook's web search in every address.
-inline constexpr char16_t kFacebookHost[] = u"www.facebook.com";
-
 struct SearchRequest
 {
     QString firstPhrase;
@@ -64,15 +51,17 @@ struct SearchRequest
 };
 
 // The captions of the ticked post types that at least one active filter
-// applies to, in table order.
-QStringList filteredPostTypes(const SearchRequest& request);
+// applies to, in table order, as the rules write the filters.
+QStringList filteredPostTypes(const SearchRequest& request,
+                              const AddressRules& rules = classicRules());
 
 // True when filters are set but none applies to a ticked post type, so that
 // the search would run as if there were none.
-bool filtersApplyToNone(const SearchRequest& request);
+bool filtersApplyToNone(const SearchRequest& request, const AddressRules& rules = classicRules());
 
 // The captions of the active filters that apply to no ticked post type.
-QStringList filtersApplyingToNothingTicked(const SearchRequest& request);
+QStringList filtersApplyingToNothingTicked(const SearchRequest& request,
+                                           const AddressRules& rules = classicRules());
 
 // Year, month and day of the period's first and last day, as decimal texts
 // without leading zeros.
@@ -99,6 +88,12 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
 // characters) are percent-encoded as UTF-8. Everything else stays as typed.
 QString EncodeQueryPhrase(const QString& phrase);
 
+// The phrase as the rules' encoding writes it.
+QString encodePhrase(const QString& phrase, PhraseEncoding encoding);
+
+// The filter object's Base64 as the rules put it into the address.
+QString encodeFilterObject(const QByteArray& object, Base64Form form);
+
 // The first and last day of one slice of a period.
 struct DateSlice
 {
@@ -123,20 +118,57 @@ struct PeriodSlices
 };
 PeriodSlices SplitPeriod(const SearchRequest& request, QDate today);
 
-// Why no address was composed; both empty when the addresses were handed out.
+// How many slices forEachPeriodSlice would hand out, counted without making
+// them; 0 when the period cannot be split. A period that is not split is one.
+qint64 countPeriodSlices(const SearchRequest& request, QDate today);
+
+// How many addresses the search composes: slices times ticked post types.
+qint64 countSearchAddresses(const SearchRequest& request, QDate today);
+
+// One address of a search: what it searches and the text for the browser.
+struct SearchAddress
+{
+    int postType = 0; // index into postTypes()
+    DateSlice slice;  // the days it covers: the slice, the whole period, or
+                      // null dates for Anytime
+    QString text;
+
+    bool operator==(const SearchAddress&) const = default;
+};
+
+// Why no address was composed; all empty when the addresses were handed out.
 struct ComposeCheck
 {
     bool phraseMissing = false; // both phrases empty after trimming
     QString splitRefused;       // the period could not be split as asked
+    QString filtersRefused;     // the rules cannot write the filters
 
-    bool ok() const { return !phraseMissing && splitRefused.isEmpty(); }
+    bool ok() const { return !phraseMissing && splitRefused.isEmpty() && filtersRefused.isEmpty(); }
+    // The one message for the user; empty when ok().
+    QString message() const;
 };
 
 // Hands each address to take as soon as it is composed, so that a period cut
 // into hundreds of thousands of slices needs no list of them all. For each
 // slice (or the one period) the addresses follow the post types' order.
 ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
+                                  const AddressRules& rules,
+                                  const std::function<void(const SearchAddress&)>& take);
+
+// The same with the default rules, handing out the texts alone.
+ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                   const std::function<void(const QString&)>& take);
+
+// Every address of a search, in memory.
+struct ComposedSearch
+{
+    ComposeCheck check;
+    QList<SearchAddress> addresses;
+
+    QStringList texts() const;
+};
+ComposedSearch composeSearch(const SearchRequest& request, QDate today,
+                             const AddressRules& rules = classicRules());
 
 struct SearchAddresses
 {
@@ -145,6 +177,7 @@ struct SearchAddresses
     QStringList addresses;      // slice by slice, each in the post types' order
 };
 
+// The texts of composeSearch() with the default rules.
 SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today);
 
 inline const QString kEnterPhraseWarning = QStringLiteral("Enter a search phrase");
