@@ -75,6 +75,8 @@ OpenOptions readOpenOptions(const SettingsStore& store)
     readCount(store, "PauseMs", &options.pauseMs);
     readCount(store, "AskAbove", &options.askAbove);
     readBool(store, "KeepHistory", &options.keepHistory);
+    if (const QString rules = readValue(store, "AddressRules").trimmed(); !rules.isEmpty())
+        options.addressRules = rules;
     return options;
 }
 
@@ -93,4 +95,5 @@ void writeOpenOptions(const SettingsStore& store, const OpenOptions& options)
     writeValue(store, "AskAbove", QString::number(options.askAbove));
     writeValue(store, "KeepHistory",
                options.keepHistory ? QStringLiteral("1") : QStringLiteral("0"));
+    writeValue(store, "AddressRules", options.addressRules);
 }

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// How the addresses of a search are opened, and whether searches are kept,
+// How the addresses of a search are written and opened, and whether searches are kept,
 // as set in the Options window and kept in a section of the settings file of
 // their own. The command line reads the same values and may override them.
 struct OpenOptions
@@ -24,6 +24,7 @@ struct OpenOptions
     int pauseMs = 0;   // between two launches or two addresses
     int askAbove = 20; // ask before opening more addresses than this; 0 never asks
     bool keepHistory = true;
+    QString addressRules = QStringLiteral("classic"); // the address form's name
 
     bool operator==(const OpenOptions&) const = default;
 };
