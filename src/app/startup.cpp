@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/spellchecker.h"
 #include "saved/ui/dataform.h"
+#include "search/addressrulebook.h"
 #include "search/openoptions.h"
 #include "search/searchhistory.h"
 #include "search/searchrunner.h"
@@ -101,6 +102,7 @@ void showHistory()
                          });
     }
     HistoryForm->setHistoryFile(historyFile());
+    HistoryForm->setRulesFolder(addressRulesFolder(SoftIniFile));
     HistoryForm->show();
     HistoryForm->raise();
     HistoryForm->activateWindow();
@@ -143,6 +145,7 @@ void CreateWindows()
     auto* runner = new SearchRunner(MainForm);
     runner->setOptions(readOpenOptions(IniFile(SoftIniFile)));
     runner->setHistoryFile(historyFile());
+    runner->setRulesFolder(addressRulesFolder(SoftIniFile));
     MainForm->setSearchRunner(runner);
     auto* progress = new TOpeningProgress(MainForm);
     QObject::connect(runner, &SearchRunner::openingProgress, progress,

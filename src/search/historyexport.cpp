@@ -1,5 +1,7 @@
 #include "search/historyexport.h"
 
+#include <utility>
+
 namespace {
 
 // As the history file writes it: the offset always in digits, +00:00 too.
@@ -18,17 +20,6 @@ QString dateText(QDate date)
     return date.toString(Qt::ISODate);
 }
 
-// The caption of every address, in the order the addresses come.
-QStringList addressCaptions(const SearchRecord& record)
-{
-    QStringList captions;
-    for (int i = 0; i < kPostTypeCount; ++i) {
-        if (record.request.ticked[i])
-            captions << postTypes()[i].caption;
-    }
-    return captions;
-}
-
 // A spreadsheet takes a cell that begins with one of these for a formula; the
 // apostrophe makes it text again.
 QString csvCell(QString text)
@@ -43,33 +34,17 @@ QString csvCell(QString text)
     return text;
 }
 
-QByteArray toCsv(const QList<SearchRecord>& runs)
+QString csvRow(std::initializer_list<QString> cells)
 {
-    QString out = QStringLiteral("time,phrase,second phrase,post type,period,from,to,address\r\n");
-    for (const SearchRecord& run : runs) {
-        const QStringList addresses = addressesOf(run);
-        const QStringList captions = addressCaptions(run);
-        const ResolvedDates dates = resolvedDates(run);
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            const QString cells[] = {timeText(run),
-                                     run.request.firstPhrase,
-                                     run.request.secondPhrase,
-                                     captions.value(i),
-                                     periodCaption(run.request.period),
-                                     dateText(dates.from),
-                                     dateText(dates.to),
-                                     addresses[i]};
-            bool first = true;
-            for (const QString& cell : cells) {
-                if (!first)
-                    out += u',';
-                first = false;
-                out += csvCell(cell);
-            }
-            out += QStringLiteral("\r\n");
-        }
+    QString out;
+    bool first = true;
+    for (const QString& cell : cells) {
+        if (!first)
+            out += u',';
+        first = false;
+        out += csvCell(cell);
     }
-    return "\xEF\xBB\xBF" + out.toUtf8();
+    return out + QStringLiteral("\r\n");
 }
 
 // Text for a page that any XML reader takes too: the five special characters
@@ -119,48 +94,6 @@ QString htmlEscaped(const QString& text)
     return out;
 }
 
-QByteArray toHtml(const QList<SearchRecord>& runs)
-{
-    QString out = QStringLiteral(
-        "<!DOCTYPE html>\n"
-        "<html lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\"/>\n"
-        "<title>Search history</title>\n"
-        "<style>table{border-collapse:collapse}th,td{border:1px solid #999;padding:4px;"
-        "vertical-align:top;text-align:left}td{white-space:pre-wrap}</style>\n"
-        "</head>\n"
-        "<body>\n"
-        "<h1>Search history</h1>\n"
-        "<table>\n"
-        "<thead><tr><th>Time</th><th>Phrase</th><th>Second phrase</th><th>Post types</th>"
-        "<th>Period</th><th>Addresses</th></tr></thead>\n"
-        "<tbody>\n");
-    const auto cell = [&out](const QString& text) {
-        out += QStringLiteral("<td>") + htmlEscaped(text) + QStringLiteral("</td>");
-    };
-    for (const SearchRecord& run : runs) {
-        out += QStringLiteral("<tr>");
-        cell(timeText(run));
-        cell(run.request.firstPhrase);
-        cell(run.request.secondPhrase);
-        cell(postTypesText(run));
-        cell(periodText(run));
-        out += QStringLiteral("<td>");
-        const QStringList addresses = addressesOf(run);
-        const QStringList captions = addressCaptions(run);
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            if (i > 0)
-                out += QStringLiteral("<br/>");
-            out += QStringLiteral("<a href=\"") + htmlEscaped(addresses[i]) +
-                   QStringLiteral("\">") + htmlEscaped(captions.value(i)) + QStringLiteral("</a>");
-        }
-        out += QStringLiteral("</td></tr>\n");
-    }
-    out += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
-    return out.toUtf8();
-}
-
 // Text that Markdown shows as it is: its punctuation behind a backslash, and
 // line breaks as character references, so a phrase never ends a heading or a
 // line early.
@@ -195,41 +128,6 @@ QString markdownTarget(const QString& address)
     return out;
 }
 
-QByteArray toMarkdown(const QList<SearchRecord>& runs)
-{
-    QString out = QStringLiteral("# Search history\n");
-    for (const SearchRecord& run : runs) {
-        out += QStringLiteral("\n## ") + markdownEscaped(timeText(run)) +
-               QStringLiteral(" \u2014 ") + markdownEscaped(run.request.firstPhrase) +
-               QStringLiteral("\n\n");
-        out += QStringLiteral("Second phrase: ") + markdownEscaped(run.request.secondPhrase) +
-               QStringLiteral("\\\n");
-        out += QStringLiteral("Post types: ") + markdownEscaped(postTypesText(run)) +
-               QStringLiteral("\\\n");
-        out += QStringLiteral("Period: ") + markdownEscaped(periodText(run)) + u'\n';
-        const QStringList addresses = addressesOf(run);
-        const QStringList captions = addressCaptions(run);
-        if (!addresses.isEmpty())
-            out += u'\n';
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            out += QStringLiteral("- [") + markdownEscaped(captions.value(i)) +
-                   QStringLiteral("](<") + markdownTarget(addresses[i]) + QStringLiteral(">)\n");
-        }
-    }
-    return out.toUtf8();
-}
-
-QByteArray toAddresses(const QList<SearchRecord>& runs)
-{
-    // CR LF, as the program's other copies of lines.
-    QString out;
-    for (const SearchRecord& run : runs) {
-        for (const QString& address : addressesOf(run))
-            out += address + QStringLiteral("\r\n");
-    }
-    return out.toUtf8();
-}
-
 void appendJsonAddress(QByteArray& out, const QString& address)
 {
     // Controls are percent-encoded in every address; only quotes and
@@ -243,42 +141,144 @@ void appendJsonAddress(QByteArray& out, const QString& address)
     out += '"';
 }
 
-QByteArray toJson(const QList<SearchRecord>& runs)
-{
-    QByteArray out;
-    for (const SearchRecord& run : runs) {
-        QByteArray object = recordToJson(run);
-        object.chop(1); // the closing brace: the addresses go in first
-        out += object;
-        out += ",\"addresses\":[";
-        const QStringList addresses = addressesOf(run);
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            appendJsonAddress(out, addresses[i]);
-        }
-        out += "]}\n";
-    }
-    return out;
-}
-
 } // namespace
 
-QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format)
+RunWriter::RunWriter(ExportFormat format, Sink sink) : m_format(format), m_sink(std::move(sink)) {}
+
+void RunWriter::write(const QString& text)
 {
-    switch (format) {
+    m_sink(text.toUtf8());
+}
+
+void RunWriter::begin()
+{
+    switch (m_format) {
     case ExportFormat::Csv:
-        return toCsv(runs);
+        m_sink(QByteArrayLiteral("\xEF\xBB\xBF"));
+        write(QStringLiteral("time,phrase,second phrase,post type,period,from,to,address\r\n"));
+        return;
     case ExportFormat::Html:
-        return toHtml(runs);
+        write(QStringLiteral(
+            "<!DOCTYPE html>\n"
+            "<html lang=\"en\">\n"
+            "<head>\n"
+            "<meta charset=\"utf-8\"/>\n"
+            "<title>Search history</title>\n"
+            "<style>table{border-collapse:collapse}th,td{border:1px solid #999;padding:4px;"
+            "vertical-align:top;text-align:left}td{white-space:pre-wrap}</style>\n"
+            "</head>\n"
+            "<body>\n"
+            "<h1>Search history</h1>\n"
+            "<table>\n"
+            "<thead><tr><th>Time</th><th>Phrase</th><th>Second phrase</th><th>Post types</th>"
+            "<th>Period</th><th>Addresses</th></tr></thead>\n"
+            "<tbody>\n"));
+        return;
     case ExportFormat::Markdown:
-        return toMarkdown(runs);
+        write(QStringLiteral("# Search history\n"));
+        return;
     case ExportFormat::Addresses:
-        return toAddresses(runs);
     case ExportFormat::Json:
-        return toJson(runs);
+        return;
     }
-    return {};
+}
+
+void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
+{
+    const auto each = [&](const std::function<void(const SearchAddress&)>& take) {
+        forEachSearchAddress(run.request, run.today, rules, take);
+    };
+    switch (m_format) {
+    case ExportFormat::Csv: {
+        const QString time = timeText(run);
+        const QString period = periodCaption(run.request.period);
+        each([&](const SearchAddress& address) {
+            write(
+                csvRow({time, run.request.firstPhrase, run.request.secondPhrase,
+                        postTypes()[address.postType].caption, period,
+                        dateText(address.slice.start), dateText(address.slice.end), address.text}));
+        });
+        return;
+    }
+    case ExportFormat::Html: {
+        QString row = QStringLiteral("<tr>");
+        const auto cell = [&row](const QString& text) {
+            row += QStringLiteral("<td>") + htmlEscaped(text) + QStringLiteral("</td>");
+        };
+        cell(timeText(run));
+        cell(run.request.firstPhrase);
+        cell(run.request.secondPhrase);
+        cell(postTypesText(run));
+        cell(periodText(run));
+        row += QStringLiteral("<td>");
+        write(row);
+        bool first = true;
+        each([&](const SearchAddress& address) {
+            write((first ? QString() : QStringLiteral("<br/>")) + QStringLiteral("<a href=\"") +
+                  htmlEscaped(address.text) + QStringLiteral("\">") +
+                  htmlEscaped(addressCaption(run, address)) + QStringLiteral("</a>"));
+            first = false;
+        });
+        write(QStringLiteral("</td></tr>\n"));
+        return;
+    }
+    case ExportFormat::Markdown: {
+        write(QStringLiteral("\n## ") + markdownEscaped(timeText(run)) +
+              QStringLiteral(" \u2014 ") + markdownEscaped(run.request.firstPhrase) +
+              QStringLiteral("\n\n") + QStringLiteral("Second phrase: ") +
+              markdownEscaped(run.request.secondPhrase) + QStringLiteral("\\\n") +
+              QStringLiteral("Post types: ") + markdownEscaped(postTypesText(run)) +
+              QStringLiteral("\\\n") + QStringLiteral("Period: ") +
+              markdownEscaped(periodText(run)) + u'\n');
+        bool first = true;
+        each([&](const SearchAddress& address) {
+            write((first ? QStringLiteral("\n") : QString()) + QStringLiteral("- [") +
+                  markdownEscaped(addressCaption(run, address)) + QStringLiteral("](<") +
+                  markdownTarget(address.text) + QStringLiteral(">)\n"));
+            first = false;
+        });
+        return;
+    }
+    case ExportFormat::Addresses:
+        // CR LF, as the program's other copies of lines.
+        each([&](const SearchAddress& address) { write(address.text + QStringLiteral("\r\n")); });
+        return;
+    case ExportFormat::Json: {
+        QByteArray object = recordToJson(run);
+        object.chop(1); // the closing brace: the addresses go in first
+        object += ",\"addresses\":[";
+        m_sink(object);
+        bool first = true;
+        each([&](const SearchAddress& address) {
+            QByteArray out = first ? QByteArray() : QByteArrayLiteral(",");
+            appendJsonAddress(out, address.text);
+            m_sink(out);
+            first = false;
+        });
+        m_sink(QByteArrayLiteral("]}\n"));
+        return;
+    }
+    }
+}
+
+void RunWriter::end()
+{
+    if (m_format == ExportFormat::Html)
+        write(QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
+}
+
+QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
+                      const AddressRuleBook& book)
+{
+    QByteArray out;
+    RunWriter writer(format, [&out](const QByteArray& bytes) { out += bytes; });
+    writer.begin();
+    for (const SearchRecord& run : runs) {
+        if (const AddressRules* rules = book.find(run.rules))
+            writer.add(run, *rules);
+    }
+    writer.end();
+    return out;
 }
 
 QString exportExtension(ExportFormat format)

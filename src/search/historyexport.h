@@ -1,10 +1,13 @@
 #pragma once
 
+#include "search/addressrulebook.h"
 #include "search/searchrecord.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // Writing runs out for notes and reports, always as UTF-8.
 enum class ExportFormat
@@ -16,8 +19,36 @@ enum class ExportFormat
     Json       // one JSON object per run, with its addresses (the command line's output)
 };
 
-// The file's bytes for the runs, in the order given.
-QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format);
+// Writes runs out one at a time, each address as it is composed, so that a
+// long list or a period split into many slices takes no more memory than one
+// address. Every address is labelled with its post type and, for a split
+// period, its slice.
+class RunWriter
+{
+public:
+    using Sink = std::function<void(const QByteArray&)>;
+
+    RunWriter(ExportFormat format, Sink sink);
+
+    // The file's head; once, before the first run.
+    void begin();
+    // One run, composed with rules (the set its record names).
+    void add(const SearchRecord& run, const AddressRules& rules);
+    // The file's tail; once, after the last run.
+    void end();
+
+private:
+    void write(const QString& text);
+
+    ExportFormat m_format;
+    Sink m_sink;
+};
+
+// The file's bytes for the runs, in the order given, each composed with the
+// set of the book its record names; a run whose set is not in the book has no
+// addresses.
+QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
+                      const AddressRuleBook& book = AddressRuleBook());
 
 // The file extension of a format, without the dot ("csv").
 QString exportExtension(ExportFormat format);

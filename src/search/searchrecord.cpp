@@ -584,7 +584,20 @@ enum Field : unsigned
     EndField = 256,
     FiltersField = 512,
     SplitField = 1024,
+    RulesField = 2048,
 };
+
+// A set's name as a rule file gives it; see addressrules.cpp.
+bool isRuleName(QByteArrayView name)
+{
+    if (name.isEmpty() || name.size() > 40 || name[0] < 'a' || name[0] > 'z')
+        return false;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -593,15 +606,18 @@ bool SearchRecord::operator==(const SearchRecord& other) const
     const SearchRequest& a = request;
     const SearchRequest& b = other.request;
     return format == other.format && time == other.time &&
-           time.offsetFromUtc() == other.time.offsetFromUtc() && today == other.today && a == b;
+           time.offsetFromUtc() == other.time.offsetFromUtc() && today == other.today && a == b &&
+           rules == other.rules;
 }
 
-int formatFor(const SearchRequest& request)
+int formatFor(const SearchRequest& request, const QString& rules)
 {
+    if (rules != QStringView(kClassicRules))
+        return 3;
     return request.filters.isEmpty() && request.split == PeriodSplit::None ? 1 : 2;
 }
 
-SearchRecord recordOf(const SearchRequest& request, const QDateTime& now)
+SearchRecord recordOf(const SearchRequest& request, const QDateTime& now, const QString& rules)
 {
     SearchRecord record;
     // The file keeps whole seconds and an offset of whole minutes: the time
@@ -611,7 +627,8 @@ SearchRecord recordOf(const SearchRequest& request, const QDateTime& now)
                             now.offsetFromUtc() / 60 * 60);
     record.today = now.date();
     record.request = request;
-    record.format = formatFor(request);
+    record.rules = rules;
+    record.format = formatFor(request, rules);
     // Only a custom period reads its dates; other choices keep none, so that a
     // record read back equals the one written.
     if (request.period != PeriodChoice::Custom)
@@ -652,6 +669,17 @@ QString splitCaption(PeriodSplit split)
 QString periodCaption(PeriodChoice choice)
 {
     return QString::fromLatin1(periodName(choice).caption);
+}
+
+QString addressCaption(const SearchRecord& record, const SearchAddress& address)
+{
+    QString caption = postTypes()[address.postType].caption;
+    if (record.request.split == PeriodSplit::None)
+        return caption;
+    caption += QStringLiteral(", ") + address.slice.start.toString(Qt::ISODate);
+    if (address.slice.end != address.slice.start)
+        caption += QStringLiteral(" to ") + address.slice.end.toString(Qt::ISODate);
+    return caption;
 }
 
 QString periodText(const SearchRecord& record)
@@ -752,6 +780,11 @@ QByteArray recordToJson(const SearchRecord& record)
         appendDate(out, dates.to);
         out += '"';
     }
+    if (record.rules != QStringView(kClassicRules)) {
+        out += ",\"rules\":\"";
+        out += record.rules.toLatin1();
+        out += '"';
+    }
     out += '}';
     return out;
 }
@@ -818,6 +851,10 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
                 ok = once(EndField) && in.plainString(&text) && parseDate(text, &request.dtEnd);
             } else if (key == "targets"sv) {
                 ok = once(FiltersField) && parseFilters(in, &request.filters);
+            } else if (key == "rules"sv) {
+                ok = once(RulesField) && in.plainString(&text) && isRuleName(text);
+                if (ok)
+                    record.rules = QString::fromLatin1(text);
             } else if (key == "split"sv) {
                 ok = once(SplitField) && in.plainString(&text);
                 const SplitName* found = nullptr;
@@ -850,10 +887,10 @@ std::optional<SearchRecord> recordFromJson(QByteArrayView line)
     if (record.format < 1 || record.format > SearchRecord::kFormat)
         return std::nullopt;
     // A format-1 reader would have composed such a record without them.
-    if (record.format < formatFor(request))
+    if (record.format < formatFor(request, record.rules))
         return std::nullopt;
     // Written again, it takes the format its fields need, as recordOf gives it.
-    record.format = formatFor(request);
+    record.format = formatFor(request, record.rules);
     if (request.period != PeriodChoice::Custom)
         request.dtStart = request.dtEnd = QDate();
     return record;

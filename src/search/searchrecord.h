@@ -25,24 +25,29 @@ struct SearchRecord
     // Format 2 added the filters and the split period. A record that uses
     // neither is still written as format 1, so an older version keeps reading
     // it; one that uses them is written as 2, which an older version skips.
-    static constexpr int kFormat = 2;
+    // Format 3 added the address form ("rules"); a record without one was
+    // composed with the classic form, and a classic record keeps format 1 or 2.
+    static constexpr int kFormat = 3;
 
     int format = kFormat;
     QDateTime time;        // the local time of the run, with its UTC offset
     QDate today;           // the date the period was resolved against
     SearchRequest request; // both phrases as typed, the post types, the period,
                            // the filters and the split
+    QString rules = QString::fromUtf16(kClassicRules); // the address form it was composed with
 
     bool operator==(const SearchRecord& other) const;
 };
 
 // The lowest format that holds everything the request asks for.
-int formatFor(const SearchRequest& request);
+int formatFor(const SearchRequest& request,
+              const QString& rules = QString::fromUtf16(kClassicRules));
 
-// The record of a search run now.
-SearchRecord recordOf(const SearchRequest& request, const QDateTime& now);
+// The record of a search run now, composed with the named address form.
+SearchRecord recordOf(const SearchRequest& request, const QDateTime& now,
+                      const QString& rules = QString::fromUtf16(kClassicRules));
 
-// The addresses the run opened, composed again.
+// The addresses the run opened, composed again with the classic form.
 QStringList addressesOf(const SearchRecord& record);
 
 // The first and last day the period resolved to; null dates for Anytime.
@@ -62,6 +67,11 @@ QString periodCaption(PeriodChoice choice);
 
 // How a period is split, as a person reads it ("by day"); empty for none.
 QString splitCaption(PeriodSplit split);
+
+// What one address of the run searches, as a person reads it: its post
+// type's caption ("Posts") and, for a split period, its slice
+// ("Posts, 2024-03-04 to 2024-03-10").
+QString addressCaption(const SearchRecord& record, const SearchAddress& address);
 
 // The period as a person reads it: "Anytime", or the choice's caption and the
 // dates it resolved to ("This month, 2026-12-01 to 2026-12-31").

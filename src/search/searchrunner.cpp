@@ -8,94 +8,136 @@
 
 namespace {
 
-// The addresses of a request, or nothing after the warning the window shows.
-std::optional<QStringList> addressesOrWarn(const SearchRequest& request, QDate today)
+// The addresses of a request composed with rules, or nothing after the
+// warning the window shows.
+std::optional<QStringList> addressesOrWarn(const SearchRequest& request, QDate today,
+                                           const AddressRules& rules)
 {
-    const SearchAddresses result = ComposeSearchAddresses(request, today);
-    if (result.phraseMissing) {
-        ShowWarningMessage(kEnterPhraseWarning);
-        return std::nullopt;
-    }
-    if (!result.splitRefused.isEmpty()) {
-        ShowWarningMessage(result.splitRefused);
+    const ComposedSearch composed = composeSearch(request, today, rules);
+    if (!composed.check.ok()) {
+        ShowWarningMessage(composed.check.message());
         return std::nullopt;
     }
     // Filters that narrow nothing ticked would quietly search without them.
-    if (filtersApplyToNone(request) && !result.addresses.isEmpty()) {
-        ShowWarningMessage(QStringLiteral("The filters apply to none of the ticked post types: ") +
-                           filtersApplyingToNothingTicked(request).join(QStringLiteral(", ")));
+    if (filtersApplyToNone(request, rules) && !composed.addresses.isEmpty()) {
+        ShowWarningMessage(
+            QStringLiteral("The filters apply to none of the ticked post types: ") +
+            filtersApplyingToNothingTicked(request, rules).join(QStringLiteral(", ")));
         return std::nullopt;
     }
-    if (result.addresses.isEmpty()) {
+    if (composed.addresses.isEmpty()) {
         ShowWarningMessage(kSelectPostTypeWarning);
         return std::nullopt;
     }
-    return result.addresses;
+    return composed.texts();
+}
+
+std::optional<AddressRules> rulesOrWarn(const AddressRuleBook& book, const QString& name,
+                                        const QString& whose)
+{
+    if (const AddressRules* rules = book.find(name))
+        return *rules;
+    const RuleSetEntry* entry = book.entry(name);
+    QString message =
+        QStringLiteral("%1 address form \"%2\" is not there any more").arg(whose, name);
+    if (entry && !entry->problem.isEmpty())
+        message = QStringLiteral("%1 address form \"%2\" cannot be used: %3")
+                      .arg(whose, name, entry->problem);
+    ShowWarningMessage(message);
+    return std::nullopt;
 }
 
 } // namespace
 
 SearchRunner::SearchRunner(QObject* parent) : QObject(parent) {}
 
+std::optional<AddressRules> SearchRunner::chosenRules() const
+{
+    return rulesOrWarn(ruleBook(), m_options.addressRules, QStringLiteral("The chosen"));
+}
+
 void SearchRunner::run(const SearchRequest& request, const QDateTime& now)
 {
-    if (!addressesOrWarn(request, now.date()))
+    const std::optional<AddressRules> rules = chosenRules();
+    if (!rules)
         return;
-    open({recordOf(request, now)});
+    const std::optional<QStringList> addresses = addressesOrWarn(request, now.date(), *rules);
+    if (!addresses)
+        return;
+    open({recordOf(request, now, rules->name)}, *addresses);
 }
 
 void SearchRunner::runAgain(const SearchRecord& record, const QDateTime& now)
 {
+    const std::optional<AddressRules> rules =
+        rulesOrWarn(ruleBook(), record.rules, QStringLiteral("This search's"));
+    if (!rules)
+        return;
+    const std::optional<QStringList> addresses =
+        addressesOrWarn(record.request, record.today, *rules);
+    if (!addresses)
+        return;
     SearchRecord again = record;
     again.time = recordOf(record.request, now).time;
-    open({again});
+    open({again}, *addresses);
 }
 
-std::optional<QList<SearchRecord>> SearchRunner::listRecords(const SearchRequest& request,
-                                                             const QStringList& phrases,
-                                                             const QDateTime& now)
+std::optional<std::pair<QList<SearchRecord>, QStringList>>
+SearchRunner::listRun(const SearchRequest& request, const QStringList& phrases,
+                      const QDateTime& now)
 {
+    const std::optional<AddressRules> rules = chosenRules();
+    if (!rules)
+        return std::nullopt;
     QList<SearchRecord> records;
+    QStringList addresses;
     for (const QString& phrase : phrases) {
         if (phrase.trimmed().isEmpty())
             continue;
         SearchRequest one = request;
         one.firstPhrase = phrase;
-        records.append(recordOf(one, now));
+        // Every phrase shares the rest of the search: the first one's check
+        // warns for all.
+        if (records.isEmpty()) {
+            const std::optional<QStringList> first = addressesOrWarn(one, now.date(), *rules);
+            if (!first)
+                return std::nullopt;
+            addresses += *first;
+        } else {
+            addresses += composeSearch(one, now.date(), *rules).texts();
+        }
+        records.append(recordOf(one, now, rules->name));
     }
     if (records.isEmpty()) {
         ShowWarningMessage(kEnterPhraseWarning);
         return std::nullopt;
     }
-    // Every phrase shares the rest of the search: one check warns for all.
-    if (!addressesOrWarn(records.first().request, now.date()))
-        return std::nullopt;
-    return records;
+    return std::pair{records, addresses};
 }
 
 void SearchRunner::runList(const SearchRequest& request, const QStringList& phrases,
                            const QDateTime& now)
 {
-    if (const auto records = listRecords(request, phrases, now))
-        open(*records);
+    if (const auto run = listRun(request, phrases, now))
+        open(run->first, run->second);
 }
 
 bool SearchRunner::copyListAddresses(const SearchRequest& request, const QStringList& phrases,
                                      QDate today)
 {
-    const auto records = listRecords(request, phrases, QDateTime(today, QTime(12, 0)));
-    if (!records)
+    const auto run = listRun(request, phrases, QDateTime(today, QTime(12, 0)));
+    if (!run)
         return false;
-    QStringList addresses;
-    for (const SearchRecord& record : *records)
-        addresses += addressesOf(record);
-    CopyToClip(addresses.join(QStringLiteral("\r\n")));
+    CopyToClip(run->second.join(QStringLiteral("\r\n")));
     return true;
 }
 
 bool SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
 {
-    const std::optional<QStringList> addresses = addressesOrWarn(request, today);
+    const std::optional<AddressRules> rules = chosenRules();
+    if (!rules)
+        return false;
+    const std::optional<QStringList> addresses = addressesOrWarn(request, today, *rules);
     if (!addresses)
         return false;
     CopyToClip(addresses->join(QStringLiteral("\r\n")));
@@ -108,11 +150,8 @@ void SearchRunner::stop()
         m_opener->stop();
 }
 
-void SearchRunner::open(const QList<SearchRecord>& records)
+void SearchRunner::open(const QList<SearchRecord>& records, const QStringList& addresses)
 {
-    QStringList addresses;
-    for (const SearchRecord& record : records)
-        addresses += addressesOf(record);
     if (addresses.isEmpty())
         return;
     const QString what = records.size() == 1

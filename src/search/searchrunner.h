@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/addressrulebook.h"
 #include "search/openoptions.h"
 #include "search/searchrecord.h"
 #include "search/searchrequest.h"
@@ -30,6 +31,12 @@ public:
 
     // Where runs are recorded; empty keeps none.
     void setHistoryFile(const QString& path) { m_historyFile = path; }
+
+    // The folder of the user's own address forms, read anew for every search
+    // so that a file added or mended meanwhile counts; empty: the built-in
+    // forms alone.
+    void setRulesFolder(const QString& folder) { m_rulesFolder = folder; }
+    AddressRuleBook ruleBook() const { return AddressRuleBook::load(m_rulesFolder); }
 
     // A search of the main window, run at now: the phrase warning, the
     // post-type warning, the question before many addresses, then the
@@ -63,12 +70,16 @@ Q_SIGNALS:
     void recorded();
 
 private:
-    void open(const QList<SearchRecord>& records);
-    std::optional<QList<SearchRecord>>
-    listRecords(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
+    // The form Options name, or nothing after the warning that it is gone.
+    std::optional<AddressRules> chosenRules() const;
+    void open(const QList<SearchRecord>& records, const QStringList& addresses);
+    // Each phrase's record and every address, or nothing after a warning.
+    std::optional<std::pair<QList<SearchRecord>, QStringList>>
+    listRun(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
 
     OpenOptions m_options;
     QString m_historyFile;
+    QString m_rulesFolder;
     QPointer<AddressOpener> m_opener;
 };
 

@@ -263,7 +263,7 @@ void TestSearchRecord::reading_data()
 
     QTest::newRow("format 2 without filters or split")
         << with(R"("format":1)", R"("format":2)") << true;
-    QTest::newRow("a newer format") << with(R"("format":1)", R"("format":3)") << false;
+    QTest::newRow("a newer format") << with(R"("format":1)", R"("format":4)") << false;
     QTest::newRow("format 1 with filters")
         << with(R"("second":"")", R"("second":"","targets":{"author":"4"})") << false;
     QTest::newRow("format 1 split")

@@ -234,11 +234,10 @@ void THistoryForm::FillClick()
 
 void THistoryForm::CopyAddressesClick()
 {
-    QStringList addresses;
-    for (const SearchRecord& run : selectedRuns())
-        addresses += addressesOf(run);
+    const QByteArray addresses =
+        exportRuns(selectedRuns(), ExportFormat::Addresses, AddressRuleBook::load(m_rulesFolder));
     if (!addresses.isEmpty())
-        CopyToClip(addresses.join(QStringLiteral("\r\n")));
+        CopyToClip(QString::fromUtf8(addresses.chopped(2)));
 }
 
 void THistoryForm::ExportClick(int format)
@@ -263,7 +262,8 @@ void THistoryForm::ExportClick(int format)
     if (path.isEmpty())
         return;
     try {
-        WriteFileAtomically(path, exportRuns(runs, choice->format));
+        WriteFileAtomically(path,
+                            exportRuns(runs, choice->format, AddressRuleBook::load(m_rulesFolder)));
         WorkingDir = QFileInfo(path).absolutePath() + u'/';
         SaveWorkingDir();
     } catch (const FileError& error) {

@@ -25,6 +25,9 @@ public:
 
     // The file the window shows; read again now.
     void setHistoryFile(const QString& path);
+    // The folder of the user's own address forms, which Copy addresses and
+    // Export compose the runs with; empty: the built-in forms alone.
+    void setRulesFolder(const QString& folder) { m_rulesFolder = folder; }
 
     // Reads the file again, keeping the filter.
     void refresh();
@@ -70,6 +73,7 @@ private:
     QLabel* CountLabel;
     HistoryModel* m_model;
     QString m_path;
+    QString m_rulesFolder;
     int m_unreadable = 0;
     bool m_sizeRestored = false;
 };
