@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -51,4 +52,11 @@ void ShowWebpage(const QString& curl)
 {
     if (OpenableUrl(curl).scheme() == u"https")
         TMisc::Open(curl);
+}
+
+void XdgOpener::open(const QString& target)
+{
+    const QUrl url = OpenableUrl(target);
+    if (url.isValid())
+        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

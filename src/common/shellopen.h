@@ -15,6 +15,14 @@ public:
     virtual void open(const QString& target) = 0;
 };
 
+// Hands addresses to xdg-open, as the desktop's own launchers do, for a
+// program without a GUI of its own. Results are not looked at.
+class XdgOpener final : public Opener
+{
+public:
+    void open(const QString& target) override;
+};
+
 // Installs the implementation used from now on; nullptr restores the default,
 // which opens nothing.
 void installOpener(Opener* opener);

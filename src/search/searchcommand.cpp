@@ -11,9 +11,11 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -279,13 +281,35 @@ QString applyFilterFlags(const QCommandLineParser& parser, const FilterFlags& fl
     }
     if (const QString clash = checkFilters(filters); !clash.isEmpty())
         return QStringLiteral("torvane-search: ") + clash;
-    // Facebook would run such a search as if the filter were not there.
-    const QStringList unused = filtersApplyingToNothingTicked(*request);
-    if (!unused.isEmpty())
-        return QStringLiteral("torvane-search: %1 applies to none of the chosen post types")
-            .arg(unused.join(QStringLiteral(", ")));
     return {};
 }
+
+// The options about address forms, and the one that reads an address back.
+struct RulesFlags
+{
+    QCommandLineOption rules{
+        QStringLiteral("rules"),
+        QStringLiteral("The address form: a set's name (see --list-rules) or a rule file; "
+                       "default: the one chosen in Options."),
+        QStringLiteral("name|file")};
+    QCommandLineOption list{QStringLiteral("list-rules"),
+                            QStringLiteral("List the address forms there are to choose from.")};
+    QCommandLineOption show{QStringLiteral("show-rules"),
+                            QStringLiteral("Print the file of an address form, to start one of "
+                                           "your own from it."),
+                            QStringLiteral("name")};
+    QCommandLineOption check{QStringLiteral("check-rules"),
+                             QStringLiteral("Check a rule file and print the addresses of a "
+                                            "sample search written with it."),
+                             QStringLiteral("file")};
+    QCommandLineOption explain{
+        QStringLiteral("explain"),
+        QStringLiteral("Read a Facebook search address back and print, as JSON, the search it "
+                       "holds."),
+        QStringLiteral("address")};
+
+    QList<QCommandLineOption> all() const { return {rules, list, show, check, explain}; }
+};
 
 // The options that run the search once for each phrase of a list.
 struct ListFlags
@@ -411,10 +435,11 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
     const OutputFlags outputFlags;
     const FilterFlags filterFlags;
     const ListFlags listFlags;
+    const RulesFlags rulesFlags;
     const QList<QCommandLineOption> options =
         QList<QCommandLineOption>{second, type, period, from, to, slice, today} +
         filterFlags.all() + QList<QCommandLineOption>{open} + listFlags.all() +
-        QList<QCommandLineOption>{help, version, completion} + outputFlags.all();
+        QList<QCommandLineOption>{help, version, completion} + outputFlags.all() + rulesFlags.all();
     parser.addOptions(options);
 
     if (!parser.parse(arguments))
@@ -438,6 +463,40 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
              {slice.names().constFirst(), namesOf(kSplits), false},
              {filterFlags.videoSource.names().constFirst(), namesOf(kVideoSources), false},
              {outputFlags.format.names().constFirst(), namesOf(kFormats), false}});
+        return result;
+    }
+
+    // The actions that are not a search: each alone.
+    const std::pair<const QCommandLineOption*, CommandAction> actions[] = {
+        {&rulesFlags.list, CommandAction::ListRules},
+        {&rulesFlags.show, CommandAction::ShowRules},
+        {&rulesFlags.check, CommandAction::CheckRules},
+        {&rulesFlags.explain, CommandAction::Explain},
+    };
+    for (const auto& [option, action] : actions) {
+        if (!parser.isSet(*option))
+            continue;
+        if (result.action != CommandAction::Search)
+            return failure(QStringLiteral("torvane-search: --list-rules, --show-rules, "
+                                          "--check-rules and --explain exclude each other"));
+        result.action = action;
+        result.actionArgument = option->valueName().isEmpty() ? QString() : parser.value(*option);
+    }
+    result.rules = parser.value(rulesFlags.rules).trimmed();
+    if (parser.isSet(rulesFlags.rules) && result.rules.isEmpty())
+        return failure(QStringLiteral("torvane-search: --rules needs a name or a file"));
+    if (result.action == CommandAction::ShowRules || result.action == CommandAction::CheckRules ||
+        result.action == CommandAction::Explain) {
+        if (!parser.positionalArguments().isEmpty())
+            return failure(QStringLiteral("torvane-search: --%1 takes no search phrase")
+                               .arg(result.action == CommandAction::Explain
+                                        ? QStringLiteral("explain")
+                                    : result.action == CommandAction::ShowRules
+                                        ? QStringLiteral("show-rules")
+                                        : QStringLiteral("check-rules")));
+    }
+    if (result.action != CommandAction::Search) {
+        result.options = storedOptions;
         return result;
     }
 
@@ -516,65 +575,64 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
     return result;
 }
 
-SearchCommandResult RunSearchCommand(const QStringList& arguments, QDate localToday,
-                                     const OpenOptions& storedOptions)
-{
-    SearchCommandResult result = ParseSearchCommand(arguments, localToday, storedOptions);
-    if (result.exitCode != 0 || !result.output.isEmpty())
-        return result;
-    const auto take = [&result](const QString& address) { result.addresses << address; };
-    ComposeCheck check;
-    if (result.list.source == PhraseList::Source::File) {
-        try {
-            forEachListedPhrase(result.list.path, [&](const QString& phrase) {
-                SearchRequest request = result.record.request;
-                request.firstPhrase = phrase;
-                check = forEachSearchAddress(request, result.record.today, take);
-            });
-        } catch (const FileError& error) {
-            return failure(QStringLiteral("torvane-search: ") + error.message());
-        }
-    } else if (result.list.source == PhraseList::Source::None) {
-        check = forEachSearchAddress(result.record.request, result.record.today, take);
-    }
-    if (!check.splitRefused.isEmpty())
-        return failure(QStringLiteral("torvane-search: ") + check.splitRefused);
-    if (const QString refusal = openRefusal(result, result.addresses.size()); !refusal.isEmpty())
-        return failure(refusal);
-    return result;
-}
-
 void forEachListedPhrase(const QString& path, const std::function<void(const QString&)>& take)
 {
     const auto hand = [&take](QStringView line) {
         if (!line.trimmed().isEmpty())
             take(line.toString());
     };
-    if (path != u"-") {
-        bool ok = true;
-        const QString text = DecodeFileText(ReadWholeFile(path), &ok);
-        if (!ok)
-            throw FileError(describeFileProblem("Cannot open file", path,
-                                                QStringLiteral("The text cannot be decoded")));
-        ForEachLine(text, hand);
-        return;
+    const bool standardInput = path == u"-";
+    const QString name = standardInput ? QStringLiteral("standard input") : path;
+    std::unique_ptr<QFile> in;
+    if (standardInput) {
+        in = std::make_unique<QFile>();
+        if (!in->open(stdin, QIODevice::ReadOnly))
+            throw FileError(describeFileProblem("Cannot open file", name, in->errorString()));
+    } else {
+        in = OpenFileToRead(path);
     }
-    const QString name = QStringLiteral("standard input");
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+    const auto tooLarge = [&name] {
+        return FileError(
+            describeFileProblem("Cannot open file", name,
+                                QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize)));
+    };
+    // A UTF-16 file is decoded as it comes; any other is decoded a line at a
+    // time as DecodeFileText() decodes a file.
+    const QByteArray head = in->peek(2);
+    const bool utf16 = head == "\xFF\xFE" || head == "\xFE\xFF";
     qint64 total = 0;
-    // Line by line, so that a long list never lies in memory whole.
-    for (QByteArray line = in.readLine(); !line.isEmpty(); line = in.readLine()) {
-        total += line.size();
-        if (total > kMaxFileSize)
-            throw FileError(describeFileProblem(
-                "Cannot open file", name,
-                QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize)));
-        ForEachLine(DecodeFileText(line), hand);
+    if (utf16) {
+        QStringDecoder decoder(head == "\xFF\xFE" ? QStringConverter::Utf16LE
+                                                  : QStringConverter::Utf16BE);
+        in->read(2);
+        QString pending;
+        char buffer[1 << 16];
+        for (qint64 n; (n = in->read(buffer, sizeof buffer)) > 0;) {
+            total += n;
+            if (total > kMaxFileSize)
+                throw tooLarge();
+            pending += decoder.decode(QByteArrayView(buffer, n));
+            // Hand every whole line; the rest waits for more.
+            const qsizetype end = std::max(pending.lastIndexOf(u'\n'), pending.lastIndexOf(u'\r'));
+            if (end >= 0) {
+                ForEachLine(QStringView(pending).first(end + 1), hand);
+                pending.remove(0, end + 1);
+            }
+        }
+        if (decoder.hasError())
+            throw FileError(describeFileProblem("Cannot open file", name,
+                                                QStringLiteral("The text cannot be decoded")));
+        ForEachLine(pending, hand);
+    } else {
+        for (QByteArray line = in->readLine(); !line.isEmpty(); line = in->readLine()) {
+            total += line.size();
+            if (total > kMaxFileSize)
+                throw tooLarge();
+            ForEachLine(DecodeFileText(line), hand);
+        }
     }
-    if (in.error() != QFileDevice::NoError)
-        throw FileError(describeFileProblem("Cannot open file", name, in.errorString()));
+    if (in->error() != QFileDevice::NoError)
+        throw FileError(describeFileProblem("Cannot open file", name, in->errorString()));
 }
 
 QString openRefusal(const SearchCommandResult& command, qsizetype count)

@@ -243,6 +243,8 @@ qint64 countPeriodSlices(const SearchRequest& request, QDate today)
     });
     if (!first.isValid())
         return 0;
+    // The last slice is the last one to begin by today.
+    last = std::min(last, today);
     switch (request.split) {
     case PeriodSplit::Days:
         return first.daysTo(last) + 1;

@@ -42,7 +42,7 @@ QString withSeparator(const QString& folder)
 const QStringList& dataFileNames()
 {
     static const QStringList names{QStringLiteral("torvane.ini"),
-                                   QStringLiteral("searchesdata.tvnd"),
+                                   QString::fromUtf16(kSearchesDataFileName),
                                    QStringLiteral("torvane-words.txt")};
     return names;
 }
@@ -133,7 +133,7 @@ void initAppGlobals(const QString& programDir, const QString& dataDir)
     SoftwareName = QStringLiteral("torvane");
     const QString folder = settingsFolder(programDir, dataDir);
     SoftIniFile = folder + SoftwareName + QStringLiteral(".ini");
-    SearchesDataFile = folder + QStringLiteral("searchesdata.tvnd");
+    SearchesDataFile = folder + QString::fromUtf16(kSearchesDataFileName);
     UserWordsFile = folder + QStringLiteral("torvane-words.txt");
     WorkingDir = CurDir;
 

@@ -23,6 +23,9 @@ extern QString NorvaltURL;         // the maker's home page
 extern QString SOFTCHECKEDVERSION; // the version the server announced; empty until then
 extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-search table
 
+// The automatic data file's name, in the folder of the settings file.
+inline constexpr char16_t kSearchesDataFileName[] = u"searchesdata.tvnd";
+
 // The built-in default list of saved searches: "group|phrase" entries sorted
 // by the user's locale collation. Built at its first use, since loading the
 // collation costs megabytes and milliseconds that a start with a data file

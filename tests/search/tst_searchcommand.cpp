@@ -2,11 +2,13 @@
 #include "fakes.h"
 #include "search/searchcommand.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,7 +40,10 @@ struct ChildRun
     long peakKb = 0; // the largest resident size the child reached
 };
 
-ChildRun runCounted(const QStringList& args)
+// env: extra variables; unset, those named with an empty value. input: a
+// file for standard input.
+ChildRun runCounted(const QStringList& args, const QString& input = {},
+                    const QStringList& unset = {})
 {
     ChildRun result;
     QList<QByteArray> bytes{QByteArray(TORVANE_SEARCH_EXE)};
@@ -53,11 +58,25 @@ ChildRun runCounted(const QStringList& args)
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const QByteArray inputPath = input.toLocal8Bit();
+    if (!input.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.constData(), O_RDONLY,
+                                         0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
+    QList<QByteArray> variables;
+    for (char** v = environ; *v; ++v) {
+        const QByteArray variable(*v);
+        if (!unset.contains(QString::fromLocal8Bit(variable.left(variable.indexOf('=')))))
+            variables << variable;
+    }
+    QList<char*> envp;
+    for (QByteArray& variable : variables)
+        envp << variable.data();
+    envp << nullptr;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned == 0) {
@@ -76,10 +95,44 @@ ChildRun runCounted(const QStringList& args)
     return result;
 }
 
-SearchCommandResult run(const QStringList& args)
+// A parsed command and what running it printed and handed to the browser.
+struct CommandRun : SearchCommandResult
 {
-    return RunSearchCommand(QStringList{QStringLiteral("torvane-search")} + args,
-                            QDate(2024, 3, 15));
+    QStringList addresses; // the lines printed
+    QStringList opened;    // what --open handed on
+};
+
+// The command as the program runs it, in this process: its output captured,
+// opening only recorded, the saved lists left out and no address forms but
+// the built-in ones.
+CommandRun runCommand(const QStringList& arguments, QDate localToday,
+                      const OpenOptions& storedOptions = {})
+{
+    CommandRun result;
+    static_cast<SearchCommandResult&>(result) =
+        ParseSearchCommand(arguments, localToday, storedOptions);
+    if (result.exitCode != 0 || !result.output.isEmpty())
+        return result;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const CommandPlace place{{},
+                             [](const PhraseList&, const std::function<void(const QString&)>&) {},
+                             [&result](const OpenOptions&, const QStringList& addresses) {
+                                 result.opened = addresses;
+                                 return 0;
+                             },
+                             true};
+    result.exitCode = runSearchCommand(result, place, out, err);
+    result.addresses = QString::fromUtf8(out.data()).split(u'\n', Qt::SkipEmptyParts);
+    result.error = QString::fromUtf8(err.data()).chopped(err.data().isEmpty() ? 0 : 1);
+    return result;
+}
+
+CommandRun run(const QStringList& args)
+{
+    return runCommand(QStringList{QStringLiteral("torvane-search")} + args, QDate(2024, 3, 15));
 }
 
 } // namespace
@@ -116,6 +169,10 @@ private Q_SLOTS:
     void completionFromTheParsersTables();
     void completionOffersTheVisibleOptions();
     void executable();
+    void executableStreamsAListFileAsStandardInput();
+    void executableRefusesALongOpenBeforeComposing();
+    void executableOpensOnlyWithADisplay();
+    void executableLinksNoWidgets();
     void executableOpensWithTheChosenBrowser();
 
 private:
@@ -243,7 +300,7 @@ void TestSearchCommand::todayDecidesThePeriod()
     const auto march = run({"--period", "this-month", "free", "shipping"});
     QCOMPARE(march.addresses.size(), 1);
     QVERIFY(march.addresses[0].startsWith(kTopMarch2024Prefix));
-    const auto pinned = RunSearchCommand(
+    const auto pinned = runCommand(
         {"torvane-search", "--today", "2024-03-15", "--period", "this-month", "free", "shipping"},
         QDate(2031, 7, 1));
     QCOMPARE(pinned.addresses, march.addresses);
@@ -475,8 +532,7 @@ void TestSearchCommand::listRefusals()
     QFETCH(QString, error);
     OpenOptions stored;
     stored.askAbove = askAbove;
-    const auto r =
-        RunSearchCommand(QStringList{"torvane-search"} + args, QDate(2024, 3, 15), stored);
+    const auto r = runCommand(QStringList{"torvane-search"} + args, QDate(2024, 3, 15), stored);
     QCOMPARE(r.error, error);
     QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 2);
     QCOMPARE(r.addresses.isEmpty(), !error.isEmpty());
@@ -611,9 +667,8 @@ void TestSearchCommand::openFlags()
     QFETCH(QStringList, args);
     QFETCH(OpenOptions, stored);
     QFETCH(OpenOptions, expected);
-    const auto r =
-        RunSearchCommand(QStringList{"torvane-search", "--open"} + args + QStringList{"x"},
-                         QDate(2024, 3, 15), stored);
+    const auto r = runCommand(QStringList{"torvane-search", "--open"} + args + QStringList{"x"},
+                              QDate(2024, 3, 15), stored);
     QCOMPARE(r.error, QString());
     QVERIFY(r.open);
     QCOMPARE(r.options, expected);
@@ -648,7 +703,12 @@ void TestSearchCommand::formats()
     QCOMPARE(r.record.request.firstPhrase, QStringLiteral("free"));
     QCOMPARE(r.record.request.secondPhrase, QStringLiteral("gifts"));
     QVERIFY(r.record.request.ticked[1]);
-    QCOMPARE(r.addresses, QStringList{"https://www.facebook.com/search/posts/?q=free+gifts"});
+    const QString address = QStringLiteral("https://www.facebook.com/search/posts/?q=free+gifts");
+    if (format == ExportFormat::Addresses)
+        QCOMPARE(r.addresses, QStringList{address});
+    else
+        QVERIFY(r.addresses.join(u'\n').contains(address));
+    QCOMPARE(r.opened, r.open ? QStringList{address} : QStringList());
 }
 
 void TestSearchCommand::executableOpensWithTheChosenBrowser()
@@ -657,6 +717,11 @@ void TestSearchCommand::executableOpensWithTheChosenBrowser()
     const QString data = m_browsers.home() + QStringLiteral("/torvane");
     QProcess p;
     p.setWorkingDirectory(m_browsers.path(QString()));
+    // The browser is a fake that needs no display; the program only asks
+    // that there be a session to open it in.
+    QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    session.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    p.setProcessEnvironment(session);
     p.start(QStringLiteral(TORVANE_SEARCH_EXE),
             {"--open", "--browser", QStringLiteral("\"%1\" --flag %u").arg(TORVANE_FAKE_BROWSER),
              "--type", "top,posts", "--", R"("; touch owned; " $(id))"});
@@ -773,6 +838,90 @@ void TestSearchCommand::executable()
     QCOMPARE(p.exitCode(), 2);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
     QCOMPARE(p.readAllStandardError(), QByteArray("Enter a search phrase\n"));
+}
+
+void TestSearchCommand::executableStreamsAListFileAsStandardInput()
+{
+#ifdef TORVANE_SANITIZED
+    QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("phrases.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray block;
+    for (int i = 0; i < 1'000'000; ++i) {
+        block += "a saved phrase of some length " + QByteArray::number(i) + '\n';
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    file.close();
+    const ChildRun named = runCounted({"--phrases-from", path});
+    const ChildRun piped = runCounted({"--phrases-from", "-"}, path);
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(named.lines, 1'000'000);
+    QCOMPARE(piped.lines, 1'000'000);
+    const QString peaks = QStringLiteral("%1 kB named, %2 kB piped, of a %3 kB file")
+                              .arg(named.peakKb)
+                              .arg(piped.peakKb)
+                              .arg(QFileInfo(path).size() / 1024);
+    QVERIFY2(std::abs(named.peakKb - piped.peakKb) < 4 * 1024, qPrintable(peaks));
+}
+
+void TestSearchCommand::executableRefusesALongOpenBeforeComposing()
+{
+#ifdef TORVANE_SANITIZED
+    QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
+#endif
+    // Two thousand years by day, every post type: almost six million
+    // addresses. With a display, so that it is the count that refuses them.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":99");
+    const ChildRun r = runCounted({"--open", "--period", "custom", "--from", "0025-01-01", "--to",
+                                   "2024-12-31", "--slice", "day", "--type", "all", "x"});
+    qputenv("DISPLAY", display);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.lines, 0);
+    QVERIFY2(r.peakKb < 50 * 1024, qPrintable(QString::number(r.peakKb)));
+}
+
+void TestSearchCommand::executableOpensOnlyWithADisplay()
+{
+    QProcess p;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    bare.remove(QStringLiteral("DISPLAY"));
+    bare.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    bare.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(bare);
+    // Opening would be refused above the limit anyway; without a display it
+    // says so first and never aborts.
+    for (const QStringList& args : {QStringList{"--open", "x"},
+                                    QStringList{"--open", "--type", "all", "--period", "this-year",
+                                                "--slice", "day", "--today", "2024-12-31", "x"}}) {
+        p.start(QStringLiteral(TORVANE_SEARCH_EXE), args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QVERIFY(p.readAllStandardError().startsWith(
+            "torvane-search: --open needs a graphical session"));
+    }
+}
+
+void TestSearchCommand::executableLinksNoWidgets()
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(TORVANE_SEARCH_EXE)});
+    QVERIFY(ldd.waitForFinished(10000));
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    QVERIFY2(libraries.contains("libQt6Core"), libraries.constData());
+    QVERIFY2(!libraries.contains("libQt6Widgets") && !libraries.contains("libQt6Gui"),
+             libraries.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSearchCommand)

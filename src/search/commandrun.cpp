@@ -1,0 +1,256 @@
+#include "common/fileerror.h"
+#include "search/addressrulebook.h"
+#include "search/historyexport.h"
+#include "search/searchcommand.h"
+#include "search/searchrequest.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Writes to a device, and remembers a failed write so that the run stops
+// when nobody reads any more (a closed pipe) instead of composing on.
+class Output
+{
+public:
+    explicit Output(QIODevice& device) : m_device(device) {}
+
+    void write(const QByteArray& bytes)
+    {
+        if (m_ok && m_device.write(bytes) != bytes.size())
+            m_ok = false;
+    }
+    void line(const QString& text) { write(text.toUtf8() + '\n'); }
+    bool ok() const { return m_ok; }
+
+private:
+    QIODevice& m_device;
+    bool m_ok = true;
+};
+
+void error(QIODevice& err, const QString& message)
+{
+    err.write(message.toUtf8() + '\n');
+}
+
+// A rule file is named by a path; a set by its name alone.
+bool looksLikeFile(const QString& value)
+{
+    return value.contains(u'/') || value.endsWith(QStringLiteral(".json"));
+}
+
+// The rules the command composes with, or the message why there are none.
+struct ChosenRules
+{
+    std::optional<AddressRules> rules;
+    QString problem;
+};
+
+ChosenRules chooseRules(const SearchCommandResult& command, const AddressRuleBook& book)
+{
+    const QString wanted = command.rules.isEmpty() ? command.options.addressRules : command.rules;
+    if (!command.rules.isEmpty() && looksLikeFile(wanted)) {
+        ReadRules read = readAddressRulesFile(wanted);
+        if (!read.rules)
+            return {std::nullopt, read.problem};
+        return {std::move(read.rules), {}};
+    }
+    if (const AddressRules* rules = book.find(wanted))
+        return {*rules, {}};
+    if (const RuleSetEntry* entry = book.entry(wanted))
+        return {std::nullopt, entry->problem};
+    return {std::nullopt,
+            QStringLiteral("there is no address form \"%1\"; --list-rules lists them").arg(wanted)};
+}
+
+// The sample search --check-rules writes with a rule file.
+SearchRequest sampleSearch()
+{
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("free shipping");
+    request.ticked.fill(true);
+    request.period = PeriodChoice::Custom;
+    request.dtStart = QDate(2024, 3, 1);
+    request.dtEnd = QDate(2024, 3, 31);
+    return request;
+}
+
+int listRules(const SearchCommandResult& command, const AddressRuleBook& book, Output& out)
+{
+    for (const RuleSetEntry& entry : book.entries()) {
+        const bool chosen = entry.name == command.options.addressRules && entry.usable();
+        QString text = (chosen ? QStringLiteral("* ") : QStringLiteral("  ")) + entry.name + u'\t' +
+                       (entry.builtIn() ? QStringLiteral("built in") : entry.path);
+        if (!entry.usable())
+            text += QStringLiteral("\tcannot be used: ") + entry.problem;
+        out.line(text);
+    }
+    return 0;
+}
+
+int checkRules(const SearchCommandResult& command, Output& out, QIODevice& err)
+{
+    const ReadRules read = readAddressRulesFile(command.actionArgument);
+    if (!read.rules) {
+        error(err, QStringLiteral("torvane-search: ") + read.problem);
+        return kUsageError;
+    }
+    out.line(QStringLiteral("%1: the address form \"%2\" can be used. The sample search \"free "
+                            "shipping\", 2024-03-01 to 2024-03-31, every post type:")
+                 .arg(command.actionArgument, read.rules->name));
+    forEachSearchAddress(sampleSearch(), QDate(2024, 3, 31), *read.rules,
+                         [&out](const SearchAddress& address) { out.line(address.text); });
+    return 0;
+}
+
+int showRules(const SearchCommandResult& command, const AddressRuleBook& book, Output& out,
+              QIODevice& err)
+{
+    const QByteArray file = book.fileOf(command.actionArgument);
+    if (file.isEmpty()) {
+        error(err, QStringLiteral("torvane-search: there is no address form \"%1\"; --list-rules "
+                                  "lists them")
+                       .arg(command.actionArgument));
+        return kUsageError;
+    }
+    out.write(file.endsWith('\n') ? file : file + '\n');
+    return 0;
+}
+
+// Hands each phrase of the command to take: its own, or those of its list,
+// read as they come.
+void forEachPhrase(const SearchCommandResult& command, const CommandPlace& place,
+                   const std::function<void(const QString&)>& take)
+{
+    switch (command.list.source) {
+    case PhraseList::Source::None:
+        take(command.record.request.firstPhrase);
+        return;
+    case PhraseList::Source::File:
+        forEachListedPhrase(command.list.path, take);
+        return;
+    case PhraseList::Source::SavedAll:
+    case PhraseList::Source::SavedGroup:
+        place.forEachSavedPhrase(command.list, take);
+        return;
+    }
+}
+
+} // namespace
+
+int runSearchCommand(const SearchCommandResult& command, const CommandPlace& place, QIODevice& out,
+                     QIODevice& err)
+{
+    Output output(out);
+    const AddressRuleBook book = AddressRuleBook::load(
+        place.dataFolder.isEmpty()
+            ? QString()
+            : place.dataFolder + u'/' + QString::fromUtf16(kAddressRulesFolder));
+    try {
+        switch (command.action) {
+        case CommandAction::ListRules:
+            return listRules(command, book, output);
+        case CommandAction::ShowRules:
+            return showRules(command, book, output, err);
+        case CommandAction::CheckRules:
+            return checkRules(command, output, err);
+        case CommandAction::Explain:
+            error(err, QStringLiteral("torvane-search: --explain is not built into this version"));
+            return kUsageError;
+        case CommandAction::Search:
+            break;
+        }
+
+        const ChosenRules chosen = chooseRules(command, book);
+        if (!chosen.rules) {
+            error(err, QStringLiteral("torvane-search: ") + chosen.problem);
+            return kUsageError;
+        }
+        const AddressRules& rules = *chosen.rules;
+        const SearchRequest& request = command.record.request;
+        if (const QString refused = checkFiltersWith(request.filters, rules); !refused.isEmpty()) {
+            error(err, QStringLiteral("torvane-search: ") + refused);
+            return kUsageError;
+        }
+        // Facebook would run such a search as if the filter were not there.
+        if (const QStringList unused = filtersApplyingToNothingTicked(request, rules);
+            !unused.isEmpty()) {
+            error(err, QStringLiteral("torvane-search: %1 applies to none of the chosen post types")
+                           .arg(unused.join(QStringLiteral(", "))));
+            return kUsageError;
+        }
+        if (command.open && !place.graphicalSession) {
+            error(err, QStringLiteral("torvane-search: --open needs a graphical session (neither "
+                                      "DISPLAY nor WAYLAND_DISPLAY is set); without --open the "
+                                      "addresses are printed"));
+            return kUsageError;
+        }
+
+        const bool listRun = command.list.source != PhraseList::Source::None;
+        const auto recordFor = [&](const QString& phrase) {
+            SearchRecord record = command.record;
+            record.rules = rules.name;
+            record.format = formatFor(record.request, rules.name);
+            if (listRun)
+                record.request.firstPhrase = phrase;
+            return record;
+        };
+
+        // Opening needs the count first: it is refused above the limit before
+        // a single address is composed.
+        QStringList phrases;
+        if (command.open) {
+            forEachPhrase(command, place, [&phrases](const QString& phrase) { phrases << phrase; });
+            const qint64 count =
+                qint64(phrases.size()) * countSearchAddresses(request, command.record.today);
+            if (const QString refusal = openRefusal(command, count); !refusal.isEmpty()) {
+                error(err, refusal);
+                return kUsageError;
+            }
+        }
+
+        QStringList toOpen;
+        RunWriter writer(command.format,
+                         [&output](const QByteArray& bytes) { output.write(bytes); });
+        if (command.format != ExportFormat::Addresses)
+            writer.begin();
+        const auto runOne = [&](const QString& phrase) {
+            if (!output.ok())
+                return;
+            const SearchRecord record = recordFor(phrase);
+            if (command.format == ExportFormat::Addresses) {
+                forEachSearchAddress(record.request, record.today, rules,
+                                     [&](const SearchAddress& address) {
+                                         if (output.ok())
+                                             output.line(address.text);
+                                         if (command.open)
+                                             toOpen << address.text;
+                                     });
+                return;
+            }
+            writer.add(record, rules);
+            if (command.open) {
+                forEachSearchAddress(record.request, record.today, rules,
+                                     [&](const SearchAddress& address) { toOpen << address.text; });
+            }
+        };
+        if (command.open) {
+            for (const QString& phrase : std::as_const(phrases))
+                runOne(phrase);
+        } else {
+            forEachPhrase(command, place, runOne);
+        }
+        if (command.format != ExportFormat::Addresses)
+            writer.end();
+        if (command.open)
+            return place.open(command.options, toOpen);
+        return 0;
+    } catch (const FileError& e) {
+        error(err, QStringLiteral("torvane-search: ") + e.message());
+        return kUsageError;
+    }
+}
