@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+Q_DECLARE_METATYPE(ExportFormat)
 #include <QXmlStreamReader>
 
 #include <cctype>
@@ -132,6 +134,9 @@ private Q_SLOTS:
     void markdownEscapesItsSpecialCharacters();
     void addressesOnePerLine();
     void jsonGivesRecordsWithTheirAddresses();
+    void splitRunsLabelEveryAddress_data();
+    void splitRunsLabelEveryAddress();
+    void runsComposeWithTheirOwnForm();
 };
 
 void TestHistoryExport::csvReadsBackEveryField()
@@ -305,6 +310,104 @@ void TestHistoryExport::jsonGivesRecordsWithTheirAddresses()
         const std::optional<SearchRecord> back = recordFromJson(lines[i]);
         QVERIFY(back && *back == runs[i]);
     }
+}
+
+void TestHistoryExport::splitRunsLabelEveryAddress_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("csv") << ExportFormat::Csv;
+    QTest::newRow("html") << ExportFormat::Html;
+    QTest::newRow("markdown") << ExportFormat::Markdown;
+    QTest::newRow("addresses") << ExportFormat::Addresses;
+    QTest::newRow("json") << ExportFormat::Json;
+}
+
+void TestHistoryExport::splitRunsLabelEveryAddress()
+{
+    QFETCH(ExportFormat, format);
+    // 1 to 14 March 2024 by week: Friday to Sunday, a whole week, then
+    // Monday to Thursday; Posts and People in each.
+    SearchRecord split = run(QStringLiteral("x"), {}, PeriodChoice::Custom, 0b110);
+    split.request.dtStart = QDate(2024, 3, 1);
+    split.request.dtEnd = QDate(2024, 3, 14);
+    split.request.split = PeriodSplit::Weeks;
+    split.format = formatFor(split.request);
+    const struct
+    {
+        const char* type;
+        const char* from;
+        const char* to;
+    } expected[] = {
+        {"Posts", "2024-03-01", "2024-03-03"}, {"People", "2024-03-01", "2024-03-03"},
+        {"Posts", "2024-03-04", "2024-03-10"}, {"People", "2024-03-04", "2024-03-10"},
+        {"Posts", "2024-03-11", "2024-03-14"}, {"People", "2024-03-11", "2024-03-14"},
+    };
+    const QStringList addresses = composeSearch(split.request, split.today).texts();
+    QCOMPARE(addresses.size(), 6);
+    const QString text = QString::fromUtf8(exportRuns({split}, format));
+
+    switch (format) {
+    case ExportFormat::Csv: {
+        bool ok = false;
+        const QList<QStringList> rows = readCsv(text.mid(1), &ok);
+        QVERIFY(ok);
+        QCOMPARE(rows.size(), 7);
+        for (int i = 0; i < 6; ++i) {
+            const QStringList& row = rows[i + 1];
+            QCOMPARE(row[3], QLatin1String(expected[i].type));
+            QCOMPARE(row[5], QLatin1String(expected[i].from));
+            QCOMPARE(row[6], QLatin1String(expected[i].to));
+            QCOMPARE(row[7], addresses[i]);
+        }
+        break;
+    }
+    case ExportFormat::Html:
+    case ExportFormat::Markdown: {
+        // Every link, with its post type and slice as its text.
+        static const QRegularExpression link(
+            QStringLiteral(R"re(<a href="([^"]*)">([^<]*)</a>|- \[([^\]]*)\]\(<([^>]*)>\))re"));
+        auto matches = link.globalMatch(text);
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(matches.hasNext());
+            const QRegularExpressionMatch m = matches.next();
+            const QString caption =
+                QStringLiteral("%1, %2 to %3")
+                    .arg(QLatin1String(expected[i].type), QLatin1String(expected[i].from),
+                         QLatin1String(expected[i].to));
+            QString shown = m.captured(2) + m.captured(3);
+            shown.remove(u'\\');
+            QCOMPARE(shown, caption);
+            QString target = m.captured(1) + m.captured(4);
+            target.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            QCOMPARE(target, addresses[i]);
+        }
+        QVERIFY(!matches.hasNext());
+        break;
+    }
+    case ExportFormat::Addresses:
+        QCOMPARE(text, addresses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        break;
+    case ExportFormat::Json: {
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        QCOMPARE(object.value(QStringLiteral("split")).toString(), QStringLiteral("weeks"));
+        QCOMPARE(object.value(QStringLiteral("addresses")).toVariant().toStringList(), addresses);
+        break;
+    }
+    }
+}
+
+void TestHistoryExport::runsComposeWithTheirOwnForm()
+{
+    SearchRecord classic = run(QStringLiteral("free shipping"), {}, PeriodChoice::Anytime, 0b1);
+    SearchRecord current = classic;
+    current.rules = QStringLiteral("current");
+    current.format = formatFor(current.request, current.rules);
+    SearchRecord gone = classic;
+    gone.rules = QStringLiteral("gone");
+    const QString text =
+        QString::fromUtf8(exportRuns({classic, current, gone}, ExportFormat::Addresses));
+    QCOMPARE(text, QStringLiteral("https://www.facebook.com/search/top/?q=free+shipping\r\n"
+                                  "https://www.facebook.com/search/top?q=free%20shipping\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void filtersAndSplitsReadBack_data();
     void filtersAndSplitsReadBack();
     void writesFiltersAndSplit();
+    void writesTheAddressForm();
     void reading_data();
     void reading();
     void everyTornLineIsUnreadable();
@@ -239,6 +240,21 @@ void TestSearchRecord::writesFiltersAndSplit()
     QCOMPARE(periodText(record), QStringLiteral("Last year, 2025-01-01 to 2025-12-31, by month"));
 }
 
+void TestSearchRecord::writesTheAddressForm()
+{
+    const SearchRequest request = requestOf(QStringLiteral("x"), {}, 0b1, PeriodChoice::Anytime);
+    const QDateTime now = at(QDate(2026, 1, 2), QTime(3, 4, 5), 0);
+    const SearchRecord classic = recordOf(request, now);
+    QCOMPARE(classic.format, 1);
+    QVERIFY(!recordToJson(classic).contains("rules"));
+    const SearchRecord current = recordOf(request, now, QStringLiteral("current"));
+    QCOMPARE(current.format, 3);
+    const QByteArray line = recordToJson(current);
+    QVERIFY2(line.startsWith(R"({"format":3,)") && line.endsWith(R"(,"rules":"current"})"),
+             line.constData());
+    QCOMPARE(recordFromJson(line), std::optional(current));
+}
+
 void TestSearchRecord::reading_data()
 {
     QTest::addColumn<QByteArray>("line");
@@ -263,6 +279,12 @@ void TestSearchRecord::reading_data()
 
     QTest::newRow("format 2 without filters or split")
         << with(R"("format":1)", R"("format":2)") << true;
+    QTest::newRow("another address form in a format before 3")
+        << with(R"("second":"")", R"("second":"","rules":"current")") << false;
+    QTest::newRow("the classic form named")
+        << with(R"("second":"")", R"("second":"","rules":"classic")") << true;
+    QTest::newRow("an address form that is no name")
+        << with(R"("format":1)", R"("format":3)").replace("}", R"(,"rules":"../x"})") << false;
     QTest::newRow("a newer format") << with(R"("format":1)", R"("format":4)") << false;
     QTest::newRow("format 1 with filters")
         << with(R"("second":"")", R"("second":"","targets":{"author":"4"})") << false;

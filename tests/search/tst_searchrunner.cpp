@@ -1,5 +1,8 @@
 #include "fakes.h"
+#include "search/searchhistory.h"
 #include "search/searchrunner.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -11,6 +14,8 @@ private Q_SLOTS:
     void opensEveryAddressInOrder();
     void phraseWarningComesFirst();
     void postTypeWarningWhenNothingOpened();
+    void composesWithTheChosenForm();
+    void searchAgainUsesTheRunsOwnForm();
 };
 
 void TestSearchRunner::opensEveryAddressInOrder()
@@ -50,6 +55,69 @@ void TestSearchRunner::postTypeWarningWhenNothingOpened()
     RunSearch(r, QDate(2024, 3, 15));
     QCOMPARE(messages.texts(), QStringList{"Select a post type to search"});
     QVERIFY(opener.opened.isEmpty());
+}
+
+void TestSearchRunner::composesWithTheChosenForm()
+{
+    RecordingMessages messages;
+    RecordingOpener opener;
+    QTemporaryDir history;
+    QVERIFY(history.isValid());
+    SearchRunner runner;
+    OpenOptions options;
+    options.addressRules = QStringLiteral("current");
+    runner.setOptions(options);
+    const QString historyFile = history.filePath(QStringLiteral("history.jsonl"));
+    runner.setHistoryFile(historyFile);
+    SearchRequest r;
+    r.firstPhrase = QStringLiteral("free shipping");
+    r.ticked[1] = true;
+    const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
+    runner.run(r, now);
+    QCOMPARE(opener.opened, QStringList{"https://www.facebook.com/search/posts?q=free%20shipping"});
+    QVERIFY(messages.shown.isEmpty());
+    const QList<HistoryEntry> runs = SearchHistory(historyFile).read().entries;
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].record.rules, QStringLiteral("current"));
+
+    // A filter the form has no way to write is refused, and nothing opens.
+    r.filters.authorId = QStringLiteral("4");
+    runner.run(r, now);
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts()[0].contains(QStringLiteral("\"current\"")) &&
+                 messages.texts()[0].contains(QStringLiteral("Posts by 4")),
+             qPrintable(messages.texts()[0]));
+
+    // A form that is not there is named, and nothing opens.
+    options.addressRules = QStringLiteral("mine");
+    runner.setOptions(options);
+    r.filters = {};
+    runner.run(r, now);
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY(messages.texts()[1].contains(QStringLiteral("\"mine\"")));
+}
+
+void TestSearchRunner::searchAgainUsesTheRunsOwnForm()
+{
+    RecordingMessages messages;
+    RecordingOpener opener;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    SearchRunner runner;
+    runner.setRulesFolder(folder.path());
+    SearchRequest r;
+    r.firstPhrase = QStringLiteral("x");
+    r.ticked[0] = true;
+    const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
+    // Options name classic, but the run was composed with current.
+    runner.runAgain(recordOf(r, now, QStringLiteral("current")), now);
+    QCOMPARE(opener.opened, QStringList{"https://www.facebook.com/search/top?q=x"});
+    runner.runAgain(recordOf(r, now, QStringLiteral("gone")), now);
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(messages.texts(),
+             QStringList{"This search's address form \"gone\" is not there any more"});
 }
 
 QTEST_GUILESS_MAIN(TestSearchRunner)
