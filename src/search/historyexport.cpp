@@ -4,17 +4,6 @@
 
 namespace {
 
-// As the history file writes it: the offset always in digits, +00:00 too.
-QString timeText(const SearchRecord& record)
-{
-    const int offset = record.time.offsetFromUtc() / 60;
-    return record.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
-               .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString dateText(QDate date)
 {
     return date.toString(Qt::ISODate);
@@ -190,7 +179,7 @@ void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
     };
     switch (m_format) {
     case ExportFormat::Csv: {
-        const QString time = timeText(run);
+        const QString time = recordTimeText(run);
         const QString period = periodCaption(run.request.period);
         each([&](const SearchAddress& address) {
             write(
@@ -205,7 +194,7 @@ void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
         const auto cell = [&row](const QString& text) {
             row += QStringLiteral("<td>") + htmlEscaped(text) + QStringLiteral("</td>");
         };
-        cell(timeText(run));
+        cell(recordTimeText(run));
         cell(run.request.firstPhrase);
         cell(run.request.secondPhrase);
         cell(postTypesText(run));
@@ -223,7 +212,7 @@ void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
         return;
     }
     case ExportFormat::Markdown: {
-        write(QStringLiteral("\n## ") + markdownEscaped(timeText(run)) +
+        write(QStringLiteral("\n## ") + markdownEscaped(recordTimeText(run)) +
               QStringLiteral(" \u2014 ") + markdownEscaped(run.request.firstPhrase) +
               QStringLiteral("\n\n") + QStringLiteral("Second phrase: ") +
               markdownEscaped(run.request.secondPhrase) + QStringLiteral("\\\n") +

@@ -671,6 +671,13 @@ QString periodCaption(PeriodChoice choice)
     return QString::fromLatin1(periodName(choice).caption);
 }
 
+QString recordTimeText(const SearchRecord& record)
+{
+    QByteArray out;
+    appendTime(out, record.time);
+    return QString::fromLatin1(out);
+}
+
 QString addressCaption(const SearchRecord& record, const SearchAddress& address)
 {
     QString caption = postTypes()[address.postType].caption;

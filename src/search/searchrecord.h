@@ -68,6 +68,10 @@ QString periodCaption(PeriodChoice choice);
 // How a period is split, as a person reads it ("by day"); empty for none.
 QString splitCaption(PeriodSplit split);
 
+// The time of the run as the history file writes it, the offset always in
+// digits ("2026-12-13T19:30:05-01:00", +00:00 too).
+QString recordTimeText(const SearchRecord& record);
+
 // What one address of the run searches, as a person reads it: its post
 // type's caption ("Posts") and, for a split period, its slice
 // ("Posts, 2024-03-04 to 2024-03-10").
