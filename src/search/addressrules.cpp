@@ -171,18 +171,21 @@ unsigned postTypeBits(const QJsonValue& value, const QString& path)
     return bits;
 }
 
-// A Facebook host only: facebook.com or a name under it, in letters, digits,
-// hyphens and dots.
+// A Facebook host only: facebook.com or a name under it, each label of
+// letters, digits and inner hyphens, as a host name is written.
 void checkHost(const QString& host)
 {
     const QString field = QStringLiteral("host");
-    for (const QChar c : host) {
-        if (!isWordCharacter(c, u"-.") || c.isUpper())
+    const QStringList labels = host.split(u'.');
+    for (const QString& label : labels) {
+        bool ok = !label.isEmpty() && label.size() <= 63 && !label.startsWith(u'-') &&
+                  !label.endsWith(u'-');
+        for (const QChar c : label)
+            ok = ok && isWordCharacter(c, u"-") && !c.isUpper();
+        if (!ok)
             refuse(field, QStringLiteral("\"%1\" is not a host name").arg(host));
     }
-    const bool facebook =
-        host == u"facebook.com" || (host.endsWith(u".facebook.com") && !host.startsWith(u'.') &&
-                                    !host.contains(QStringLiteral("..")));
+    const bool facebook = host == u"facebook.com" || host.endsWith(u".facebook.com");
     if (!facebook)
         refuse(field, QStringLiteral("\"%1\" is not facebook.com or a host under it").arg(host));
 }
