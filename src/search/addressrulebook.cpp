@@ -38,10 +38,9 @@ AddressRuleBook AddressRuleBook::load(const QString& folder)
         ReadRules read = readAddressRulesFile(file.filePath());
         entry.rules = std::move(read.rules);
         entry.problem = read.problem;
-        const auto builtIn = std::find_if(book.m_entries.begin(), book.m_entries.end(),
-                                          [&entry](const RuleSetEntry& e) {
-                                              return e.builtIn() && e.name == entry.name;
-                                          });
+        const auto builtIn = std::find_if(
+            book.m_entries.begin(), book.m_entries.end(),
+            [&entry](const RuleSetEntry& e) { return e.builtIn() && e.name == entry.name; });
         if (builtIn != book.m_entries.end() && entry.usable())
             *builtIn = entry;
         else

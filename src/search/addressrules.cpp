@@ -112,8 +112,9 @@ public:
                 return value;
             names << u'"' + QString::fromUtf16(name) + u'"';
         }
-        refuse(pathOf(member), QStringLiteral("\"%1\" is not one of %2")
-                                   .arg(word, names.join(QStringLiteral(", "))));
+        refuse(
+            pathOf(member),
+            QStringLiteral("\"%1\" is not one of %2").arg(word, names.join(QStringLiteral(", "))));
     }
 
     // Every member not taken is unknown.
@@ -179,9 +180,9 @@ void checkHost(const QString& host)
         if (!isWordCharacter(c, u"-.") || c.isUpper())
             refuse(field, QStringLiteral("\"%1\" is not a host name").arg(host));
     }
-    const bool facebook = host == u"facebook.com" || (host.endsWith(u".facebook.com") &&
-                                                      !host.startsWith(u'.') &&
-                                                      !host.contains(QStringLiteral("..")));
+    const bool facebook =
+        host == u"facebook.com" || (host.endsWith(u".facebook.com") && !host.startsWith(u'.') &&
+                                    !host.contains(QStringLiteral("..")));
     if (!facebook)
         refuse(field, QStringLiteral("\"%1\" is not facebook.com or a host under it").arg(host));
 }
@@ -193,7 +194,8 @@ void checkPath(const QString& path, const QString& field)
     if (!path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
         refuse(field, QStringLiteral("\"%1\" must begin with a single \"/\"").arg(path));
     if (path.contains(u':'))
-        refuse(field, QStringLiteral("\"%1\" holds a scheme or port; give the path only").arg(path));
+        refuse(field,
+               QStringLiteral("\"%1\" holds a scheme or port; give the path only").arg(path));
     for (const QChar c : path) {
         if (!isWordCharacter(c, u"/-._~"))
             refuse(field,
@@ -357,9 +359,9 @@ ReadRules parseAddressRules(const QByteArray& json)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("not JSON (%1 at byte %2)")
-                                  .arg(error.errorString())
-                                  .arg(error.offset)};
+        return {
+            std::nullopt,
+            QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset)};
     if (!document.isObject())
         return {std::nullopt, QStringLiteral("not a JSON object")};
     try {
@@ -379,9 +381,8 @@ ReadRules readAddressRulesFile(const QString& path)
     }
     ReadRules read = parseAddressRules(bytes);
     if (read.rules && read.rules->name != QFileInfo(path).completeBaseName())
-        read = {std::nullopt,
-                QStringLiteral("name: \"%1\" differs from the file's name \"%2\"")
-                    .arg(read.rules->name, QFileInfo(path).fileName())};
+        read = {std::nullopt, QStringLiteral("name: \"%1\" differs from the file's name \"%2\"")
+                                  .arg(read.rules->name, QFileInfo(path).fileName())};
     if (!read.rules)
         read.problem = QFileInfo(path).fileName() + QStringLiteral(": ") + read.problem;
     return read;
@@ -439,14 +440,15 @@ QList<FilterPiece> filterPieces(const SearchFilters& filters, const AddressRules
     for (const RuleFilter& rule : rules.filters) {
         for (const ActiveFilter& a : active) {
             if (a.filter == rule.filter)
-                pieces.append({rule.key + rules.keySuffix, rule.name, rule.takesId ? a.id : QString(),
-                               a.caption, rule.postTypes});
+                pieces.append({rule.key + rules.keySuffix, rule.name,
+                               rule.takesId ? a.id : QString(), a.caption, rule.postTypes});
         }
     }
     if (refused) {
         for (const ActiveFilter& a : active) {
-            const bool known = std::any_of(rules.filters.begin(), rules.filters.end(),
-                                           [&a](const RuleFilter& r) { return r.filter == a.filter; });
+            const bool known =
+                std::any_of(rules.filters.begin(), rules.filters.end(),
+                            [&a](const RuleFilter& r) { return r.filter == a.filter; });
             if (!known)
                 *refused << a.caption;
         }

@@ -23,7 +23,9 @@ QDate lastDayOfMonth(int year, int month)
 
 PeriodTexts paddedTexts(QDate start, QDate end)
 {
-    const auto n = [](int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+    const auto n = [](int v, int width) {
+        return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+    };
     return {n(start.year(), 4), n(start.month(), 2), n(start.day(), 2),
             n(end.year(), 4),   n(end.month(), 2),   n(end.day(), 2)};
 }
@@ -225,7 +227,6 @@ PeriodSlices SplitPeriod(const SearchRequest& request, QDate today)
     return result;
 }
 
-
 qint64 countPeriodSlices(const SearchRequest& request, QDate today)
 {
     if (request.split == PeriodSplit::None)
@@ -250,8 +251,8 @@ qint64 countPeriodSlices(const SearchRequest& request, QDate today)
         return monday(first).daysTo(monday(last)) / 7 + 1;
     }
     case PeriodSplit::Months:
-        return (qint64(last.year()) * 12 + last.month()) - (qint64(first.year()) * 12 + first.month()) +
-               1;
+        return (qint64(last.year()) * 12 + last.month()) -
+               (qint64(first.year()) * 12 + first.month()) + 1;
     case PeriodSplit::None:
         break;
     }
@@ -288,8 +289,9 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
     if (!check.filtersRefused.isEmpty())
         return check;
     const QString kw = encodePhrase(Trim(kw1 + u' ' + kw2), rules.phrase);
-    const QString filtersPrefix = (rules.epa ? QStringLiteral("&epa=FILTERS&") : QStringLiteral("&")) +
-                                  rules.filtersName + u'=';
+    const QString filtersPrefix =
+        (rules.epa ? QStringLiteral("&epa=FILTERS&") : QStringLiteral("&")) + rules.filtersName +
+        u'=';
     const QString periodKey = rules.periodKey + rules.keySuffix;
 
     // Each address's start and the filter members its post type takes: the
@@ -315,8 +317,8 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
     const auto composeAll = [&](const std::optional<PeriodTexts>& period, const DateSlice& slice) {
         QString date;
         if (period) {
-            const bool padded = rules.dates == DateForm::Padded && slice.start.isValid() &&
-                                slice.end.isValid();
+            const bool padded =
+                rules.dates == DateForm::Padded && slice.start.isValid() && slice.end.isValid();
             date = datePiece(periodKey, rules.periodName,
                              padded ? paddedTexts(slice.start, slice.end) : *period);
         }
@@ -328,14 +330,15 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                 continue;
             const bool dated = !date.isEmpty() && (rules.periodPostTypes >> i & 1u);
             int same = 0;
-            while (same < i && !(request.ticked[same] && members[same] == members[i] &&
-                                 (rules.periodPostTypes >> same & 1u) ==
-                                     (rules.periodPostTypes >> i & 1u)))
+            while (same < i &&
+                   !(request.ticked[same] && members[same] == members[i] &&
+                     (rules.periodPostTypes >> same & 1u) == (rules.periodPostTypes >> i & 1u)))
                 ++same;
             if (same < i) {
                 parts[i] = parts[same];
             } else if (dated || !members[i].isEmpty()) {
-                const QString comma = !dated || members[i].isEmpty() ? QString() : QStringLiteral(",");
+                const QString comma =
+                    !dated || members[i].isEmpty() ? QString() : QStringLiteral(",");
                 const QString object =
                     u'{' + (dated ? date : QString()) + comma + members[i] + u'}';
                 parts[i] = filtersPrefix + encodeFilterObject(toAnsi(object), rules.base64);
@@ -350,10 +353,10 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
         const auto period = ResolvePeriod(request.period, today, request.dtStart, request.dtEnd);
         DateSlice slice;
         if (period) {
-            slice = {QDate(period->startYear.toInt(), period->startMonth.toInt(),
-                           period->startDay.toInt()),
-                     QDate(period->endYear.toInt(), period->endMonth.toInt(),
-                           period->endDay.toInt())};
+            slice = {
+                QDate(period->startYear.toInt(), period->startMonth.toInt(),
+                      period->startDay.toInt()),
+                QDate(period->endYear.toInt(), period->endMonth.toInt(), period->endDay.toInt())};
         }
         composeAll(period, slice);
         return check;
@@ -387,9 +390,8 @@ QStringList ComposedSearch::texts() const
 ComposedSearch composeSearch(const SearchRequest& request, QDate today, const AddressRules& rules)
 {
     ComposedSearch result;
-    result.check = forEachSearchAddress(request, today, rules, [&result](const SearchAddress& a) {
-        result.addresses << a;
-    });
+    result.check = forEachSearchAddress(
+        request, today, rules, [&result](const SearchAddress& a) { result.addresses << a; });
     return result;
 }
 
