@@ -462,6 +462,8 @@ private Q_SLOTS:
     void classicWorkedExample();
     void refusedFilters_data();
     void refusedFilters();
+    void idsAreDigits_data();
+    void idsAreDigits();
     void badRules_data();
     void badRules();
     void badRuleFiles_data();
@@ -918,6 +920,50 @@ void TestAddressRules::refusedFilters()
     if (set == kCurrent && filters.contains(u"location"))
         QVERIFY2(!check.filtersRefused.contains(QStringLiteral("Tagged at")),
                  qPrintable(check.filtersRefused));
+}
+
+void TestAddressRules::idsAreDigits_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("taken");
+
+    for (const QString& set : {kClassic, kCurrent}) {
+        const auto row = [&set](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(set + u' ' + QLatin1String(what)));
+        };
+        row("twenty digits") << set << QStringLiteral("12345678901234567890") << true;
+        row("one digit") << set << QStringLiteral("7") << true;
+        row("twenty-one digits") << set << QStringLiteral("123456789012345678901") << false;
+        row("quote and member") << set << QStringLiteral(R"(1\\\",\\\"rp_x\\\":\\\"2)") << false;
+        row("plain quote") << set << QStringLiteral("1\"2") << false;
+        row("letters") << set << QStringLiteral("zuck") << false;
+        row("blank inside") << set << QStringLiteral("12 34") << false;
+        row("digits of another script") << set << QStringLiteral("\u0661\u0662") << false;
+    }
+}
+
+void TestAddressRules::idsAreDigits()
+{
+    // An ID goes into the filter object as it is, inside three levels of
+    // JSON strings; anything but digits could end a string early.
+    QFETCH(QString, set);
+    QFETCH(QString, id);
+    QFETCH(bool, taken);
+    SearchRequest request = allTypes(PeriodChoice::ThisMonth);
+    request.filters.locationId = id;
+    QStringList texts;
+    const ComposeCheck check =
+        forEachSearchAddress(request, kToday, *AddressRuleBook().find(set),
+                             [&texts](const SearchAddress& address) { texts << address.text; });
+    if (taken) {
+        QVERIFY2(check.ok(), qPrintable(check.message()));
+        QCOMPARE(texts.size(), kPostTypeCount);
+        return;
+    }
+    QVERIFY(texts.isEmpty());
+    QVERIFY2(check.filtersRefused.startsWith(QStringLiteral("Tagged at ") + id + u':'),
+             qPrintable(check.filtersRefused));
 }
 
 void TestAddressRules::badRules_data()
