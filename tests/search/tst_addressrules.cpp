@@ -459,7 +459,8 @@ private Q_SLOTS:
     void phraseEncoding();
     void classicAddressesUnchanged_data();
     void classicAddressesUnchanged();
-    void classicWorkedExample();
+    void workedExample_data();
+    void workedExample();
     void refusedFilters_data();
     void refusedFilters();
     void idsAreDigits_data();
@@ -858,20 +859,62 @@ void TestAddressRules::classicAddressesUnchanged()
     QCOMPARE(ComposeSearchAddresses(request, kToday).addresses, expected);
 }
 
-void TestAddressRules::classicWorkedExample()
+void TestAddressRules::workedExample_data()
 {
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("filterSize"); // of the filters parameter
+    QTest::addColumn<int>("objectSize");
+    QTest::newRow("classic")
+        << kClassic
+        << QStringLiteral(
+               "https://www.facebook.com/search/posts/?q=free+shipping&epa=FILTERS&filters="
+               "eyJycF9jcmVhdGlvbl90aW1lIjoie1wibmFtZVwiOlwiY3JlYXRpb25fdGltZVwiLFwiYXJnc1wiOlwie1x"
+               "cXCJ"
+               "zdGFydF95ZWFyXFxcIjpcXFwiMjAyNFxcXCIsXFxcInN0YXJ0X21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIi"
+               "xcXFw"
+               "iZW5kX3llYXJcXFwiOlxcXCIyMDI0XFxcIixcXFwiZW5kX21vbnRoXFxcIjpcXFwiMjAyNC0zXFxcIixcXF"
+               "wic3R"
+               "hcnRfZGF5XFxcIjpcXFwiMjAyNC0zLTFcXFwiLFxcXCJlbmRfZGF5XFxcIjpcXFwiMjAyNC0zLTMxXFxcIn"
+               "1cIn0"
+               "ifQ")
+        << 354 << 265;
+    QTest::newRow("current")
+        << kCurrent
+        << QStringLiteral("https://www.facebook.com/search/posts?q=free%20shipping&filters="
+                          "eyJycF9jcmVhdGlvbl90aW1lOjAiOiJ7XCJuYW1lXCI6XCJjcmVhdGlvbl90aW1lXCIsXCJh"
+                          "cmdzXCI6XCJ7XFx"
+                          "cInN0YXJ0X3llYXJcXFwiOlxcXCIyMDI0XFxcIixcXFwic3RhcnRfbW9udGhcXFwiOlxcXCI"
+                          "yMDI0LTNcXFwiLFx"
+                          "cXCJlbmRfeWVhclxcXCI6XFxcIjIwMjRcXFwiLFxcXCJlbmRfbW9udGhcXFwiOlxcXCIyMDI"
+                          "0LTNcXFwiLFxcXCJ"
+                          "zdGFydF9kYXlcXFwiOlxcXCIyMDI0LTMtMVxcXCIsXFxcImVuZF9kYXlcXFwiOlxcXCIyMDI"
+                          "0LTMtMzFcXFwifVw"
+                          "ifSJ9")
+        << 356 << 267;
+}
+
+void TestAddressRules::workedExample()
+{
+    // The phrase "free shipping", Posts, This month on 15 March 2024, as
+    // docs/address-rules.md shows it for each built-in set.
+    QFETCH(QString, set);
+    QFETCH(QString, address);
+    QFETCH(int, filterSize);
+    QFETCH(int, objectSize);
     SearchRequest request = allTypes(PeriodChoice::ThisMonth);
     request.ticked.fill(false);
-    request.ticked[0] = true;
-    const ComposedSearch composed =
-        composeSearch(request, kToday, *AddressRuleBook().find(kClassic));
-    QCOMPARE(composed.addresses.size(), 1);
-    const QString s = rawQueryValue(QUrl(composed.addresses[0].text), QStringLiteral("filters"));
-    QCOMPARE(s.size(), 354);
-    const QByteArray filter = decodedFilterObject(kClassic, s);
-    QCOMPARE(filter.size(), 265);
-    QCOMPARE(QString::fromLatin1(filter), BuildDateFilter("2024", "3", "1", "2024", "3", "31"));
-    QCOMPARE(QString::fromLatin1(filter.toBase64()), s + QStringLiteral("=="));
+    request.ticked[1] = true;
+    const ComposedSearch composed = composeSearch(request, kToday, *AddressRuleBook().find(set));
+    QCOMPARE(composed.texts(), QStringList{address});
+    const QString s = rawQueryValue(QUrl(address), QStringLiteral("filters"));
+    QCOMPARE(s.size(), filterSize);
+    const QByteArray object = decodedFilterObject(set, s);
+    QCOMPARE(object.size(), objectSize);
+    if (set != kClassic)
+        return;
+    QCOMPARE(QString::fromLatin1(object), BuildDateFilter("2024", "3", "1", "2024", "3", "31"));
+    QCOMPARE(QString::fromLatin1(object.toBase64()), s + QStringLiteral("=="));
 }
 
 void TestAddressRules::refusedFilters_data()
