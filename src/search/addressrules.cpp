@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 const std::array<PostType, kPostTypeCount>& postTypes()
@@ -466,6 +467,18 @@ QList<FilterPiece> filterPieces(const SearchFilters& filters)
 
 QString checkFiltersWith(const SearchFilters& filters, const AddressRules& rules)
 {
+    // An ID goes into the filter object unescaped, three JSON strings deep:
+    // anything but digits could end a string and add members of its own. A
+    // record read from a file may hold what the ID fields would refuse.
+    for (const ActiveFilter& a : activeFilters(filters)) {
+        const bool digits =
+            a.id.size() <= kMaxIdDigits &&
+            std::all_of(a.id.begin(), a.id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digits)
+            return QStringLiteral("%1: a Facebook ID is written with 1 to %2 of the digits 0 to 9")
+                .arg(a.caption)
+                .arg(kMaxIdDigits);
+    }
     QStringList refused;
     const QList<FilterPiece> pieces = filterPieces(filters, rules, &refused);
     if (!refused.isEmpty())

@@ -118,6 +118,7 @@ QList<ActiveFilter> activeFilters(const SearchFilters& filters);
 QList<FilterPiece> filterPieces(const SearchFilters& filters, const AddressRules& rules,
                                 QStringList* refused = nullptr);
 
-// Why the filters cannot be written with the rules: a filter without a form in
-// the set, or two filters that would write the same member. Empty when they can.
+// Why the filters cannot be written with the rules: an ID that is not 1 to
+// kMaxIdDigits ASCII digits, a filter without a form in the set, or two
+// filters that would write the same member. Empty when they can.
 QString checkFiltersWith(const SearchFilters& filters, const AddressRules& rules);
