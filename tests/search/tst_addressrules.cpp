@@ -1050,11 +1050,14 @@ void TestAddressRules::badRules_data()
             "is not facebook.com or a host under it");
     hostRow("facebook.com ending a foreign name", "evilfacebook.com",
             "is not facebook.com or a host under it");
-    hostRow("empty label", "www..facebook.com", "is not facebook.com or a host under it");
-    hostRow("leading dot", ".facebook.com", "is not facebook.com or a host under it");
+    hostRow("empty label", "www..facebook.com", "is not a host name");
+    hostRow("leading dot", ".facebook.com", "is not a host name");
     hostRow("host with a port", "www.facebook.com:443", "is not a host name");
     hostRow("host with a user", "evil.com@www.facebook.com", "is not a host name");
     hostRow("host in capitals", "WWW.FACEBOOK.COM", "is not a host name");
+    hostRow("label ending in a hyphen", "ww-.facebook.com", "is not a host name");
+    hostRow("label of 64 letters", QString(64, u'a') + QStringLiteral(".facebook.com"),
+            "is not a host name");
     QTest::newRow("path with a scheme")
         << path("https://x/") << "paths.top: \"https://x/\"" + single;
     QTest::newRow("path with a host of its own")
