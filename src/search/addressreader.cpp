@@ -415,7 +415,9 @@ ReadAddress Reader::read(const QString& address)
     bool phraseRead = false;
     for (const QueryItem& item : std::as_const(m_query)) {
         if (item.name == chosen->queryName && !phraseRead) {
-            m_result.phrase = percentDecoded(item.value, chosen->phrase == PhraseEncoding::Classic);
+            // Trimmed as a search trims it.
+            m_result.phrase =
+                Trim(percentDecoded(item.value, chosen->phrase == PhraseEncoding::Classic));
             phraseRead = true;
         } else if (item.name != u"epa" && item.name != chosen->filtersName) {
             addUnknown(item.name);

@@ -24,7 +24,7 @@ struct ReadAddress
     QString problem;   // why this is not a Facebook search address; the rest is empty then
     QString rules;     // the name of the set whose form fits the address best
     int postType = -1; // index into postTypes()
-    QString phrase;    // decoded, as typed
+    QString phrase;    // decoded and trimmed
     std::optional<DateSlice> period; // nothing: Anytime
     SearchFilters filters;           // by the program's own names
     QStringList unknown;             // the keys of the pieces no set describes
