@@ -17,3 +17,8 @@ void CopyToClip(const QString& s)
         return;
     current->setText(Trim(s));
 }
+
+QString ClipboardText()
+{
+    return current ? current->readText() : QString();
+}

@@ -71,3 +71,9 @@ void QtClipboard::setText(const QString& text)
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
+
+QString QtClipboard::readText() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}

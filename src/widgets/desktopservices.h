@@ -29,4 +29,5 @@ class QtClipboard final : public Clipboard
 {
 public:
     void setText(const QString& text) override;
+    QString readText() const override;
 };

@@ -63,9 +63,15 @@ private Q_SLOTS:
     void filtersWindowAndBadge();
     void spellCheckedFields_data();
     void spellCheckedFields();
+    void pasteSearchAddress_data();
+    void pasteSearchAddress();
+    void pasteWithUnknownPiecesChangesNothing_data();
+    void pasteWithUnknownPiecesChangesNothing();
+    void pasteOfOtherText();
 
 private:
     void click(QAbstractButton* button);
+    void paste(const QString& how);
 
     std::unique_ptr<WindowTest> m_env;
     TMainForm* m_form = nullptr;
@@ -509,6 +515,124 @@ void TestMainForm::filtersWindowAndBadge()
     QTest::mouseClick(child<QPushButton>(filters, "OkBtn"), Qt::LeftButton);
     QVERIFY(!child<QLabel>(m_form, "FilterBadge")->isVisible());
     QVERIFY(m_form->searchRequest().filters.isEmpty());
+}
+
+void TestMainForm::paste(const QString& how)
+{
+    auto* phrase = child<QLineEdit>(m_form, "Search1Edit");
+    phrase->setFocus();
+    if (how == u"Ctrl+V") {
+        QTest::keyClick(phrase, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == u"Ctrl+Shift+V") {
+        QTest::keyClick(phrase, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        auto* menu = child<QMenu>(m_form, "SearchBtnPopup");
+        QAction* action = child<QAction>(m_form, "PasteAddressMI");
+        QVERIFY(menu->actions().contains(action));
+        QCOMPARE(action->text(), QStringLiteral("Paste a Facebook search address"));
+        action->trigger();
+    }
+}
+
+void TestMainForm::pasteSearchAddress_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("period");
+    QTest::newRow("Ctrl+V in the phrase field, custom days")
+        << "Ctrl+V" << int(PeriodChoice::Custom);
+    QTest::newRow("Ctrl+V in the phrase field, anytime") << "Ctrl+V" << int(PeriodChoice::Anytime);
+    QTest::newRow("Ctrl+Shift+V") << "Ctrl+Shift+V" << int(PeriodChoice::Custom);
+    QTest::newRow("menu of the Search button") << "menu" << int(PeriodChoice::Custom);
+}
+
+void TestMainForm::pasteSearchAddress()
+{
+    QFETCH(QString, how);
+    QFETCH(int, period);
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("free  shipping & co");
+    request.ticked[1] = true;
+    request.period = PeriodChoice(period);
+    request.dtStart = QDate(2023, 2, 3);
+    request.dtEnd = QDate(2023, 4, 5);
+    request.filters.authorId = QStringLiteral("100012345678");
+    request.filters.newestFirst = true;
+    const QStringList address = composeSearch(request, QDate(2024, 3, 15)).texts();
+    QCOMPARE(address.size(), 1);
+
+    child<QLineEdit>(m_form, "Search2Edit")->setText(QStringLiteral("example.com"));
+    click(child<QRadioButton>(m_form, "ThisYearRB"));
+    m_env->clipboard.text = u"  " + address[0] + u'\n';
+    paste(how);
+
+    QVERIFY2(m_env->messages.shown.isEmpty(), qPrintable(m_env->messages.texts().join(u'\n')));
+    const SearchRequest shown = m_form->searchRequest();
+    QCOMPARE(shown.firstPhrase, request.firstPhrase);
+    QCOMPARE(shown.secondPhrase, QString());
+    QCOMPARE(shown.ticked, request.ticked);
+    QCOMPARE(shown.filters, request.filters);
+    QVERIFY(child<QLabel>(m_form, "FilterBadge")->isVisible());
+    if (period == int(PeriodChoice::Anytime)) {
+        QVERIFY(child<QRadioButton>(m_form, "AnytimeRB")->isChecked());
+    } else {
+        QVERIFY(child<QRadioButton>(m_form, "CustomRB")->isChecked());
+        QCOMPARE(shown.dtStart, request.dtStart);
+        QCOMPARE(shown.dtEnd, request.dtEnd);
+    }
+    // The window now searches for the very address that was pasted.
+    click(child<QPushButton>(m_form, "SearchBtn"));
+    QCOMPARE(m_env->opener.opened, address);
+}
+
+void TestMainForm::pasteWithUnknownPiecesChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+V") << "Ctrl+V";
+    QTest::newRow("menu") << "menu";
+}
+
+void TestMainForm::pasteWithUnknownPiecesChangesNothing()
+{
+    QFETCH(QString, how);
+    child<QLineEdit>(m_form, "Search1Edit")->setText(QStringLiteral("as it was"));
+    const SearchRequest before = m_form->searchRequest();
+    m_env->clipboard.text =
+        QStringLiteral("https://www.facebook.com/search/posts/?q=shoes&sde=1&ref=2&filters=") +
+        QString::fromLatin1(
+            QByteArray(R"({"rp_nothing":"{\"name\":\"x\",\"args\":\"\"}"})").toBase64());
+    paste(how);
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Warning);
+    const QString text = m_env->messages.shown[0].text;
+    for (const char* key : {"\"sde\"", "\"ref\"", "\"rp_nothing\""})
+        QVERIFY2(text.contains(QLatin1String(key)), qPrintable(text));
+    QCOMPARE(m_form->searchRequest(), before);
+    QVERIFY(!child<QLabel>(m_form, "FilterBadge")->isVisible());
+}
+
+void TestMainForm::pasteOfOtherText()
+{
+    auto* phrase = child<QLineEdit>(m_form, "Search1Edit");
+    const SearchRequest before = m_form->searchRequest();
+    // Not an address: the menu says why; Ctrl+V leaves the edit to paste it.
+    m_env->clipboard.text = QStringLiteral("https://example.com/search/top/?q=shoes");
+    paste(QStringLiteral("menu"));
+    QCOMPARE(m_env->messages.texts().size(), 1);
+    QVERIFY2(m_env->messages.texts()[0].contains(QStringLiteral("example.com")),
+             qPrintable(m_env->messages.texts()[0]));
+    m_env->clipboard.text = QString();
+    paste(QStringLiteral("menu"));
+    QCOMPARE(m_env->messages.texts().size(), 2);
+    QCOMPARE(m_env->messages.texts()[1],
+             QStringLiteral("The clipboard holds no Facebook search address"));
+
+    m_env->clipboard.text = QStringLiteral("red shoes");
+    phrase->setFocus();
+    QTest::keyClick(phrase, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_env->messages.texts().size(), 2);
+    SearchRequest after = m_form->searchRequest();
+    after.firstPhrase = before.firstPhrase; // whatever the desktop's clipboard held
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TestMainForm)

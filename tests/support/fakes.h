@@ -63,6 +63,7 @@ public:
         this->text = text;
         ++writes;
     }
+    QString readText() const override { return text; }
     QString text;
     int writes = 0;
 };

@@ -1,8 +1,11 @@
 #include "search/ui/mainform.h"
 
+#include "common/clipboard.h"
 #include "common/clock.h"
+#include "common/messages.h"
 #include "common/shellopen.h"
 #include "common/text.h"
+#include "search/addressreader.h"
 #include "search/searchrunner.h"
 #include "search/ui/filtersform.h"
 #include "settings/appglobals.h"
@@ -180,6 +183,12 @@ void TMainForm::buildWorkArea(QWidget* area)
     addAction(copy);
     connect(search, &QAction::triggered, this, &TMainForm::SearchBtnClick);
     connect(copy, &QAction::triggered, this, &TMainForm::CopyAddressesClick);
+    QAction* paste = SearchBtnPopup->addAction(QStringLiteral("Paste a Facebook search address"));
+    paste->setObjectName(QStringLiteral("PasteAddressMI"));
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    paste->setShortcutContext(Qt::WindowShortcut);
+    addAction(paste);
+    connect(paste, &QAction::triggered, this, &TMainForm::PasteAddressClick);
     SearchBtnPopup->addSeparator();
     QAction* filters = SearchBtnPopup->addAction(QStringLiteral("Filters..."));
     filters->setObjectName(QStringLiteral("FiltersMI"));
@@ -323,6 +332,59 @@ void TMainForm::setFilters(const SearchFilters& filters, PeriodSplit split)
                                           : QStringLiteral("Filters: ") + shown.join(u'\n'));
 }
 
+void TMainForm::PasteAddressClick()
+{
+    const QString text = ClipboardText();
+    if (Trim(text).isEmpty()) {
+        ShowWarningMessage(QStringLiteral("The clipboard holds no Facebook search address"));
+        return;
+    }
+    if (!takeAddress(text))
+        ShowWarningMessage(readSearchAddress(Trim(text), m_ruleBook).problem);
+}
+
+bool TMainForm::takeAddress(const QString& text)
+{
+    const ReadAddress read = readSearchAddress(Trim(text), m_ruleBook);
+    if (!read.ok())
+        return false;
+    if (!read.unknown.isEmpty()) {
+        // The pieces come from outside: each is cut short and only the first
+        // few are named, so that a crafted address cannot fill the screen.
+        constexpr int kNamed = 10;
+        QStringList named;
+        for (const QString& key : read.unknown.first(qMin(read.unknown.size(), kNamed))) {
+            const QString shown = key.size() > 40 ? QString(key.left(40) + u'\u2026') : key;
+            named << u'"' + shown + u'"';
+        }
+        if (read.unknown.size() > kNamed)
+            named << QStringLiteral("%1 more").arg(read.unknown.size() - kNamed);
+        ShowWarningMessage(
+            QStringLiteral("The address holds pieces Torvane cannot read: %1. Nothing was changed.")
+                .arg(named.join(QStringLiteral(", "))));
+        return true;
+    }
+    fillFromAddress(read);
+    return true;
+}
+
+void TMainForm::fillFromAddress(const ReadAddress& read)
+{
+    const SearchRequest request = requestFromAddress(read);
+    Search1Edit->setText(request.firstPhrase);
+    Search2Edit->clear();
+    for (int i = 0; i < kPostTypeCount; ++i)
+        SearchTypeGP->setChecked(i, request.ticked[i]);
+    setFilters(request.filters, m_split);
+    if (request.period == PeriodChoice::Anytime) {
+        AnytimeRB->setChecked(true);
+        return;
+    }
+    CustomRB->setChecked(true);
+    StartDateEdit->setDate(request.dtStart);
+    EndDateEdit->setDate(request.dtEnd);
+}
+
 void TMainForm::setSearchRunner(SearchRunner* runner)
 {
     if (m_runner->parent() == this)
@@ -350,6 +412,11 @@ void TMainForm::fillFrom(const SearchRecord& record)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The edit would paste the address as a phrase; the window reads it first.
+    if (watched == Search1Edit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+        takeAddress(ClipboardText()))
+        return true;
     if ((watched == Search1Edit || watched == Search2Edit) && m_enter.completes(watched, event))
         SearchBtnClick();
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/phrasefield.h"
+#include "search/addressrulebook.h"
 #include "search/searchrecord.h"
 #include "search/searchrequest.h"
 #include "widgets/enterkey.h"
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+struct ReadAddress;
 class QCheckBox;
 class QMenu;
 class SearchRunner;
@@ -59,6 +61,10 @@ public:
     // window; they hold until changed or cleared, for this run of the program.
     void setFilters(const SearchFilters& filters, PeriodSplit split);
 
+    // The address forms a pasted search address is read with; the window
+    // starts with the built-in ones.
+    void setAddressRuleBook(const AddressRuleBook& book) { m_ruleBook = book; }
+
     // Spell checks the search phrase field; nullptr turns it off.
     void setSpellChecker(std::shared_ptr<SpellChecker> checker);
 
@@ -95,6 +101,8 @@ public Q_SLOTS:
     // Puts the search's addresses on the clipboard instead of opening them.
     void CopyAddressesClick();
     void FiltersClick();
+    // Reads the clipboard's Facebook search address into the window.
+    void PasteAddressClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +112,10 @@ private:
     void buildToolbar();
     void buildWorkArea(QWidget* area);
     void buildPeriodPanel();
+    // Fills the window from a pasted text that is a Facebook search address;
+    // false when it is none, and the text is left to paste as it is.
+    bool takeAddress(const QString& text);
+    void fillFromAddress(const ReadAddress& read);
 
     QFrame* Rectangle1; // the toolbar's grey background
     QToolButton* CloseBtn;
@@ -133,12 +145,14 @@ private:
     QLabel* Label10; // "to", between the dates
     QDateEdit* EndDateEdit;
     QPushButton* SearchBtn;
-    QMenu* SearchBtnPopup; // "Search", "Copy addresses" and "Filters..."
+    QMenu* SearchBtnPopup; // "Search", "Copy addresses", "Paste a Facebook search
+                           // address" and "Filters..."
     QLabel* FilterBadge;   // on the Search button while a filter or split is on
     TFiltersForm* m_filtersForm = nullptr;
     SearchFilters m_filters;
     PeriodSplit m_split = PeriodSplit::None;
     SearchRunner* m_runner = nullptr;
+    AddressRuleBook m_ruleBook;
 
     EnterRelease m_enter;
     bool m_shown = false;
