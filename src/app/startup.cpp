@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/rulescheck.h"
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -14,6 +15,7 @@
 #include "search/ui/openingprogress.h"
 #include "search/ui/optionsform.h"
 #include "settings/appglobals.h"
+#include "shell/rulesfetch.h"
 #include "shell/ui/aboutform.h"
 #include "shell/ui/versionform.h"
 #include "shell/versioncheck.h"
@@ -82,7 +84,9 @@ void showOptions()
         QObject::connect(
             OptionsForm, &TOptionsForm::optionsChanged, MainForm,
             [](const OpenOptions& options) { MainForm->searchRunner()->setOptions(options); });
+        connectRulesCheck(OptionsForm, AddressRulesURL, kRulesFetchTimeout);
     }
+    showRuleBookIn(OptionsForm);
     OptionsForm->openWith(MainForm->searchRunner()->options());
 }
 

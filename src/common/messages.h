@@ -30,6 +30,5 @@ void installMessageBoxes(MessageBoxes* boxes);
 
 void ShowWarningMessage(const QString& s);
 void ShowErrorMessage(const QString& s);
-// The program shows no information box today; kept with the other three.
 void ShowInfoMessage(const QString& s);
 bool ConfirmMessage(const QString& m);

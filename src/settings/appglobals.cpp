@@ -26,6 +26,7 @@ QString ResourcesURL;
 QString HelpURL;
 QString DownloadURL;
 QString VersionURL;
+QString AddressRulesURL;
 QString NorvaltURL;
 QString SOFTCHECKEDVERSION;
 quint32 myLightGreen = 0;
@@ -142,6 +143,7 @@ void initAppGlobals(const QString& programDir, const QString& dataDir)
     HelpURL = site + QStringLiteral("/apps/torvane/help.php");
     DownloadURL = site + QStringLiteral("/apps/torvane/download.php");
     VersionURL = site + QStringLiteral("/apps/torvane/version.php");
+    AddressRulesURL = site + QStringLiteral("/apps/torvane/address-rules.json");
     NorvaltURL = site + QStringLiteral("/");
 
     if (QFile::exists(SoftIniFile)) {

@@ -19,6 +19,7 @@ extern QString ResourcesURL;
 extern QString HelpURL;
 extern QString DownloadURL;
 extern QString VersionURL;
+extern QString AddressRulesURL;    // the address rules the maker publishes
 extern QString NorvaltURL;         // the maker's home page
 extern QString SOFTCHECKEDVERSION; // the version the server announced; empty until then
 extern quint32 myLightGreen;       // 0xAARRGGBB: filtered columns of the saved-search table

@@ -28,16 +28,14 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 // size limit applies to the compressed and the inflated body alike.
 constexpr char kAcceptEncoding[] = "deflate, gzip, identity";
 
-// The request's module, loaded once from the folders the program trusts with
-// code. Null when it cannot be loaded.
-StartVersionFetch startVersionFetch()
+} // namespace
+
+StartVersionFetch loadedVersionFetch()
 {
     static const StartVersionFetch start =
         loadVersionFetch(versionFetchFolders(QCoreApplication::applicationDirPath()));
     return start;
 }
-
-} // namespace
 
 QStringList versionFetchFolders(const QString& programDir)
 {
@@ -74,7 +72,7 @@ void VersionChecker::start()
 {
     if (m_request)
         return;
-    const StartVersionFetch startFetch = startVersionFetch();
+    const StartVersionFetch startFetch = loadedVersionFetch();
     if (!startFetch) {
         QTimer::singleShot(0, this, &VersionChecker::finished);
         return;

@@ -62,3 +62,7 @@ QStringList versionFetchFolders(const QString& programDir);
 // The module's entry point from the first of folders that has it; null when
 // none has.
 StartVersionFetch loadVersionFetch(const QStringList& folders);
+
+// The module's entry point from the program's own folders, loaded at the
+// first call and kept; null when it cannot be loaded.
+StartVersionFetch loadedVersionFetch();

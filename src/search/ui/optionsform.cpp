@@ -3,8 +3,10 @@
 #include "common/fileerror.h"
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "search/rulebundle.h"
 #include "settings/appglobals.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +39,10 @@ QIcon browserIcon(const QString& icon)
 
 const QString kNoFlagsHint = QStringLiteral(
     "Not available: this browser's private window and profile options are not known");
+
+// The address form's items hold the set's name; the items of sets that
+// cannot be used are listed, disabled, with their problem as the tooltip.
+constexpr int kRuleNameRole = Qt::UserRole;
 
 } // namespace
 
@@ -65,6 +73,18 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     AskSpin->setSuffix(QStringLiteral(" addresses"));
     KeepHistoryCB = new QCheckBox(QStringLiteral("Keep a search history"), this);
     KeepHistoryCB->setObjectName(QStringLiteral("KeepHistoryCB"));
+    RulesCombo = new QComboBox(this);
+    RulesCombo->setObjectName(QStringLiteral("RulesCombo"));
+    // A long name from the user's folder must not widen the window.
+    RulesCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    RulesCombo->setMinimumContentsLength(16);
+    RulesCombo->view()->setTextElideMode(Qt::ElideRight);
+    RulesProblemLabel = new QLabel(this);
+    RulesProblemLabel->setObjectName(QStringLiteral("RulesProblemLabel"));
+    RulesProblemLabel->setWordWrap(true);
+    RulesProblemLabel->hide();
+    NewRulesBtn = new QPushButton(QStringLiteral("Check for new address rules"), this);
+    NewRulesBtn->setObjectName(QStringLiteral("NewRulesBtn"));
 
     auto* profile = new QHBoxLayout;
     profile->addWidget(PrivateCB);
@@ -79,6 +99,12 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Pause between addresses:"), PauseSpin);
     form->addRow(QStringLiteral("Ask before opening more than:"), AskSpin);
     form->addRow(QString(), KeepHistoryCB);
+    form->addRow(QStringLiteral("Address form:"), RulesCombo);
+    form->addRow(QString(), RulesProblemLabel);
+    auto* newRules = new QHBoxLayout;
+    newRules->addWidget(NewRulesBtn);
+    newRules->addStretch(1);
+    form->addRow(QString(), newRules);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("OptionsButtons"));
@@ -95,6 +121,13 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
 
     connect(BrowserCombo, &QComboBox::currentIndexChanged, this, &TOptionsForm::updateEnabled);
     connect(CommandEdit, &QLineEdit::textChanged, this, &TOptionsForm::updateEnabled);
+    connect(RulesCombo, &QComboBox::currentIndexChanged, this, &TOptionsForm::showRuleProblem);
+    connect(NewRulesBtn, &QPushButton::clicked, this, [this] {
+        // One check at a time: the button comes back with the answer.
+        NewRulesBtn->setEnabled(false);
+        Q_EMIT newRulesRequested();
+    });
+    fillRuleSets(OpenOptions().addressRules);
 }
 
 void TOptionsForm::openWith(const OpenOptions& options)
@@ -118,8 +151,100 @@ void TOptionsForm::openWith(const OpenOptions& options)
     PauseSpin->setValue(options.pauseMs);
     AskSpin->setValue(options.askAbove);
     KeepHistoryCB->setChecked(options.keepHistory);
+    fillRuleSets(options.addressRules);
     updateEnabled();
     open();
+}
+
+void TOptionsForm::setRuleBook(const AddressRuleBook& book)
+{
+    m_book = book;
+    fillRuleSets(RulesCombo->currentData(kRuleNameRole).toString());
+}
+
+void TOptionsForm::fillRuleSets(const QString& current)
+{
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    QSignalBlocker blocker(RulesCombo);
+    RulesCombo->clear();
+    auto* model = qobject_cast<QStandardItemModel*>(RulesCombo->model());
+    const auto addUnusable = [&](const QString& text, const QString& name, const QString& problem) {
+        RulesCombo->addItem(warning, text, name);
+        RulesCombo->setItemData(RulesCombo->count() - 1, problem, Qt::ToolTipRole);
+        model->item(RulesCombo->count() - 1)->setEnabled(false);
+    };
+    int chosen = -1;
+    for (const RuleSetEntry& entry : m_book.entries()) {
+        if (entry.usable()) {
+            if (entry.name == current)
+                chosen = RulesCombo->count();
+            RulesCombo->addItem(entry.name, entry.name);
+            RulesCombo->setItemData(RulesCombo->count() - 1, entry.rules->description,
+                                    Qt::ToolTipRole);
+        } else {
+            if (entry.name == current && chosen < 0 && !m_book.find(current))
+                chosen = RulesCombo->count();
+            // The problem names the file first, which the item's name already says.
+            QString problem = entry.problem;
+            const QString file = QFileInfo(entry.path).fileName() + QStringLiteral(": ");
+            if (!entry.builtIn() && problem.startsWith(file))
+                problem.remove(0, file.size());
+            addUnusable(entry.name + QStringLiteral(" \u2014 ") + problem, entry.name,
+                        entry.problem);
+        }
+    }
+    // A stored name stays chosen until the user chooses another, so a set
+    // that is back later is used again.
+    if (chosen < 0) {
+        chosen = RulesCombo->count();
+        addUnusable(current + QStringLiteral(" (missing)"), current,
+                    QStringLiteral("No address form named \"%1\" exists any more").arg(current));
+    }
+    RulesCombo->setCurrentIndex(chosen);
+    showRuleProblem();
+}
+
+void TOptionsForm::showRuleProblem()
+{
+    const int index = RulesCombo->currentIndex();
+    const auto* model = qobject_cast<QStandardItemModel*>(RulesCombo->model());
+    const bool usable = index >= 0 && model->item(index)->isEnabled();
+    RulesProblemLabel->setText(usable ? QString()
+                                      : RulesCombo->itemData(index, Qt::ToolTipRole).toString());
+    RulesProblemLabel->setVisible(!usable);
+}
+
+void TOptionsForm::takeFetchedRules(bool reached, const QByteArray& body)
+{
+    NewRulesBtn->setEnabled(true);
+    if (!reached) {
+        ShowWarningMessage(QStringLiteral(
+            "The published address rules could not be fetched: the maker's server did not "
+            "answer in time or could not prove who it is. Nothing was changed."));
+        return;
+    }
+    const RuleBundle bundle = parseRuleBundle(body);
+    if (!bundle.problem.isEmpty()) {
+        ShowErrorMessage(QStringLiteral("The published address rules were refused, and nothing "
+                                        "was changed: ") +
+                         bundle.problem + u'.');
+        return;
+    }
+    const QList<RuleSetChange> changes = ruleSetChanges(m_book, bundle);
+    if (changes.isEmpty()) {
+        ShowInfoMessage(QStringLiteral("Your address forms match the published ones."));
+        return;
+    }
+    const QString folder = addressRulesFolder(SoftIniFile);
+    if (!ConfirmMessage(describeRuleSetChanges(changes, folder)))
+        return;
+    try {
+        writeRuleSets(folder, changes);
+    } catch (const FileError& error) {
+        ShowErrorMessage(error.message() + u'.');
+    }
+    // Some files may have been written before one failed.
+    Q_EMIT ruleSetsWritten();
 }
 
 OpenOptions TOptionsForm::options() const
@@ -138,6 +263,7 @@ OpenOptions TOptionsForm::options() const
     options.pauseMs = PauseSpin->value();
     options.askAbove = AskSpin->value();
     options.keepHistory = KeepHistoryCB->isChecked();
+    options.addressRules = RulesCombo->currentData(kRuleNameRole).toString();
     return options;
 }
 
