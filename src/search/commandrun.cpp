@@ -1,4 +1,5 @@
 #include "common/fileerror.h"
+#include "search/addressreader.h"
 #include "search/addressrulebook.h"
 #include "search/historyexport.h"
 #include "search/searchcommand.h"
@@ -158,9 +159,13 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
             return showRules(command, book, output, err);
         case CommandAction::CheckRules:
             return checkRules(command, output, err);
-        case CommandAction::Explain:
-            error(err, QStringLiteral("torvane-search: --explain is not built into this version"));
-            return kUsageError;
+        case CommandAction::Explain: {
+            const ReadAddress read = readSearchAddress(command.actionArgument, book);
+            output.write(explainToJson(read) + '\n');
+            if (!read.ok())
+                error(err, QStringLiteral("torvane-search: ") + read.problem);
+            return read.ok() ? 0 : kUsageError;
+        }
         case CommandAction::Search:
             break;
         }

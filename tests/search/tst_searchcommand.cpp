@@ -1,8 +1,10 @@
 #include "browserfixture.h"
 #include "fakes.h"
+#include "search/addressrules.h"
 #include "search/searchcommand.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,7 +108,7 @@ struct CommandRun : SearchCommandResult
 // opening only recorded, the saved lists left out and no address forms but
 // the built-in ones.
 CommandRun runCommand(const QStringList& arguments, QDate localToday,
-                      const OpenOptions& storedOptions = {})
+                      const OpenOptions& storedOptions = {}, const QString& dataFolder = {})
 {
     CommandRun result;
     static_cast<SearchCommandResult&>(result) =
@@ -117,7 +119,7 @@ CommandRun runCommand(const QStringList& arguments, QDate localToday,
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    const CommandPlace place{{},
+    const CommandPlace place{dataFolder,
                              [](const PhraseList&, const std::function<void(const QString&)>&) {},
                              [&result](const OpenOptions&, const QStringList& addresses) {
                                  result.opened = addresses;
@@ -169,6 +171,8 @@ private Q_SLOTS:
     void completionFromTheParsersTables();
     void completionOffersTheVisibleOptions();
     void executable();
+    void addressForms_data();
+    void addressForms();
     void executableStreamsAListFileAsStandardInput();
     void executableRefusesALongOpenBeforeComposing();
     void executableOpensOnlyWithADisplay();
@@ -838,6 +842,111 @@ void TestSearchCommand::executable()
     QCOMPARE(p.exitCode(), 2);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
     QCOMPARE(p.readAllStandardError(), QByteArray("Enter a search phrase\n"));
+}
+
+void TestSearchCommand::addressForms_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("stored"); // the form Options chose
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // the start of the first line printed
+    QTest::addColumn<QString>("error");  // the start of the message
+    const QString classicTop = QStringLiteral("https://www.facebook.com/search/top/?q=x");
+    const QString currentTop = QStringLiteral("https://www.facebook.com/search/top?q=x");
+    QTest::newRow("classic by default") << QStringList{"x"} << "classic" << 0 << classicTop << "";
+    QTest::newRow("the form Options chose")
+        << QStringList{"x"} << "current" << 0 << currentTop << "";
+    QTest::newRow("--rules over Options")
+        << QStringList{"--rules", "classic", "x"} << "current" << 0 << classicTop << "";
+    QTest::newRow("the user's own form") << QStringList{"--rules", "mine", "x"} << "classic" << 0
+                                         << "https://m.facebook.com/search/top/?q=x"
+                                         << "";
+    QTest::newRow("a rule file by its path")
+        << QStringList{"--rules", "@/address-rules/mine.json", "x"} << "classic" << 0
+        << "https://m.facebook.com/search/top/?q=x"
+        << "";
+    QTest::newRow("a bad file of the user's")
+        << QStringList{"--rules", "bad", "x"} << "classic" << 2 << ""
+        << "torvane-search: bad.json: host: \"evil.com\" is not facebook.com";
+    QTest::newRow("a bad file chosen in Options") << QStringList{"x"} << "bad" << 2 << ""
+                                                  << "torvane-search: bad.json: host:";
+    QTest::newRow("no such form") << QStringList{"--rules", "nope", "x"} << "classic" << 2 << ""
+                                  << "torvane-search: there is no address form \"nope\"";
+    QTest::newRow("a filter the form cannot write")
+        << QStringList{"--rules", "current", "--author", "4", "x"} << "classic" << 2 << ""
+        << "torvane-search: The address form \"current\" has no way to write Posts by 4";
+    QTest::newRow("--list-rules") << QStringList{"--list-rules"} << "current" << 0
+                                  << "  classic\tbuilt in"
+                                  << "";
+    QTest::newRow("--show-rules") << QStringList{"--show-rules", "current"} << "classic" << 0 << "{"
+                                  << "";
+    QTest::newRow("--show-rules of nothing")
+        << QStringList{"--show-rules", "nope"} << "classic" << 2 << ""
+        << "torvane-search: there is no address form \"nope\"";
+    QTest::newRow("--check-rules")
+        << QStringList{"--check-rules", "@/address-rules/mine.json"} << "classic" << 0
+        << "@/address-rules/mine.json: the address form \"mine\" can be used"
+        << "";
+    QTest::newRow("--check-rules of a bad file")
+        << QStringList{"--check-rules", "@/address-rules/bad.json"} << "classic" << 2 << ""
+        << "torvane-search: bad.json: host:";
+    QTest::newRow("--explain")
+        << QStringList{"--explain", "https://www.facebook.com/search/posts?q=a%20b"} << "classic"
+        << 0
+        << R"({"filters":{},"period":"anytime","phrase":"a b","postType":"posts","rules":"current")"
+        << "";
+    QTest::newRow("--explain of another site")
+        << QStringList{"--explain", "https://example.com/search/posts?q=a"} << "classic" << 2
+        << R"({"problem":)"
+        << "torvane-search: Not a Facebook address";
+    QTest::newRow("--explain with a phrase")
+        << QStringList{"--explain", "https://www.facebook.com/search/posts?q=a", "b"} << "classic"
+        << 2 << ""
+        << "torvane-search: --explain takes no search phrase";
+    QTest::newRow("two actions") << QStringList{"--list-rules", "--show-rules", "classic"}
+                                 << "classic" << 2 << ""
+                                 << "torvane-search: --list-rules,";
+}
+
+void TestSearchCommand::addressForms()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QVERIFY(QDir(data.path()).mkdir(QStringLiteral("address-rules")));
+    const auto write = [&data](const char* name, QByteArray bytes) {
+        QFile file(data.filePath(QStringLiteral("address-rules/%1.json").arg(QLatin1String(name))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QByteArray mine = builtInRuleFile(QStringLiteral("classic"));
+    mine.replace(R"("name": "classic")", R"("name": "mine")");
+    mine.replace(R"("host": "www.facebook.com")", R"("host": "m.facebook.com")");
+    write("mine", mine);
+    QByteArray bad = builtInRuleFile(QStringLiteral("classic"));
+    bad.replace(R"("name": "classic")", R"("name": "bad")");
+    bad.replace(R"("host": "www.facebook.com")", R"("host": "evil.com")");
+    write("bad", bad);
+    for (QString& arg : args)
+        arg.replace(u'@', data.path());
+    output.replace(u'@', data.path());
+
+    OpenOptions options;
+    options.addressRules = stored;
+    const auto r =
+        runCommand(QStringList{"torvane-search"} + args, QDate(2024, 3, 15), options, data.path());
+    QVERIFY2(r.error.startsWith(error) && r.error.isEmpty() == error.isEmpty(),
+             qPrintable(r.error));
+    QCOMPARE(r.exitCode, exitCode);
+    if (output.isEmpty())
+        QVERIFY(r.addresses.isEmpty() || exitCode != 0);
+    else
+        QVERIFY2(!r.addresses.isEmpty() && r.addresses[0].startsWith(output),
+                 qPrintable(r.addresses.value(0)));
 }
 
 void TestSearchCommand::executableStreamsAListFileAsStandardInput()

@@ -340,12 +340,12 @@ void TMainForm::PasteAddressClick()
         return;
     }
     if (!takeAddress(text))
-        ShowWarningMessage(readSearchAddress(Trim(text), m_ruleBook).problem);
+        ShowWarningMessage(readSearchAddress(Trim(text), m_runner->ruleBook()).problem);
 }
 
 bool TMainForm::takeAddress(const QString& text)
 {
-    const ReadAddress read = readSearchAddress(Trim(text), m_ruleBook);
+    const ReadAddress read = readSearchAddress(Trim(text), m_runner->ruleBook());
     if (!read.ok())
         return false;
     if (!read.unknown.isEmpty()) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/phrasefield.h"
-#include "search/addressrulebook.h"
 #include "search/searchrecord.h"
 #include "search/searchrequest.h"
 #include "widgets/enterkey.h"
@@ -61,9 +60,6 @@ public:
     // window; they hold until changed or cleared, for this run of the program.
     void setFilters(const SearchFilters& filters, PeriodSplit split);
 
-    // The address forms a pasted search address is read with; the window
-    // starts with the built-in ones.
-    void setAddressRuleBook(const AddressRuleBook& book) { m_ruleBook = book; }
 
     // Spell checks the search phrase field; nullptr turns it off.
     void setSpellChecker(std::shared_ptr<SpellChecker> checker);
@@ -152,7 +148,6 @@ private:
     SearchFilters m_filters;
     PeriodSplit m_split = PeriodSplit::None;
     SearchRunner* m_runner = nullptr;
-    AddressRuleBook m_ruleBook;
 
     EnterRelease m_enter;
     bool m_shown = false;
