@@ -161,6 +161,7 @@ private Q_SLOTS:
     void listRefusals();
     void executableRunsLists_data();
     void executableRunsLists();
+    void executablePrintsLongRunsInLittleMemory_data();
     void executablePrintsLongRunsInLittleMemory();
     void helpAndVersion();
     void openFlags_data();
@@ -595,8 +596,24 @@ void TestSearchCommand::executableRunsLists()
              expected);
 }
 
+void TestSearchCommand::executablePrintsLongRunsInLittleMemory_data()
+{
+    // The lines of one phrase's 10,000 addresses and of the file around them.
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("linesPerPhrase");
+    QTest::addColumn<int>("linesAround");
+    QTest::newRow("urls") << "urls" << 10'000 << 0;
+    QTest::newRow("csv") << "csv" << 10'000 << 1;
+    QTest::newRow("json") << "json" << 1 << 0;
+    QTest::newRow("markdown") << "markdown" << 10'007 << 1;
+    QTest::newRow("html") << "html" << 1 << 16;
+}
+
 void TestSearchCommand::executablePrintsLongRunsInLittleMemory()
 {
+    QFETCH(QString, format);
+    QFETCH(int, linesPerPhrase);
+    QFETCH(int, linesAround);
 #ifdef TORVANE_SANITIZED
     QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
 #endif
@@ -614,12 +631,13 @@ void TestSearchCommand::executablePrintsLongRunsInLittleMemory()
         }
         return path;
     };
-    const ChildRun small = runCounted(period + QStringList{"--phrases-from", phrasesFile(10)});
-    const ChildRun large = runCounted(period + QStringList{"--phrases-from", phrasesFile(100)});
+    const QStringList formatted = period + QStringList{"--format", format};
+    const ChildRun small = runCounted(formatted + QStringList{"--phrases-from", phrasesFile(10)});
+    const ChildRun large = runCounted(formatted + QStringList{"--phrases-from", phrasesFile(100)});
     QCOMPARE(small.exitCode, 0);
     QCOMPARE(large.exitCode, 0);
-    QCOMPARE(small.lines, 100'000);
-    QCOMPARE(large.lines, 1'000'000);
+    QCOMPARE(small.lines, 10 * linesPerPhrase + linesAround);
+    QCOMPARE(large.lines, 100 * linesPerPhrase + linesAround);
     const QString peaks = QStringLiteral("%1 kB and %2 kB").arg(small.peakKb).arg(large.peakKb);
     QVERIFY2(small.peakKb > 0 && large.peakKb < 50 * 1024, qPrintable(peaks));
     QVERIFY2(std::abs(large.peakKb - small.peakKb) < 4 * 1024, qPrintable(peaks));
