@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/resource.h>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void okThenCancelWhileLoadingHandsNothingBack();
     void cancelledReadLeavesTable_data();
     void cancelledReadLeavesTable();
+    void cancelledImportEndingAfterTheNextIsDropped();
     void importWhileTheWindowChangesTheList_data();
     void importWhileTheWindowChangesTheList();
     void spellCheckedFields_data();
@@ -1179,6 +1181,60 @@ void TestDataForm::cancelledReadLeavesTable()
     // With nothing under way, Escape closes the window as before.
     QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
     QVERIFY(!m_form->isVisible());
+}
+
+// A cancelled import's worker may still be reading when the next import
+// starts; what it reads then comes back while the next one is under way, and
+// must neither land in the table nor end the next one.
+void TestDataForm::cancelledImportEndingAfterTheNextIsDropped()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"g|one"})));
+    makeForm()->open();
+    QDir().mkpath(path(QStringLiteral("old")));
+    QDir().mkpath(path(QStringLiteral("new")));
+    const QString stale = path(QStringLiteral("old/in.txt"));
+    const QString fresh = path(QStringLiteral("new/in.txt"));
+    writeFile(stale, "stale\r\nolder\r\n");
+    writeFile(fresh, "fresh\r\n");
+    m_env->dialogs.answers = {stale, fresh};
+
+    // Each import's worker tells it has begun, then waits for its turn.
+    std::atomic<int> begun{0};
+    QSemaphore go;
+    ListLoader::setBeforeRead([&] {
+        begun.fetch_add(1);
+        go.acquire();
+    });
+    const auto unhook = qScopeGuard([&go] {
+        ListLoader::setBeforeRead(nullptr);
+        go.release(100);
+    });
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QTRY_VERIFY2_WITH_TIMEOUT(begun.load() == 1, "the first import's worker to begin", 10000);
+    QTest::mouseClick(child<QPushButton>(m_form, "WorkCancelBtn"), Qt::LeftButton);
+    QVERIFY(!m_form->busy());
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QVERIFY(m_form->busy());
+
+    // The cancelled one ends; the next one begins only after it.
+    go.release();
+    QTRY_VERIFY2_WITH_TIMEOUT(begun.load() == 2, "the second import's worker to begin", 10000);
+    // The cancelled import's result, queued before the second began, is
+    // handed back now and dropped.
+    QTest::qWait(50);
+    QVERIFY(m_form->busy());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the second import's progress to show", 10000);
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), QStringLiteral("Importing in.txt..."));
+    QCOMPARE(shown(), QStringList{"g|one"});
+
+    ListLoader::setBeforeRead(nullptr);
+    go.release();
+    QVERIFY2(idle(), "the second import to end");
+    QCOMPARE(shown(), (QStringList{"g|one", "|fresh"}));
+    QCOMPARE(WorkingDir, path(QStringLiteral("new")) + u'/');
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"g|one", "fresh"})));
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 // The window stays usable while an import is read: whatever the user does
