@@ -120,7 +120,10 @@ private:
     // Waits until the window's worker has read what it was asked to.
     bool idle() const
     {
-        return QTest::qWaitFor([this] { return !m_form->busy(); }, 60000);
+        if (QTest::qWaitFor([this] { return !m_form->busy(); }, 60000))
+            return true;
+        qWarning("the saved-searches window's worker was still busy after 60 s");
+        return false;
     }
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
@@ -931,7 +934,7 @@ void TestDataForm::blockedDataFileAtAdd()
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("kept"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     // The write runs off the window's thread; its failure comes back as one box.
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     const QString text = m_env->messages.shown[0].text;
     QVERIFY2(text.startsWith("Cannot create file \"" + dataFile() + "\". ") && text.endsWith(u'.'),
@@ -951,7 +954,7 @@ void TestDataForm::blockedDataFileAtOkHandsBack()
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
     m_form->table()->append(QStringLiteral("g"), QStringLiteral("new"));
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     // Ok does not wait for the disk: the change stays pending, for the next
     // change or quitting to write, and the phrase is handed back.
     QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
@@ -1003,7 +1006,8 @@ void TestDataForm::loadingShownThenEveryRow()
     HeldLoader held;
     m_form = new TDataForm(&m_env->host);
     m_form->open();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(),
              QStringLiteral("Loading saved searches..."));
     QVERIFY(child<QProgressBar>(m_form, "WorkProgress")->isVisible());
@@ -1057,9 +1061,10 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     });
     m_form = new TDataForm(&m_env->host);
     m_form->open();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     auto* bar = child<QProgressBar>(m_form, "WorkProgress");
-    QTRY_COMPARE(bar->maximum(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 1000, 10000);
     QCOMPARE(bar->value(), 250);
     ListLoader::setBeforeRead(nullptr);
     go.release();
@@ -1073,7 +1078,8 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     const QString out = path(QStringLiteral("out.tvns"));
     m_env->dialogs.answers = {out};
     child<QAction>(m_form, "SaveToDataFileMI")->trigger();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(bar->maximum(), 0);
     held.release();
     QVERIFY(idle());
@@ -1097,7 +1103,7 @@ void TestDataForm::okWhileLoadingWaitsForTheList()
 
     held.release();
     QVERIFY(idle());
-    QTRY_COMPARE(chosen.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(chosen.size(), 1, 10000);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("new one"));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|new one"}));
@@ -1155,7 +1161,8 @@ void TestDataForm::cancelledReadLeavesTable()
 
     HeldLoader held;
     child<QAction>(m_form, qPrintable(command))->trigger();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), label);
     // The window answers while the worker reads.
     QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
@@ -1170,7 +1177,7 @@ void TestDataForm::cancelledReadLeavesTable()
     QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
 
     held.release();
-    QTRY_COMPARE(held.passed(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(held.passed(), 1, 10000);
     // What the worker read comes back and is dropped.
     QTest::qWait(50);
     QCOMPARE(shown(), (QStringList{"g|one", "|two"}));

@@ -356,10 +356,10 @@ void TestSearchHistory::killedAppendsLoseNoSyncedRun()
     for (int round = 0; round < 10; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(HISTORYWRITER_EXE), {path(), QString::number(next)});
-        QVERIFY(writer.waitForReadyRead(30000));
+        QVERIFY2(writer.waitForReadyRead(30000), "the writer to report its first write");
         QTest::qSleep(int(random.bounded(80)));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
+        QVERIFY2(writer.waitForFinished(10000), "the killed writer to end");
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         QVERIFY2(writer.readAllStandardError().isEmpty(), "the writer failed");
         const QList<QByteArray> numbers = writer.readAllStandardOutput().split('\n');
