@@ -82,7 +82,7 @@ void TestCommandLine::answeredWithoutDisplayOrLock()
     QProcess p;
     p.setProcessEnvironment(environment);
     p.start(program, {option});
-    QVERIFY(p.waitForFinished());
+    QVERIFY2(p.waitForFinished(30000), qPrintable(program + u' ' + option + u" to end"));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(p.readAllStandardError(), QByteArray());

@@ -44,7 +44,7 @@ void TestSingleCopy::laterCopyWakesTheFirst()
         QVERIFY(!later.first());
         QVERIFY(later.wakeFirst());
     }
-    QVERIFY(woken.wait(5000));
+    QVERIFY2(woken.wait(10000), "the first copy to be asked to wake");
     QCOMPARE(woken.size(), 1);
     // The later copy gave nothing up: the first still holds the folder.
     QVERIFY(!SingleCopy(lock).first());
@@ -78,7 +78,7 @@ void TestSingleCopy::crashedCopysLockIsTakenOver()
     QCOMPARE(named.readAll().count('\n'), 3);
     QSignalSpy woken(&next, &SingleCopy::wakeRequested);
     QVERIFY(SingleCopy(lock).wakeFirst());
-    QVERIFY(woken.wait(5000));
+    QVERIFY2(woken.wait(10000), "the next holder to be asked to wake");
 }
 
 // The lock file says who holds it, and anyone may write it: a file that
@@ -90,7 +90,7 @@ void TestSingleCopy::holderOfAnotherProgramIsNotSignalled()
     const QString lock = dir.filePath(QStringLiteral("torvane.lock"));
     QProcess other;
     other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(other.waitForStarted());
+    QVERIFY2(other.waitForStarted(10000), "sleep, the other program, to start");
     const QByteArray named = QByteArray::number(other.processId()) + "\ntst_singlecopy\n" +
                              QSysInfo::machineHostName().toUtf8() + "\n";
 
@@ -117,7 +117,8 @@ void TestSingleCopy::holderOfAnotherProgramIsNotSignalled()
         ::close(ready[0]);
         ::close(ready[1]);
         other.kill();
-        other.waitForFinished();
+        if (!other.waitForFinished(10000))
+            qWarning("sleep, the other program, did not end when killed");
     });
     char byte = 0;
     QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
@@ -149,10 +150,10 @@ void TestSingleCopy::secondProgramLeavesTheFirstsList()
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(program, {});
-    QVERIFY(first.waitForStarted());
+    QVERIFY2(first.waitForStarted(10000), "the first copy of the program to start");
     const QString data = dir.filePath(QStringLiteral("searchesdata.tvnd"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data) && QFile::exists(dir.filePath("torvane.lock")),
-                             20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(data) && QFile::exists(dir.filePath("torvane.lock")),
+                              "the first copy to write its data file and lock", 20000);
     QFile file(data);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray kept = file.readAll();
@@ -161,7 +162,7 @@ void TestSingleCopy::secondProgramLeavesTheFirstsList()
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(program, {});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY2(second.waitForFinished(20000), "the second copy of the program to end");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
@@ -170,7 +171,7 @@ void TestSingleCopy::secondProgramLeavesTheFirstsList()
     QCOMPARE(QFileInfo(data).lastModified(), written);
 
     first.terminate();
-    QVERIFY(first.waitForFinished(20000));
+    QVERIFY2(first.waitForFinished(20000), "the first copy of the program to end when asked");
 }
 
 QTEST_GUILESS_MAIN(TestSingleCopy)

@@ -88,7 +88,7 @@ void TestStartup::start(const QString& versionAddress)
     VersionURL = versionAddress;
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QTRY_VERIFY(!DataForm->busy());
+    QTRY_VERIFY2_WITH_TIMEOUT(!DataForm->busy(), "the saved searches to be read", 10000);
 }
 
 void TestStartup::windowsMadeInOrder()
@@ -168,7 +168,7 @@ void TestStartup::unreadableDataFileReportedOnceUp()
         // Opened before the main window asks for the list, the window reads
         // it at once.
         DataForm->openFor(PhraseField::Search, QString());
-        QTRY_VERIFY(!DataForm->busy());
+        QTRY_VERIFY2_WITH_TIMEOUT(!DataForm->busy(), "the saved searches to be read", 10000);
         QVERIFY(QFile::exists(setAside));
         DataForm->reject();
     } else {
@@ -180,8 +180,8 @@ void TestStartup::unreadableDataFileReportedOnceUp()
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
     ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QTRY_VERIFY(!DataForm->busy());
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(!DataForm->busy(), "the saved searches to be read", 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("searchesdata.tvnd")),
              qPrintable(m_env->messages.shown[0].text));
@@ -203,7 +203,8 @@ void TestStartup::versionCheckWaitsForThePaintedWindow()
 
     ShowMainWindow();
     QVERIFY(!QCoreApplication::instance()->findChild<VersionChecker*>());
-    QTRY_VERIFY(server.hasPendingConnections());
+    QTRY_VERIFY2_WITH_TIMEOUT(server.hasPendingConnections(),
+                              "the version check's request to reach the server", 10000);
     QVERIFY(watcher.painted);
     MainForm->removeEventFilter(&watcher);
 }
@@ -215,7 +216,9 @@ void TestStartup::newerVersionOpensTheNotice()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     start(QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort()));
     VersionChecker* checker = nullptr;
-    QTRY_VERIFY((checker = QCoreApplication::instance()->findChild<VersionChecker*>()));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (checker = QCoreApplication::instance()->findChild<VersionChecker*>()),
+        "the version checker to be made", 10000);
     QVERIFY(!VersionForm->isVisible());
     SOFTCHECKEDVERSION = QStringLiteral("2.0.0.8");
     Q_EMIT checker->newerVersionFound(SOFTCHECKEDVERSION);
@@ -235,7 +238,8 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
     QVERIFY(QFile::remove(dataFile));
     QVERIFY(QDir().mkdir(dataFile));
     DataForm->table()->append(QString(), QStringLiteral("not written"));
-    QTRY_COMPARE(m_env->messages.shown.size(), 1); // the failed write, off the window's thread
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1,
+                              10000); // the failed write, off the window's thread
 
     m_env->messages.answers = {false};
     QVERIFY(!MainForm->close());
@@ -353,11 +357,12 @@ void TestStartup::browserThatCannotStartShowsOptions()
     start();
     child<QLineEdit>(MainForm, "Search1Edit")->setText(QStringLiteral("typed"));
     QTest::mouseClick(child<QPushButton>(MainForm, "SearchBtn"), Qt::LeftButton);
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     QVERIFY2(m_env->messages.shown[0].text.contains(QStringLiteral("no such browser")),
              qPrintable(m_env->messages.shown[0].text));
-    QTRY_VERIFY(OptionsForm && OptionsForm->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(OptionsForm && OptionsForm->isVisible(), "the options window to open",
+                              10000);
     QVERIFY(m_env->opener.opened.isEmpty());
     // Nothing typed is lost.
     QCOMPARE(

@@ -85,7 +85,7 @@ void TestBashCompletion::offers()
                                           "printf '%s\\n' \"${COMPREPLY[@]}\""),
                            QStringLiteral("bash"), file} +
                    words);
-    QVERIFY(bash.waitForFinished());
+    QVERIFY2(bash.waitForFinished(30000), "bash running the completion");
     QCOMPARE(bash.readAllStandardError(), QByteArray());
     QCOMPARE(bash.exitCode(), 0);
     const QStringList lines =

@@ -56,10 +56,10 @@ void TestCrashSafe::killRepeatedly(const QString& mode, const QString& path,
     for (int round = 0; round < rounds; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(CRASHWRITER_EXE), {mode, path});
-        QVERIFY(writer.waitForReadyRead(30000));
+        QVERIFY2(writer.waitForReadyRead(30000), "the writer to report its first write");
         QTest::qSleep(int(random.bounded(maxDelayMs)));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
+        QVERIFY2(writer.waitForFinished(10000), "the killed writer to end");
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 
         QFile f(path);

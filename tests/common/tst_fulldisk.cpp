@@ -63,7 +63,7 @@ void TestFullDisk::fileSizeLimit()
     // Both new files are a few kilobytes, written in one piece from memory.
     QProcess writer;
     writer.start(QStringLiteral(CRASHWRITER_EXE), {mode, path, QStringLiteral("1024")});
-    QVERIFY(writer.waitForFinished(30000));
+    QVERIFY2(writer.waitForFinished(30000), "the writer to fill its files");
     QCOMPARE(writer.exitCode(), 0);
     const QString said = QString::fromLocal8Bit(writer.readAllStandardOutput()).trimmed();
     QVERIFY2(said != u"saved", "a cut file was reported as saved");

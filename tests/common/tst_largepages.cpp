@@ -1,3 +1,4 @@
+#include "boundedthread.h"
 #include "common/largepages.h"
 
 #include <QList>
@@ -107,7 +108,7 @@ void TestLargePages::blocksAreTakenAndGivenBackOnAnyThread()
             blocks[t][size_t(i)] = block;
         }
     };
-    std::thread other(takeAndFill, 1);
+    BoundedThread other("the second thread taking blocks", [&] { takeAndFill(1); });
     takeAndFill(0);
     other.join();
 
@@ -122,7 +123,7 @@ void TestLargePages::blocksAreTakenAndGivenBackOnAnyThread()
             QCOMPARE(block[size - 1], mark);
         }
     }
-    std::thread giver([&] {
+    BoundedThread giver("the thread giving blocks back", [&] {
         for (unsigned char* block : blocks[0])
             GiveLargePageBlock(block, size);
     });

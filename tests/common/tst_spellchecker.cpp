@@ -150,7 +150,7 @@ void TestSpellChecker::backgroundCheckFindsTheSame()
 {
     SpellChecker checker(m_dictionary, wordList());
     QFuture<QList<Misspelling>> future = checker.checkInBackground(QStringLiteral("helo wrold"));
-    future.waitForFinished();
+    QTRY_VERIFY2_WITH_TIMEOUT(future.isFinished(), "the check in the background", 10000);
     const QList<Misspelling> found = future.result();
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[0].span, (TextSpan{0, 4}));

@@ -1,3 +1,4 @@
+#include "boundedthread.h"
 #include "common/textblocks.h"
 
 #include <QList>
@@ -113,7 +114,7 @@ void TestTextBlocks::textsLetGoOnAnotherThread()
     QList<QString> copies;
     for (const QString& text : std::as_const(made))
         copies.append(text);
-    std::thread other([&copies] { copies.clear(); });
+    BoundedThread other("the thread dropping the copies", [&copies] { copies.clear(); });
     made.clear();
     other.join();
     QCOMPARE(blocks.make(u"still made"), u"still made");

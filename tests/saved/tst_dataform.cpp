@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/resource.h>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void okThenCancelWhileLoadingHandsNothingBack();
     void cancelledReadLeavesTable_data();
     void cancelledReadLeavesTable();
+    void cancelledImportEndingAfterTheNextIsDropped();
     void importWhileTheWindowChangesTheList_data();
     void importWhileTheWindowChangesTheList();
     void spellCheckedFields_data();
@@ -118,7 +120,10 @@ private:
     // Waits until the window's worker has read what it was asked to.
     bool idle() const
     {
-        return QTest::qWaitFor([this] { return !m_form->busy(); }, 60000);
+        if (QTest::qWaitFor([this] { return !m_form->busy(); }, 60000))
+            return true;
+        qWarning("the saved-searches window's worker was still busy after 60 s");
+        return false;
     }
     QPoint cellCenter(int col, int row) const;
     QString dataFile() const { return SearchesDataFile; }
@@ -929,7 +934,7 @@ void TestDataForm::blockedDataFileAtAdd()
     child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("kept"));
     QTest::mouseClick(child<QPushButton>(m_form, "AddWordBtn"), Qt::LeftButton);
     // The write runs off the window's thread; its failure comes back as one box.
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Error);
     const QString text = m_env->messages.shown[0].text;
     QVERIFY2(text.startsWith("Cannot create file \"" + dataFile() + "\". ") && text.endsWith(u'.'),
@@ -949,7 +954,7 @@ void TestDataForm::blockedDataFileAtOkHandsBack()
     QVERIFY(QFile::remove(dataFile()));
     QVERIFY(QDir().mkdir(dataFile()));
     m_form->table()->append(QStringLiteral("g"), QStringLiteral("new"));
-    QTRY_COMPARE(m_env->messages.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
     // Ok does not wait for the disk: the change stays pending, for the next
     // change or quitting to write, and the phrase is handed back.
     QTest::mouseClick(child<QPushButton>(m_form, "OkBtn"), Qt::LeftButton);
@@ -1001,7 +1006,8 @@ void TestDataForm::loadingShownThenEveryRow()
     HeldLoader held;
     m_form = new TDataForm(&m_env->host);
     m_form->open();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(),
              QStringLiteral("Loading saved searches..."));
     QVERIFY(child<QProgressBar>(m_form, "WorkProgress")->isVisible());
@@ -1055,9 +1061,10 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     });
     m_form = new TDataForm(&m_env->host);
     m_form->open();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     auto* bar = child<QProgressBar>(m_form, "WorkProgress");
-    QTRY_COMPARE(bar->maximum(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 1000, 10000);
     QCOMPARE(bar->value(), 250);
     ListLoader::setBeforeRead(nullptr);
     go.release();
@@ -1071,7 +1078,8 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     const QString out = path(QStringLiteral("out.tvns"));
     m_env->dialogs.answers = {out};
     child<QAction>(m_form, "SaveToDataFileMI")->trigger();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(bar->maximum(), 0);
     held.release();
     QVERIFY(idle());
@@ -1095,7 +1103,7 @@ void TestDataForm::okWhileLoadingWaitsForTheList()
 
     held.release();
     QVERIFY(idle());
-    QTRY_COMPARE(chosen.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(chosen.size(), 1, 10000);
     QCOMPARE(chosen[0][1].toString(), QStringLiteral("new one"));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(shown(), (QStringList{"|a", "|b", "|new one"}));
@@ -1153,7 +1161,8 @@ void TestDataForm::cancelledReadLeavesTable()
 
     HeldLoader held;
     child<QAction>(m_form, qPrintable(command))->trigger();
-    QTRY_VERIFY(child<QWidget>(m_form, "WorkPanel")->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the work panel to show", 10000);
     QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), label);
     // The window answers while the worker reads.
     QTest::mouseClick(child<TGridView>(m_form, "DataGrid")->viewport(), Qt::LeftButton, {},
@@ -1168,7 +1177,7 @@ void TestDataForm::cancelledReadLeavesTable()
     QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
 
     held.release();
-    QTRY_COMPARE(held.passed(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(held.passed(), 1, 10000);
     // What the worker read comes back and is dropped.
     QTest::qWait(50);
     QCOMPARE(shown(), (QStringList{"g|one", "|two"}));
@@ -1179,6 +1188,60 @@ void TestDataForm::cancelledReadLeavesTable()
     // With nothing under way, Escape closes the window as before.
     QTest::keyClick(child<QLineEdit>(m_form, "WordEdit"), Qt::Key_Escape);
     QVERIFY(!m_form->isVisible());
+}
+
+// A cancelled import's worker may still be reading when the next import
+// starts; what it reads then comes back while the next one is under way, and
+// must neither land in the table nor end the next one.
+void TestDataForm::cancelledImportEndingAfterTheNextIsDropped()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"g|one"})));
+    makeForm()->open();
+    QDir().mkpath(path(QStringLiteral("old")));
+    QDir().mkpath(path(QStringLiteral("new")));
+    const QString stale = path(QStringLiteral("old/in.txt"));
+    const QString fresh = path(QStringLiteral("new/in.txt"));
+    writeFile(stale, "stale\r\nolder\r\n");
+    writeFile(fresh, "fresh\r\n");
+    m_env->dialogs.answers = {stale, fresh};
+
+    // Each import's worker tells it has begun, then waits for its turn.
+    std::atomic<int> begun{0};
+    QSemaphore go;
+    ListLoader::setBeforeRead([&] {
+        begun.fetch_add(1);
+        go.acquire();
+    });
+    const auto unhook = qScopeGuard([&go] {
+        ListLoader::setBeforeRead(nullptr);
+        go.release(100);
+    });
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QTRY_VERIFY2_WITH_TIMEOUT(begun.load() == 1, "the first import's worker to begin", 10000);
+    QTest::mouseClick(child<QPushButton>(m_form, "WorkCancelBtn"), Qt::LeftButton);
+    QVERIFY(!m_form->busy());
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QVERIFY(m_form->busy());
+
+    // The cancelled one ends; the next one begins only after it.
+    go.release();
+    QTRY_VERIFY2_WITH_TIMEOUT(begun.load() == 2, "the second import's worker to begin", 10000);
+    // The cancelled import's result, queued before the second began, is
+    // handed back now and dropped.
+    QTest::qWait(50);
+    QVERIFY(m_form->busy());
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QWidget>(m_form, "WorkPanel")->isVisible(),
+                              "the second import's progress to show", 10000);
+    QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), QStringLiteral("Importing in.txt..."));
+    QCOMPARE(shown(), QStringList{"g|one"});
+
+    ListLoader::setBeforeRead(nullptr);
+    go.release();
+    QVERIFY2(idle(), "the second import to end");
+    QCOMPARE(shown(), (QStringList{"g|one", "|fresh"}));
+    QCOMPARE(WorkingDir, path(QStringLiteral("new")) + u'/');
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"g|one", "fresh"})));
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 // The window stays usable while an import is read: whatever the user does

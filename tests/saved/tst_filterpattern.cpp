@@ -1,4 +1,6 @@
 #include "saved/filterpattern.h"
+#include "saved/filterscan.h"
+#include "saved/plainphrases.h"
 
 #include <QTest>
 
@@ -11,6 +13,8 @@ private Q_SLOTS:
     void matches();
     void matchesCell_data();
     void matchesCell();
+    void shortWayAgreesForEveryLetterAtEveryPlace_data();
+    void shortWayAgreesForEveryLetterAtEveryPlace();
     void stripTags_data();
     void stripTags();
     void stripTagsLooksOnce_data();
@@ -85,6 +89,71 @@ void TestFilterPattern::matchesCell()
     QFETCH(QString, cell);
     QFETCH(bool, match);
     QCOMPARE(FilterPattern(typed).matchesCell(cell, cell.contains(u'<')), match);
+}
+
+// The short way of the filter answers as the full pattern does for every
+// ASCII letter, in either case, typed or in the phrase, at every place of a
+// phrase longer than a few of its sixteen-byte steps. "#" in typed and in
+// piece stands for the letter; piece goes into the phrase at every place.
+void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("the letter alone") << "#"
+                                      << "#";
+    QTest::newRow("the letter first") << "#-"
+                                      << "#-";
+    QTest::newRow("the letter last") << "-#"
+                                     << "-#";
+    QTest::newRow("the letter inside") << "x#y"
+                                       << "x#y";
+    QTest::newRow("the letter twice, far apart") << "#0123456789abcdefghij#"
+                                                 << "#0123456789abcdefghij#";
+}
+
+void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, piece);
+    QString letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        letters += QChar(c);
+    letters += letters.toLower();
+    // Digits and dots, none of them a letter, around the piece.
+    const QString filler = QStringLiteral("0.1.2.3.4.5.6.7.8.9.").repeated(4);
+    for (QChar inPhrase : std::as_const(letters)) {
+        QStringList phrases;
+        const QString placed = QString(piece).replace(u'#', inPhrase);
+        for (qsizetype at = 0; at + placed.size() <= filler.size(); ++at)
+            phrases << QString(filler).replace(at, placed.size(), placed);
+        phrases << filler;
+        PlainPhrases plain;
+        plain.build(phrases.size(), [&](qsizetype i) {
+            return PlainPhrases::Source{phrases[i], false, 0};
+        });
+        QCOMPARE(plain.size(), phrases.size());
+        for (QChar inTyped : std::as_const(letters)) {
+            const QString pattern = QString(typed).replace(u'#', inTyped);
+            const FilterPattern full(pattern);
+            const CellFilter filter(pattern);
+            QVERIFY(filter.isPlain());
+            std::vector<char> hits(size_t(phrases.size()), 2);
+            for (int p = 0; p < plain.spans(); ++p) {
+                const PlainPhrases::Span span = plain.span(p);
+                filter.markRows(span, hits.data() + span.first);
+            }
+            for (qsizetype i = 0; i < phrases.size(); ++i) {
+                const bool expected = full.matchesCell(phrases[i], false);
+                const PlainPhrases::Row row = plain.row(i);
+                QVERIFY(row.held);
+                if (filter.matchesLowered(row.text, row.size) != expected ||
+                    hits[size_t(i)] != char(expected))
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" in \"%2\": the full way says %3")
+                                         .arg(pattern, phrases[i])
+                                         .arg(expected)));
+            }
+        }
+    }
 }
 
 void TestFilterPattern::stripTags_data()

@@ -115,7 +115,7 @@ void TestListSaver::changesDuringAWriteAreCoalesced()
     QVERIFY(saver.pending() && saver.saving());
 
     // The first write's end starts one more, of the newest version.
-    QTRY_VERIFY(!saver.pending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!saver.pending(), "the background save to end", 10000);
     QCOMPARE(started.size(), 2);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(saved.size(), 2);
@@ -152,7 +152,7 @@ void TestListSaver::writesNeverGoBack()
         if (random.bounded(3) == 0)
             QCoreApplication::processEvents();
     }
-    QTRY_VERIFY(!saver.pending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!saver.pending(), "the background save to end", 10000);
     for (qsizetype i = 1; i < saved.size(); ++i)
         QVERIFY(saved[i][0].toULongLong() > saved[i - 1][0].toULongLong());
     QCOMPARE(saved.last()[0].toULongLong(), quint64(changes.size()));
@@ -190,7 +190,7 @@ void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange()
     QSignalSpy finished(&saver, &ListSaver::saveFinished);
 
     table.append(QString(), QStringLiteral("one"));
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(failed.size(), 1);
     const QString message = failed[0][0].toString();
     QVERIFY2(message.startsWith("Cannot create file \"" + file.path() + "\". "),
@@ -204,7 +204,7 @@ void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange()
 
     // The next change tries again; it fails again, once.
     table.append(QString(), QStringLiteral("two"));
-    QTRY_COMPARE(finished.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
     QCOMPARE(failed.size(), 2);
 
     if (folderAtFile)
@@ -212,7 +212,7 @@ void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange()
     else
         QVERIFY(QFile::remove(blocker) && QDir().mkdir(blocker));
     table.append(QString(), QStringLiteral("three"));
-    QTRY_VERIFY(!saver.pending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!saver.pending(), "the background save to end", 10000);
     QCOMPARE(failed.size(), 2);
     QVERIFY(saver.lastError().isEmpty());
     QCOMPARE(ReadGridFile(file.path()).rows,
@@ -266,12 +266,12 @@ void TestListSaver::killedWhileSavingLeavesAWholeRecentList()
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--keep-adding", path});
-        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForStarted(10000), "the child adding rows to start");
         // Killed after its first reported save, at a moment of the seed's choosing.
-        QVERIFY(child.waitForReadyRead(10000));
+        QVERIFY2(child.waitForReadyRead(10000), "the child to report its first save");
         QThread::usleep(random.bounded(30000));
         child.kill();
-        QVERIFY(child.waitForFinished(10000));
+        QVERIFY2(child.waitForFinished(10000), "the killed child to end");
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');

@@ -1,5 +1,6 @@
 #include "addressspace.h"
 #include "bigtable.h"
+#include "boundedthread.h"
 #include "rows.h"
 #include "saved/casefold.h"
 #include "saved/filterpattern.h"
@@ -1012,7 +1013,7 @@ void TestSavedTable::growthCopiesTheIndexWhileTheTableChanges()
     QVERIFY(table.hasPhrase("phrase 0"));
     SavedTable::Growth growth = table.growth();
     const QStringList phrases{"phrase 1", "new", "phrase 49999", "later"};
-    std::thread worker([&] { growth.addNewPhrases(phrases); });
+    BoundedThread worker("the worker adding phrases", [&] { growth.addNewPhrases(phrases); });
     table.appendNewPhrases({"later", "phrase 2"});
     table.deleteRows(0, 9);
     worker.join();

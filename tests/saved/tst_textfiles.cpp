@@ -1,6 +1,7 @@
 #include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/text.h"
+#include "rows.h"
 #include "saved/phraseimport.h"
 #include "saved/savedtable.h"
 #include "saved/savedtablegrid.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void importPieces();
     void importFileGrowsTheTable();
     void importAppendsNewPhrasesOnly();
+    void importDropsACopyInQuotesOrOtherCase_data();
+    void importDropsACopyInQuotesOrOtherCase();
     void importStopsWhenAsked();
     void longImportAnswersAsThePlainWay_data();
     void longImportAnswersAsThePlainWay();
@@ -97,6 +100,61 @@ void TestTextFiles::importAppendsNewPhrasesOnly()
     QCOMPARE(table.text(1, 0), QStringLiteral("a"));
     QCOMPARE(table.text(1, 2), QStringLiteral("c"));
     QCOMPARE(table.text(0, 2), QString());
+}
+
+// A piece is dropped when, letter case ignored and its own quotes still in
+// place, it equals a piece taken before it, whose quotes are gone by then.
+// The table then drops only a phrase it holds exactly, letter case counting.
+void TestTextFiles::importDropsACopyInQuotesOrOtherCase_data()
+{
+    QTest::addColumn<QStringList>("held"); // the table's rows before the import
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QStringList>("rows"); // the table's rows after
+    QTest::newRow("quoted, then in capitals") << QStringList{} << QByteArray("\"abc\"\r\nABC\r\n")
+                                              << QStringList{"abc"} << QStringList{"|abc"};
+    QTest::newRow("quotes inside, then in capitals")
+        << QStringList{} << QByteArray("a\"b\"c\nABC\n") << QStringList{"abc"}
+        << QStringList{"|abc"};
+    QTest::newRow("in capitals, then quoted")
+        << QStringList{} << QByteArray("ABC\r\n\"abc\"\r\n") << QStringList{"ABC", "abc"}
+        << QStringList{"|ABC", "|abc"};
+    QTest::newRow("quoted twice, in two cases")
+        << QStringList{} << QByteArray("\"abc\", \"ABC\"") << QStringList{"abc", "ABC"}
+        << QStringList{"|abc", "|ABC"};
+    QTest::newRow("quoted twice, the same") << QStringList{} << QByteArray("\"abc\"\n\"abc\"")
+                                            << QStringList{"abc", "abc"} << QStringList{"|abc"};
+    QTest::newRow("the table holding it exactly")
+        << QStringList{"g|abc"} << QByteArray("\"abc\"\r\nAbc\r\nABC, new\r\n")
+        << QStringList{"abc", "new"} << QStringList{"g|abc", "|new"};
+    QTest::newRow("the table holding it in capitals")
+        << QStringList{"g|ABC"} << QByteArray("\"abc\"\r\n") << QStringList{"abc"}
+        << QStringList{"g|ABC", "|abc"};
+}
+
+void TestTextFiles::importDropsACopyInQuotesOrOtherCase()
+{
+    QFETCH(QStringList, held);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, pieces);
+    QFETCH(QStringList, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    writeFile(path, file);
+
+    // On the worker, as the window imports.
+    SavedTable grown;
+    grown.setRows(rowsOf(held), {});
+    PhraseImport imported = ImportPhraseFile(path, grown.growth());
+    QCOMPARE(imported.phrases, pieces);
+    QVERIFY(grown.takeGrowth(std::move(imported.growth)));
+    QCOMPARE(allRows(grown), rows);
+
+    // The table's own way, when it changed while the worker read.
+    SavedTable appended;
+    appended.setRows(rowsOf(held), {});
+    QCOMPARE(appended.appendNewPhrases(ReadPhraseFile(path)), int(rows.size() - held.size()));
+    QCOMPARE(allRows(appended), rows);
 }
 
 void TestTextFiles::importStopsWhenAsked()

@@ -5,6 +5,7 @@
 #include "saved/savedtablegrid.h"
 #include "saved/workprogress.h"
 
+#include "boundedthread.h"
 #include "rows.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ void TestWorkProgress::onlyTheWatchedThreadTells()
         const WorkProgress::Watch watchInner(inner);
         ReportProgress(1, 10);
         // A helper thread of the work has no watch of its own.
-        std::thread([] { ReportProgress(9, 10); }).join();
+        BoundedThread("the helper thread telling progress", [] { ReportProgress(9, 10); }).join();
     }
     ReportProgress(2, 10);
     QCOMPARE(inner.permille(), 100);
@@ -90,10 +91,10 @@ void TestWorkProgress::loaderShowsItsWorksProgress()
             return 1;
         },
         [&](ListLoader::Outcome<int>& outcome) { done = outcome.take() == 1; });
-    told.acquire();
+    QVERIFY2(told.tryAcquire(1, 10000), "the work to tell how far it has come");
     QCOMPARE(loader.progress().permille(), 300);
     go.release();
-    QTRY_VERIFY(done);
+    QTRY_VERIFY2_WITH_TIMEOUT(done, "the work's result to come back", 10000);
     QCOMPARE(loader.progress().permille(), 300);
 
     // The next piece of work starts from nothing told.
@@ -105,10 +106,10 @@ void TestWorkProgress::loaderShowsItsWorksProgress()
             return 1;
         },
         [&](ListLoader::Outcome<int>& outcome) { done = outcome.take() == 1; });
-    told.acquire();
+    QVERIFY2(told.tryAcquire(1, 10000), "the next work to begin");
     QCOMPARE(loader.progress().permille(), -1);
     go.release();
-    QTRY_VERIFY(done);
+    QTRY_VERIFY2_WITH_TIMEOUT(done, "the next work's result to come back", 10000);
 }
 
 void TestWorkProgress::readsTellTheirEnd_data()

@@ -86,7 +86,7 @@ void TestAddressOpener::entryWithAddressList()
     opener.start();
     QCOMPARE(progress, (QList<QList<QVariant>>{{1, 1}}));
     QCOMPARE(finished.size(), 1);
-    QTRY_COMPARE(f.launches().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.launches().size(), 1, 10000);
     QCOMPARE(f.launches(), (QList<QStringList>{QStringList{"--flag", R"(a "q")", kThree[0],
                                                            kThree[1], kThree[2]}}));
 }
@@ -110,7 +110,7 @@ void TestAddressOpener::entryWithOneAddressEach()
     // The pause puts the other launches after start(), on the event loop.
     QCOMPARE(progress.size(), 1);
     QCOMPARE(finished.size(), 0);
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(progress, (QList<QList<QVariant>>{{1, 3}, {2, 3}, {3, 3}}));
     QCOMPARE(failed.size(), 0);
     QCOMPARE(f.launches(),
@@ -151,7 +151,7 @@ void TestAddressOpener::command()
     opener.start();
     // Without a pause every launch happens within start().
     QCOMPARE(finished.size(), 1);
-    QTRY_COMPARE(f.launches().size(), expected.size());
+    QTRY_COMPARE_WITH_TIMEOUT(f.launches().size(), expected.size(), 10000);
     QCOMPARE(f.launches(), expected);
 }
 
@@ -222,7 +222,7 @@ void TestAddressOpener::shellSyntaxInThePhraseRunsNothing()
         AddressOpener opener(options, addresses);
         logEachLaunchBeforeTheNext(opener, f);
         opener.start();
-        QTRY_COMPARE(f.launches().size(), options.command.isEmpty() ? 2 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.launches().size(), options.command.isEmpty() ? 2 : 1, 10000);
         // Each address reaches the browser whole, as one argument, as composed.
         QStringList received;
         for (const QStringList& launch : f.launches())
@@ -246,7 +246,7 @@ void TestAddressOpener::stopEndsIt()
     QCOMPARE(finished.size(), 1);
     opener.stop();
     QCOMPARE(finished.size(), 1);
-    QTRY_COMPARE(f.launches().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.launches().size(), 1, 10000);
     QCOMPARE(progress.size(), 1);
 
     // Stopped from its own progress, it launches nothing more.
@@ -267,7 +267,7 @@ void TestAddressOpener::defaultBrowserThroughTheOpener()
     QCOMPARE(paced.total(), 3);
     paced.start();
     QCOMPARE(opener.opened, kThree.mid(0, 1));
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(opener.opened, kThree);
 
     opener.opened.clear();

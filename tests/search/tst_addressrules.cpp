@@ -302,7 +302,9 @@ std::optional<Result> bounded(const std::function<Result()>& work, const QString
         if (fd >= 0)
             ::close(fd);
     }
-    future.wait();
+    // The future's end waits for the thread: one still blocked ends the program.
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        qFatal("a read of the rules still blocks after its FIFO was opened for writing");
     return std::nullopt;
 }
 

@@ -82,6 +82,15 @@ void TestBrowserLaunch::addressCodes_data()
         << QStringList{"fake", "%u", "--end"} << kThree
         << QList{launch("fake", {a, "--end"}), launch("fake", {b, "--end"}),
                  launch("fake", {c, "--end"})};
+    QTest::newRow("%f: one launch per address in order")
+        << QStringList{"fake", "--new-tab", "%f"} << kThree
+        << QList{launch("fake", {"--new-tab", a}), launch("fake", {"--new-tab", b}),
+                 launch("fake", {"--new-tab", c})};
+    QTest::newRow("%f inside an argument")
+        << QStringList{"fake", "--file=%f"} << kThree.mid(1, 2)
+        << QList{launch("fake", {"--file=" + b}), launch("fake", {"--file=" + c})};
+    QTest::newRow("%f with one address")
+        << QStringList{"fake", "%f"} << kThree.mid(2, 1) << QList{launch("fake", {c})};
     QTest::newRow("%u inside an argument")
         << QStringList{"fake", "--url=%u"} << kThree.mid(0, 2)
         << QList{launch("fake", {"--url=" + a}), launch("fake", {"--url=" + b})};

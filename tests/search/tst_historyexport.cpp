@@ -130,6 +130,8 @@ private Q_SLOTS:
     void csvReadsBackEveryField();
     void csvDefendsAgainstFormulas_data();
     void csvDefendsAgainstFormulas();
+    void csvQuotesCellsThatNeedIt_data();
+    void csvQuotesCellsThatNeedIt();
     void htmlIsEscapedAndWellFormed();
     void markdownEscapesItsSpecialCharacters();
     void addressesOnePerLine();
@@ -202,6 +204,47 @@ void TestHistoryExport::csvDefendsAgainstFormulas()
     QVERIFY(ok);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[1][2], cell);
+}
+
+// Each character that ends a cell or a row in CSV, alone in a cell: a
+// spreadsheet reads the cell back whole only when it is quoted.
+void TestHistoryExport::csvQuotesCellsThatNeedIt_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("cell"); // as written, between the commas
+    QTest::newRow("bare LF") << "two\nlines"
+                             << "\"two\nlines\"";
+    QTest::newRow("bare CR") << "two\rlines"
+                             << "\"two\rlines\"";
+    QTest::newRow("CR LF") << "two\r\nlines"
+                           << "\"two\r\nlines\"";
+    QTest::newRow("LF at the end") << "line\n"
+                                   << "\"line\n\"";
+    QTest::newRow("comma") << "a,b"
+                           << "\"a,b\"";
+    QTest::newRow("quote") << "say \"hi\""
+                           << "\"say \"\"hi\"\"\"";
+    QTest::newRow("plain") << "plain words"
+                           << "plain words";
+}
+
+void TestHistoryExport::csvQuotesCellsThatNeedIt()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, cell);
+    const QString text = QString::fromUtf8(
+        exportRuns({run(phrase, QStringLiteral("second"), PeriodChoice::Anytime, 0b1)},
+                   ExportFormat::Csv)
+            .sliced(3));
+    const QString row = text.mid(text.indexOf(u"\r\n") + 2);
+    QVERIFY2(row.startsWith(QStringLiteral("2026-12-13T19:30:05-01:00,") + cell + u','),
+             qPrintable(row));
+    bool ok = false;
+    const QList<QStringList> rows = readCsv(text, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].value(1), phrase);
+    QCOMPARE(rows[1].value(2), QStringLiteral("second"));
 }
 
 void TestHistoryExport::htmlIsEscapedAndWellFormed()

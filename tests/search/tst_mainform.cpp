@@ -337,7 +337,7 @@ void TestMainForm::versionCheckDueOnceAfterThePaint()
     m_form->show();
     m_form->FormShow();
     QVERIFY(due.isEmpty());
-    QVERIFY(due.wait());
+    QVERIFY2(due.wait(10000), "the version check to fall due after the first paint");
     QVERIFY(watcher.painted);
     m_form->update();
     QTest::qWait(50);

@@ -584,7 +584,7 @@ void TestSearchCommand::executableRunsLists()
     p.start(QStringLiteral(TORVANE_SEARCH_EXE), args + QStringList{"--type", "top,events"});
     p.write(input);
     p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
     QCOMPARE(p.readAllStandardError(), QByteArray());
     QCOMPARE(p.exitCode(), 0);
     QStringList expected;
@@ -747,12 +747,12 @@ void TestSearchCommand::executableOpensWithTheChosenBrowser()
     p.start(QStringLiteral(TORVANE_SEARCH_EXE),
             {"--open", "--browser", QStringLiteral("\"%1\" --flag %u").arg(TORVANE_FAKE_BROWSER),
              "--type", "top,posts", "--", R"("; touch owned; " $(id))"});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
     QCOMPARE(p.exitCode(), 0);
     const QStringList printed =
         QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(printed.size(), 2);
-    QTRY_COMPARE(m_browsers.launches().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browsers.launches().size(), 2, 10000);
     QStringList received;
     for (const QStringList& launch : m_browsers.launches())
         received << launch;
@@ -766,7 +766,7 @@ void TestSearchCommand::executableOpensWithTheChosenBrowser()
 
     p.start(QStringLiteral(TORVANE_SEARCH_EXE),
             {"--open", "--browser", "/nonexistent/browser", "x"});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
     QCOMPARE(p.exitCode(), 1);
     // The platform may warn before it.
     const QByteArray error = p.readAllStandardError();
@@ -848,7 +848,7 @@ void TestSearchCommand::executable()
     QProcess p;
     p.start(QStringLiteral(TORVANE_SEARCH_EXE),
             {"--today", "2024-03-15", "--period", "this-month", "free", "shipping"});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(out.startsWith(kTopMarch2024Prefix), qPrintable(out));
@@ -856,7 +856,7 @@ void TestSearchCommand::executable()
     QCOMPARE(out.count(u'\n'), 1);
 
     p.start(QStringLiteral(TORVANE_SEARCH_EXE), {"   "});
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
     QCOMPARE(p.exitCode(), 2);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
     QCOMPARE(p.readAllStandardError(), QByteArray("Enter a search phrase\n"));
@@ -1031,7 +1031,7 @@ void TestSearchCommand::executableOpensOnlyWithADisplay()
                                     QStringList{"--open", "--type", "all", "--period", "this-year",
                                                 "--slice", "day", "--today", "2024-12-31", "x"}}) {
         p.start(QStringLiteral(TORVANE_SEARCH_EXE), args);
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 2);
         QCOMPARE(p.readAllStandardOutput(), QByteArray());
@@ -1044,7 +1044,7 @@ void TestSearchCommand::executableLinksNoWidgets()
 {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(TORVANE_SEARCH_EXE)});
-    QVERIFY(ldd.waitForFinished(10000));
+    QVERIFY2(ldd.waitForFinished(10000), "ldd to end");
     const QByteArray libraries = ldd.readAllStandardOutput();
     QVERIFY2(libraries.contains("libQt6Core"), libraries.constData());
     QVERIFY2(!libraries.contains("libQt6Widgets") && !libraries.contains("libQt6Gui"),

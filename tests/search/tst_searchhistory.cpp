@@ -97,6 +97,8 @@ private Q_SLOTS:
     void appendedRunsReadBack();
     void missingFileIsEmpty();
     void brokenLineIsSkippedWithoutRewriting();
+    void lineEndsAndBlankLines_data();
+    void lineEndsAndBlankLines();
     void tornLastLineStaysApartFromTheNextRecord();
     void removeKeepsOtherLinesByteForByte();
     void clearLeavesAnEmptyFile();
@@ -162,6 +164,49 @@ void TestSearchHistory::brokenLineIsSkippedWithoutRewriting()
     QCOMPARE(content.entries[2].line, qint64(3));
     QCOMPARE(readFile(path()), bytes);
     QCOMPARE(QFileInfo(path()).lastModified().toSecsSinceEpoch(), qint64(1000000000));
+}
+
+// A file edited by hand on another system may end its lines in CR LF; a line
+// that holds only blanks is no record, and not an unreadable one either.
+void TestSearchHistory::lineEndsAndBlankLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<int>("unreadable");
+    const QByteArray one = recordToJson(run(QStringLiteral("one")));
+    const QByteArray two = recordToJson(run(QStringLiteral("two"), 2));
+    QTest::newRow("records ending in CR LF")
+        << one + "\r\n" + two + "\r\n"
+        << QStringList{"one", "two"} << QList<qint64>{0, 1} << 0;
+    QTest::newRow("blank line of CR LF alone")
+        << one + "\r\n\r\n" + two + "\r\n"
+        << QStringList{"one", "two"} << QList<qint64>{0, 2} << 0;
+    QTest::newRow("blanks and tabs before CR LF")
+        << one + "\n \t \r\n" + two + "\n"
+        << QStringList{"one", "two"} << QList<qint64>{0, 2} << 0;
+    QTest::newRow("blank lines of LF alone") << "\n\n" + one + "\n\n"
+                                             << QStringList{"one"} << QList<qint64>{2} << 0;
+    QTest::newRow("last line a lone CR")
+        << one + "\n\r" << QStringList{"one"} << QList<qint64>{0} << 0;
+    QTest::newRow("a stray character is no blank")
+        << one + "\r\n \rx\r\n" + two << QStringList{"one", "two"} << QList<qint64>{0, 2} << 1;
+}
+
+void TestSearchHistory::lineEndsAndBlankLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, phrases);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(int, unreadable);
+    writeFile(path(), bytes);
+    const HistoryContent content = SearchHistory(path()).read();
+    QCOMPARE(phrasesOf(content), phrases);
+    QList<qint64> read;
+    for (const HistoryEntry& entry : content.entries)
+        read << entry.line;
+    QCOMPARE(read, lines);
+    QCOMPARE(content.unreadable, unreadable);
 }
 
 void TestSearchHistory::tornLastLineStaysApartFromTheNextRecord()
@@ -311,10 +356,10 @@ void TestSearchHistory::killedAppendsLoseNoSyncedRun()
     for (int round = 0; round < 10; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(HISTORYWRITER_EXE), {path(), QString::number(next)});
-        QVERIFY(writer.waitForReadyRead(30000));
+        QVERIFY2(writer.waitForReadyRead(30000), "the writer to report its first write");
         QTest::qSleep(int(random.bounded(80)));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
+        QVERIFY2(writer.waitForFinished(10000), "the killed writer to end");
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         QVERIFY2(writer.readAllStandardError().isEmpty(), "the writer failed");
         const QList<QByteArray> numbers = writer.readAllStandardOutput().split('\n');

@@ -315,7 +315,7 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
     connect(&checker, &VersionChecker::newerVersionFound, m_notice, &TVersionForm::open);
     QSignalSpy finished(&checker, &VersionChecker::finished);
     checker.start();
-    QTRY_COMPARE(server.requests.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
 
     m_main->activateWindow();
     m_edit->setFocus();

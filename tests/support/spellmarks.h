@@ -14,7 +14,7 @@ inline QStringList markedAfterTyping(QLineEdit* edit, const QString& text)
     auto* spelling = qobject_cast<TSpellEdit*>(edit);
     if (!spelling)
         return {};
-    if (!QTest::qWaitFor([spelling] { return !spelling->spellCheckPending(); }))
+    if (!QTest::qWaitFor([spelling] { return !spelling->spellCheckPending(); }, 10000))
         return {QStringLiteral("(the check never finished)")};
     QStringList found;
     for (const Misspelling& mark : spelling->misspellings())

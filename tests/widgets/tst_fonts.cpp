@@ -1,3 +1,4 @@
+#include "boundedthread.h"
 #include "widgets/fonts.h"
 
 #include <QFontMetrics>
@@ -31,8 +32,9 @@ void TestFonts::warmUpEnds()
         if (told)
             fonts.applicationReady();
         during = QFontMetrics(designFont(11)).horizontalAdvance(text);
-        fonts.wait();
-        fonts.wait();
+        // wait() offers no bound: it is waited for on a thread that has one.
+        BoundedThread("the font look-ups", [&fonts] { fonts.wait(); }).join();
+        BoundedThread("a second wait for the font look-ups", [&fonts] { fonts.wait(); }).join();
     }
     QVERIFY(during > 0);
     QCOMPARE(QFontMetrics(designFont(11)).horizontalAdvance(text), during);

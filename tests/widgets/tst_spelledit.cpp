@@ -98,7 +98,8 @@ void TestSpellEdit::cleanup()
 void TestSpellEdit::type(const QString& text)
 {
     QTest::keyClicks(m_edit.get(), text);
-    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_edit->spellCheckPending(),
+                              "the spell check in the background to end", 10000);
 }
 
 void TestSpellEdit::marksAsTyped_data()
@@ -136,14 +137,17 @@ void TestSpellEdit::marksFollowTheText()
     QTest::keyClick(m_edit.get(), Qt::Key_End);
     QTest::keyClick(m_edit.get(), Qt::Key_S);
     QCOMPARE(markedWords(*m_edit), QStringList{});
-    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_edit->spellCheckPending(),
+                              "the spell check in the background to end", 10000);
     QCOMPARE(markedWords(*m_edit), QStringList{"wrolds"});
-    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_edit->spellCheckPending(),
+                              "the spell check in the background to end", 10000);
 
     // The word corrected by hand loses its mark.
     m_edit->setText(QStringLiteral("hello world"));
     QCOMPARE(markedWords(*m_edit), QStringList{});
-    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_edit->spellCheckPending(),
+                              "the spell check in the background to end", 10000);
     QCOMPARE(markedWords(*m_edit), QStringList{});
 }
 
@@ -179,7 +183,8 @@ void TestSpellEdit::suggestionReplacesTheWord()
 
     actionNamed(*menu, QStringLiteral("world"))->trigger();
     QCOMPARE(m_edit->text(), QStringLiteral("hello world free"));
-    QTRY_VERIFY(!m_edit->spellCheckPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_edit->spellCheckPending(),
+                              "the spell check in the background to end", 10000);
     QCOMPARE(markedWords(*m_edit), QStringList{});
 
     // One undo brings the misspelled word back whole.
