@@ -1,6 +1,9 @@
 #include "common/spellchecker.h"
 
 #include "common/atomicfile.h"
+#include "common/codepage.h"
+#include "common/fileerror.h"
+#include "common/filetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <QMutexLocker>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <hunspell.hxx>
 
@@ -51,18 +55,51 @@ QString languageDictionary(const QStringList& folders, const QString& language)
     return {};
 }
 
-QString readWordList(const QString& path, QSet<QString>& words)
+// The word list's bytes; none when there is no list yet. Throws FileError
+// when there is one that cannot be read.
+QByteArray readWordList(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    for (const QString& line : text.split(u'\n')) {
-        const QString word = line.trimmed();
+    return ReadWholeFile(path);
+}
+
+void insertWords(QStringView text, QSet<QString>& words)
+{
+    ForEachLine(text, [&words](QStringView line) {
+        const QStringView word = line.trimmed();
         if (!word.isEmpty())
-            words.insert(word);
+            words.insert(word.toString());
+    });
+}
+
+// The bytes of list with word added as its last line, in the form the list's
+// text is decoded from, so that the words already there keep their bytes.
+// Throws FileError when no form holds both.
+QByteArray withWordAdded(const QString& path, const QByteArray& list, const QString& word)
+{
+    const QString text = DecodeFileText(list);
+    const bool lineEnded = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
+    const QString added = (lineEnded ? QString() : QStringLiteral("\n")) + word + u'\n';
+    const QString wanted = text + added;
+    QList<QByteArray> forms{added.toUtf8(), toAnsi(added)};
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QStringEncoder encoder(encoding);
+        forms.append(encoder.encode(added));
     }
-    return text;
+    for (const QByteArray& form : std::as_const(forms)) {
+        const QByteArray bytes = list + form;
+        if (DecodeFileText(bytes) == wanted)
+            return bytes;
+    }
+    // A list in the code page and a word the code page cannot hold: the list
+    // moves to UTF-8 when its bytes are exactly its text in the code page.
+    if (toAnsi(text) == list)
+        return wanted.toUtf8();
+    throw FileError(describeFileProblem(
+        "Cannot create file", path,
+        QStringLiteral("The word list is not text the word \"%1\" can be added to").arg(word)));
 }
 
 QString capitalized(const QString& word)
@@ -110,7 +147,11 @@ QList<TextSpan> checkableWords(const QString& text)
 SpellChecker::SpellChecker(const QString& dictionary, const QString& wordList)
     : m_dictionary(dictionary), m_wordList(wordList)
 {
-    readWordList(m_wordList, m_userWords);
+    // A list that cannot be read adds no words; adding one reports why.
+    try {
+        insertWords(DecodeFileText(readWordList(m_wordList)), m_userWords);
+    } catch (const FileError&) {
+    }
     m_thread.setMaxThreadCount(1);
 }
 
@@ -240,14 +281,14 @@ void SpellChecker::addWord(const QString& word)
     const QMutexLocker lock(&m_wordsLock);
     if (m_userWords.contains(word))
         return;
-    // Words another copy of the program added meanwhile stay in the list.
+    // Words another copy of the program added meanwhile stay in the list,
+    // and every byte of it stays as it was.
+    const QByteArray list = readWordList(m_wordList);
     QSet<QString> words;
-    QString text = readWordList(m_wordList, words);
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
+    insertWords(DecodeFileText(list), words);
     if (!words.contains(word))
-        text += word + u'\n';
-    WriteFileAtomically(m_wordList, text.toUtf8(), FileAccess::OwnerOnly);
+        WriteFileAtomically(m_wordList, withWordAdded(m_wordList, list, word),
+                            FileAccess::OwnerOnly);
     m_userWords.unite(words);
     m_userWords.insert(word);
 }

@@ -55,7 +55,8 @@ public:
     static constexpr int kMaxSuggestions = 5;
 
     // dictionary: as findDictionary() returns it. wordList: the user's added
-    // words, one a line, in UTF-8; it need not exist yet.
+    // words, one a line, read as DecodeFileText() reads a file; it need not
+    // exist yet.
     SpellChecker(const QString& dictionary, const QString& wordList);
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
@@ -76,7 +77,9 @@ public:
     QFuture<QList<Misspelling>> checkInBackground(const QString& text);
 
     // Takes word as correct from now on, and in every later checker reading
-    // the same word list. Throws FileError when the list cannot be written.
+    // the same word list. The word is added to the list in the list's own
+    // form, its other bytes left as they are. Throws FileError when the list
+    // cannot be read or written.
     void addWord(const QString& word);
 
 private:

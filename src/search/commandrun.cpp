@@ -122,23 +122,42 @@ int showRules(const SearchCommandResult& command, const AddressRuleBook& book, O
     return 0;
 }
 
+// Why a command stops before it has run: the message for standard error.
+struct Refusal
+{
+    QString message;
+};
+
 // Hands each phrase of the command to take: its own, or those of its list,
-// read as they come.
+// read as they come. Throws Refusal for a phrase the addresses cannot carry
+// and for a saved group that holds none; throws FileError.
 void forEachPhrase(const SearchCommandResult& command, const CommandPlace& place,
                    const std::function<void(const QString&)>& take)
 {
-    switch (command.list.source) {
-    case PhraseList::Source::None:
+    if (command.list.source == PhraseList::Source::None) {
         take(command.record.request.firstPhrase);
         return;
-    case PhraseList::Source::File:
-        forEachListedPhrase(command.list.path, take);
-        return;
-    case PhraseList::Source::SavedAll:
-    case PhraseList::Source::SavedGroup:
-        place.forEachSavedPhrase(command.list, take);
+    }
+    qint64 count = 0;
+    const auto checked = [&](const QString& phrase) {
+        ++count;
+        SearchRequest request = command.record.request;
+        request.firstPhrase = phrase;
+        if (searchPhraseLength(request) > kMaxPhraseLength)
+            throw Refusal{QStringLiteral("torvane-search: phrase %1 of the list makes a search "
+                                         "phrase longer than %2 characters")
+                              .arg(count)
+                              .arg(kMaxPhraseLength)};
+        take(phrase);
+    };
+    if (command.list.source == PhraseList::Source::File) {
+        forEachListedPhrase(command.list.path, checked);
         return;
     }
+    place.forEachSavedPhrase(command.list, checked);
+    if (count == 0 && command.list.source == PhraseList::Source::SavedGroup)
+        throw Refusal{QStringLiteral("torvane-search: no saved phrase is in the group \"%1\"")
+                          .arg(command.list.group.trimmed())};
 }
 
 } // namespace
@@ -206,10 +225,15 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
         };
 
         // Opening needs the count first: it is refused above the limit before
-        // a single address is composed.
+        // a single address is composed. A saved list is in memory anyway, and
+        // is taken whole so that an empty group is refused before any output.
+        const bool saved = command.list.source == PhraseList::Source::SavedAll ||
+                           command.list.source == PhraseList::Source::SavedGroup;
+        const bool collect = command.open || saved;
         QStringList phrases;
-        if (command.open) {
+        if (collect)
             forEachPhrase(command, place, [&phrases](const QString& phrase) { phrases << phrase; });
+        if (command.open) {
             const qint64 count =
                 qint64(phrases.size()) * countSearchAddresses(request, command.record.today);
             if (const QString refusal = openRefusal(command, count); !refusal.isEmpty()) {
@@ -243,7 +267,7 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
                                      [&](const SearchAddress& address) { toOpen << address.text; });
             }
         };
-        if (command.open) {
+        if (collect) {
             for (const QString& phrase : std::as_const(phrases))
                 runOne(phrase);
         } else {
@@ -256,6 +280,9 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
         return 0;
     } catch (const FileError& e) {
         error(err, QStringLiteral("torvane-search: ") + e.message());
+        return kUsageError;
+    } catch (const Refusal& refusal) {
+        error(err, refusal.message);
         return kUsageError;
     }
 }

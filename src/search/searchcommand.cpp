@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -384,6 +385,66 @@ bool parseDate(const QString& text, QDate* date)
     return date->isValid();
 }
 
+// Cuts text that comes in blocks into lines, as ForEachLine() does: lines
+// end at CR LF, at a lone CR and at a lone LF, and a last line without a line
+// end counts. Holds at most limit units of a line, however long the line.
+template <typename Buffer> class LineCutter
+{
+public:
+    using View = std::conditional_t<std::is_same_v<Buffer, QString>, QStringView, QByteArrayView>;
+
+    explicit LineCutter(qsizetype limit) : m_limit(limit) {}
+
+    // Hands each line block ends to line(const Buffer&). False when the
+    // line being read grew longer than the limit; pending() holds its start.
+    template <typename Line> bool add(View block, Line&& line)
+    {
+        qsizetype at = 0;
+        // The LF of a CR LF split between two blocks.
+        if (m_afterCr && !block.isEmpty() && block[0] == u'\n')
+            at = 1;
+        m_afterCr = false;
+        while (at < block.size()) {
+            const auto begin = block.begin() + at;
+            const auto found = std::find_if(
+                begin, block.end(), [](auto unit) { return unit == u'\n' || unit == u'\r'; });
+            const qsizetype end = at + (found - begin);
+            if (m_pending.size() + (end - at) > m_limit) {
+                m_pending.append(block.sliced(at, m_limit + 1 - m_pending.size()));
+                return false;
+            }
+            m_pending.append(block.sliced(at, end - at));
+            if (end == block.size())
+                break;
+            line(std::as_const(m_pending));
+            m_pending.resize(0);
+            at = end + 1;
+            if (block[end] == u'\r') {
+                if (at == block.size())
+                    m_afterCr = true;
+                else if (block[at] == u'\n')
+                    ++at;
+            }
+        }
+        return true;
+    }
+
+    // Hands the last line, if the text did not end with a line end.
+    template <typename Line> void finish(Line&& line)
+    {
+        if (!m_pending.isEmpty())
+            line(std::as_const(m_pending));
+        m_pending.clear();
+    }
+
+    const Buffer& pending() const { return m_pending; }
+
+private:
+    const qsizetype m_limit;
+    Buffer m_pending;
+    bool m_afterCr = false;
+};
+
 } // namespace
 
 SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate localToday,
@@ -568,6 +629,8 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
     if (result.list.source == PhraseList::Source::None && Trim(request.firstPhrase).isEmpty() &&
         Trim(request.secondPhrase).isEmpty())
         return failure(kEnterPhraseWarning);
+    if (const QString refused = phraseLengthRefusal(request); !refused.isEmpty())
+        return failure(QStringLiteral("torvane-search: ") + refused);
 
     result.record = recordOf(request, currentClock().now());
     // --today stands in for the clock's date in the addresses.
@@ -577,10 +640,6 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
 
 void forEachListedPhrase(const QString& path, const std::function<void(const QString&)>& take)
 {
-    const auto hand = [&take](QStringView line) {
-        if (!line.trimmed().isEmpty())
-            take(line.toString());
-    };
     const bool standardInput = path == u"-";
     const QString name = standardInput ? QStringLiteral("standard input") : path;
     std::unique_ptr<QFile> in;
@@ -591,48 +650,66 @@ void forEachListedPhrase(const QString& path, const std::function<void(const QSt
     } else {
         in = OpenFileToRead(path);
     }
-    const auto tooLarge = [&name] {
-        return FileError(
-            describeFileProblem("Cannot open file", name,
-                                QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize)));
+    const auto refused = [&name](const QString& reason) {
+        return FileError(describeFileProblem("Cannot open file", name, reason));
     };
+    qint64 lineNumber = 1;
+    const auto refusedLine = [&](const QString& line) {
+        // A NUL would end the phrase early wherever it goes next.
+        return refused(line.contains(QChar())
+                           ? QStringLiteral("Line %1 holds a NUL character").arg(lineNumber)
+                           : QStringLiteral("Line %1 is longer than %2 characters")
+                                 .arg(lineNumber)
+                                 .arg(kMaxPhraseLength));
+    };
+    const auto hand = [&](const QString& line) {
+        if (line.size() > kMaxPhraseLength || line.contains(QChar()))
+            throw refusedLine(line);
+        if (!TrimView(line).isEmpty())
+            take(line);
+        ++lineNumber;
+    };
+
     // A UTF-16 file is decoded as it comes; any other is decoded a line at a
     // time as DecodeFileText() decodes a file.
     const QByteArray head = in->peek(2);
     const bool utf16 = head == "\xFF\xFE" || head == "\xFE\xFF";
+    QStringDecoder decoder(head == "\xFF\xFE" ? QStringConverter::Utf16LE
+                                              : QStringConverter::Utf16BE);
+    if (utf16)
+        in->skip(2);
+    LineCutter<QString> textLines(kMaxPhraseLength);
+    // A UTF-8 unit of three bytes is one UTF-16 unit, and the first line may
+    // carry a byte-order mark: anything longer decodes above the limit.
+    LineCutter<QByteArray> byteLines(3 * kMaxPhraseLength + 3);
+    const auto handBytes = [&](const QByteArray& line) { hand(DecodeFileText(line)); };
+
     qint64 total = 0;
-    if (utf16) {
-        QStringDecoder decoder(head == "\xFF\xFE" ? QStringConverter::Utf16LE
-                                                  : QStringConverter::Utf16BE);
-        in->read(2);
-        QString pending;
-        char buffer[1 << 16];
-        for (qint64 n; (n = in->read(buffer, sizeof buffer)) > 0;) {
-            total += n;
-            if (total > kMaxFileSize)
-                throw tooLarge();
-            pending += decoder.decode(QByteArrayView(buffer, n));
-            // Hand every whole line; the rest waits for more.
-            const qsizetype end = std::max(pending.lastIndexOf(u'\n'), pending.lastIndexOf(u'\r'));
-            if (end >= 0) {
-                ForEachLine(QStringView(pending).first(end + 1), hand);
-                pending.remove(0, end + 1);
-            }
+    char buffer[1 << 16];
+    for (qint64 n; (n = in->read(buffer, sizeof buffer)) > 0;) {
+        total += n;
+        if (total > kMaxFileSize)
+            throw refused(QStringLiteral("More than %1 bytes were read").arg(kMaxFileSize));
+        const QByteArrayView block(buffer, n);
+        bool whole = true;
+        if (utf16) {
+            const QString text = decoder.decode(block);
+            whole = textLines.add(text, hand);
+        } else {
+            whole = byteLines.add(block, handBytes);
         }
-        if (decoder.hasError())
-            throw FileError(describeFileProblem("Cannot open file", name,
-                                                QStringLiteral("The text cannot be decoded")));
-        ForEachLine(pending, hand);
-    } else {
-        for (QByteArray line = in->readLine(); !line.isEmpty(); line = in->readLine()) {
-            total += line.size();
-            if (total > kMaxFileSize)
-                throw tooLarge();
-            ForEachLine(DecodeFileText(line), hand);
-        }
+        if (!whole)
+            throw refusedLine(utf16 ? QString(textLines.pending())
+                                    : DecodeFileText(byteLines.pending()));
     }
     if (in->error() != QFileDevice::NoError)
-        throw FileError(describeFileProblem("Cannot open file", name, in->errorString()));
+        throw refused(in->errorString());
+    if (utf16 && decoder.hasError())
+        throw refused(QStringLiteral("The text cannot be decoded"));
+    if (utf16)
+        textLines.finish(hand);
+    else
+        byteLines.finish(handBytes);
 }
 
 QString openRefusal(const SearchCommandResult& command, qsizetype count)

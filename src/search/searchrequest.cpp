@@ -267,10 +267,26 @@ qint64 countSearchAddresses(const SearchRequest& request, QDate today)
     return types * countPeriodSlices(request, today);
 }
 
+qsizetype searchPhraseLength(const SearchRequest& request)
+{
+    const qsizetype first = TrimView(request.firstPhrase).size();
+    const qsizetype second = TrimView(request.secondPhrase).size();
+    return first + second + (first > 0 && second > 0 ? 1 : 0);
+}
+
+QString phraseLengthRefusal(const SearchRequest& request)
+{
+    if (searchPhraseLength(request) <= kMaxPhraseLength)
+        return {};
+    return QStringLiteral("The search phrase is longer than %1 characters").arg(kMaxPhraseLength);
+}
+
 QString ComposeCheck::message() const
 {
     if (phraseMissing)
         return kEnterPhraseWarning;
+    if (!phraseTooLong.isEmpty())
+        return phraseTooLong;
     if (!splitRefused.isEmpty())
         return splitRefused;
     return filtersRefused;
@@ -281,6 +297,10 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                   const std::function<void(const SearchAddress&)>& take)
 {
     ComposeCheck check;
+    // Measured before any copy: each post type's address holds the phrase.
+    check.phraseTooLong = phraseLengthRefusal(request);
+    if (!check.phraseTooLong.isEmpty())
+        return check;
     const QString kw1 = Trim(request.firstPhrase);
     const QString kw2 = Trim(request.secondPhrase);
     if (kw1.isEmpty() && kw2.isEmpty()) {

@@ -136,14 +136,34 @@ struct SearchAddress
     bool operator==(const SearchAddress&) const = default;
 };
 
+// The longest phrase a search takes, in UTF-16 units, counted as it goes into
+// the address: both phrases trimmed and joined by a blank. Percent-encoding
+// writes a unit as at most nine characters, so its address stays far below
+// the 128 KiB Linux allows a single argument of the command that starts the
+// browser, and below what browsers take.
+inline constexpr qsizetype kMaxPhraseLength = 8192;
+
+// The length of the phrase the addresses of request carry, found without
+// copying either phrase.
+qsizetype searchPhraseLength(const SearchRequest& request);
+
+// "The search phrase is longer than ... characters"; empty when request's
+// phrase is no longer than kMaxPhraseLength.
+QString phraseLengthRefusal(const SearchRequest& request);
+
 // Why no address was composed; all empty when the addresses were handed out.
 struct ComposeCheck
 {
     bool phraseMissing = false; // both phrases empty after trimming
+    QString phraseTooLong;      // the phrase is longer than kMaxPhraseLength
     QString splitRefused;       // the period could not be split as asked
     QString filtersRefused;     // the rules cannot write the filters
 
-    bool ok() const { return !phraseMissing && splitRefused.isEmpty() && filtersRefused.isEmpty(); }
+    bool ok() const
+    {
+        return !phraseMissing && phraseTooLong.isEmpty() && splitRefused.isEmpty() &&
+               filtersRefused.isEmpty();
+    }
     // The one message for the user; empty when ok().
     QString message() const;
 };

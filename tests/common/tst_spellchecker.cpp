@@ -22,6 +22,8 @@ private Q_SLOTS:
     void backgroundCheckFindsTheSame();
     void addedWordSurvivesARestart();
     void addedWordKeepsOtherCopiesWords();
+    void addedWordKeepsTheListsBytes_data();
+    void addedWordKeepsTheListsBytes();
     void unwritableWordListIsReported();
     void noDictionaryNoChecker();
 
@@ -184,6 +186,60 @@ void TestSpellChecker::addedWordKeepsOtherCopiesWords()
     first.addWord(QStringLiteral("norvalt"));
     second.addWord(QStringLiteral("torvane"));
     QCOMPARE(readFile(wordList()), QByteArray("norvalt\ntorvane\n"));
+}
+
+void TestSpellChecker::addedWordKeepsTheListsBytes_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("known"); // words a later checker takes
+
+    const QString cafe = QStringLiteral("café");
+    const QString senor = QStringLiteral("señor");
+    const QString logos = QStringLiteral("λόγος");
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    QTest::newRow("Latin-1 list, plain word")
+        << QByteArray("caf\xE9\nna\xEFve\n") << "torvane"
+        << QByteArray("caf\xE9\nna\xEFve\ntorvane\n")
+        << QStringList{cafe, QStringLiteral("naïve"), "torvane"};
+    QTest::newRow("Latin-1 list without a last line end, Latin-1 word")
+        << QByteArray("caf\xE9\r\nzz") << senor << QByteArray("caf\xE9\r\nzz\nse\xF1or\n")
+        << QStringList{cafe, "zz", senor};
+    QTest::newRow("Latin-1 list, a word the code page cannot hold")
+        << QByteArray("caf\xE9\n") << logos << (cafe + u'\n' + logos + u'\n').toUtf8()
+        << QStringList{cafe, logos};
+    QTest::newRow("UTF-8 list, word beyond ASCII")
+        << cafe.toUtf8() + '\n'
+        << senor << (cafe + u'\n' + senor + u'\n').toUtf8() << QStringList{cafe, senor};
+    QTest::newRow("UTF-16 list") << QByteArray("\xFF\xFE") + utf16(cafe + u'\n') << logos
+                                 << QByteArray("\xFF\xFE") + utf16(cafe + u'\n' + logos + u'\n')
+                                 << QStringList{cafe, logos};
+}
+
+void TestSpellChecker::addedWordKeepsTheListsBytes()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, word);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, known);
+
+    writeFile(wordList(), list);
+    {
+        SpellChecker checker(m_dictionary, wordList());
+        // The words already there count before anything is added.
+        for (const QString& old : known) {
+            if (old != word)
+                QVERIFY2(checker.isCorrect(old), qPrintable(old));
+        }
+        checker.addWord(word);
+    }
+    QCOMPARE(readFile(wordList()), written);
+    SpellChecker restarted(m_dictionary, wordList());
+    for (const QString& w : known)
+        QVERIFY2(restarted.isCorrect(w), qPrintable(w));
 }
 
 void TestSpellChecker::unwritableWordListIsReported()

@@ -4,13 +4,18 @@
 #include "search/searchcommand.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,12 +45,18 @@ struct ChildRun
     int exitCode = -1;
     qint64 lines = 0;
     long peakKb = 0; // the largest resident size the child reached
+    QString problem; // why the run did not end as it should; empty when it did
 };
 
+// How long a counted run may take before it is killed.
+constexpr int kChildSeconds = 120;
+
 // env: extra variables; unset, those named with an empty value. input: a
-// file for standard input.
+// file for standard input; inputFd, a descriptor for it instead. A child
+// running past kChildSeconds is killed; addressSpace, when set, caps its
+// memory, so that a run that would grow without bound fails soon.
 ChildRun runCounted(const QStringList& args, const QString& input = {},
-                    const QStringList& unset = {})
+                    const QStringList& unset = {}, rlim_t addressSpace = 0, int inputFd = -1)
 {
     ChildRun result;
     QList<QByteArray> bytes{QByteArray(TORVANE_SEARCH_EXE)};
@@ -64,6 +75,8 @@ ChildRun runCounted(const QStringList& args, const QString& input = {},
     if (!input.isEmpty())
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.constData(), O_RDONLY,
                                          0);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
@@ -81,18 +94,45 @@ ChildRun runCounted(const QStringList& args, const QString& input = {},
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    if (spawned == 0) {
-        char buffer[1 << 16];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            result.lines += std::count(buffer, buffer + n, '\n');
+    if (spawned != 0) {
+        ::close(out[0]);
+        result.problem = QStringLiteral("torvane-search could not be started");
+        return result;
+    }
+    if (addressSpace > 0) {
+        const rlimit cap{addressSpace, addressSpace};
+        ::prlimit(pid, RLIMIT_AS, &cap, nullptr);
+    }
+    QDeadlineTimer deadline{std::chrono::seconds{kChildSeconds}};
+    char buffer[1 << 16];
+    for (;;) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (::poll(&ready, 1, int(deadline.remainingTime())) <= 0)
+            break;
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        result.lines += std::count(buffer, buffer + n, '\n');
     }
     ::close(out[0]);
     int status = 0;
     rusage usage{};
     // wait4 gives this child's own peak, not the largest of all children so far.
-    if (spawned == 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+    pid_t waited = 0;
+    while ((waited = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && !deadline.hasExpired())
+        QThread::msleep(10);
+    if (waited == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        result.problem =
+            QStringLiteral("torvane-search did not end within %1 s").arg(kChildSeconds);
+        return result;
+    }
+    if (waited == pid && WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
         result.peakKb = usage.ru_maxrss;
+    } else if (waited == pid) {
+        result.problem = QStringLiteral("torvane-search ended by signal %1").arg(WTERMSIG(status));
     }
     return result;
 }
@@ -175,6 +215,10 @@ private Q_SLOTS:
     void addressForms_data();
     void addressForms();
     void executableStreamsAListFileAsStandardInput();
+    void executableRefusesListLines_data();
+    void executableRefusesListLines();
+    void executableReadsUnendingLinesInLittleMemory_data();
+    void executableReadsUnendingLinesInLittleMemory();
     void executableRefusesALongOpenBeforeComposing();
     void executableOpensOnlyWithADisplay();
     void executableLinksNoWidgets();
@@ -288,6 +332,16 @@ void TestSearchCommand::refusals_data()
     QTest::newRow("unknown field code in the command")
         << QStringList{"--open", "--browser", "run %x", "x"}
         << "torvane-search: cannot read the browser command 'run %x'";
+    const QString tooLong =
+        QStringLiteral("torvane-search: The search phrase is longer than 8192 characters");
+    QTest::newRow("phrase over the longest")
+        << QStringList{"--type", "all", QString(8193, u'x')} << tooLong;
+    QTest::newRow("words over the longest together")
+        << QStringList{QString(4096, u'x'), QString(4096, u'y')} << tooLong;
+    QTest::newRow("second phrase over the longest")
+        << QStringList{"--second", QString(8000, u'y'), QString(200, u'x')} << tooLong;
+    QTest::newRow("second phrase of a list over the longest")
+        << QStringList{"--saved-all", "--second", QString(8193, u'y')} << tooLong;
 }
 
 void TestSearchCommand::refusals()
@@ -548,17 +602,25 @@ void TestSearchCommand::executableRunsLists_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("phrases");
+    QTest::addColumn<QByteArray>("error");
     QTest::newRow("standard input")
         << QStringList{"--phrases-from", "-"} << QByteArray("one\n\n  \ntwo\r\nthree")
-        << QStringList{"one", "two", "three"};
+        << QStringList{"one", "two", "three"} << QByteArray();
     QTest::newRow("every saved phrase")
         << QStringList{"--saved-all"} << QByteArray()
-        << QStringList{"red+mugs", "etsy.com", "blue+mugs", "loose"};
+        << QStringList{"red+mugs", "etsy.com", "blue+mugs", "loose"} << QByteArray();
     QTest::newRow("one group, named loosely")
         << QStringList{"--saved-group", " SHOPS"} << QByteArray()
-        << QStringList{"red+mugs", "blue+mugs"};
-    QTest::newRow("a group no phrase is in")
-        << QStringList{"--saved-group", "nothing"} << QByteArray() << QStringList();
+        << QStringList{"red+mugs", "blue+mugs"} << QByteArray();
+    QTest::newRow("a group that is not there")
+        << QStringList{"--saved-group", "nothing"} << QByteArray() << QStringList()
+        << QByteArray("torvane-search: no saved phrase is in the group \"nothing\"\n");
+    QTest::newRow("a group without a phrase")
+        << QStringList{"--saved-group", "empty"} << QByteArray() << QStringList()
+        << QByteArray("torvane-search: no saved phrase is in the group \"empty\"\n");
+    QTest::newRow("a group that is not there, with --open")
+        << QStringList{"--saved-group", "nothing", "--open"} << QByteArray() << QStringList()
+        << QByteArray("torvane-search: no saved phrase is in the group \"nothing\"\n");
 }
 
 void TestSearchCommand::executableRunsLists()
@@ -566,6 +628,7 @@ void TestSearchCommand::executableRunsLists()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
     QFETCH(QStringList, phrases);
+    QFETCH(QByteArray, error);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // The program's data file: group in the first column, phrase in the second.
@@ -581,12 +644,16 @@ void TestSearchCommand::executableRunsLists()
         args << QStringList{"--data", data.fileName()};
 
     QProcess p;
+    // With a display, so that --open gets as far as the list.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(TORVANE_SEARCH_EXE), args + QStringList{"--type", "top,events"});
     p.write(input);
     p.closeWriteChannel();
-    QVERIFY2(p.waitForFinished(10000), "torvane-search to end");
-    QCOMPARE(p.readAllStandardError(), QByteArray());
-    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(p.waitForFinished(10000), "torvane-search did not end within 10 s");
+    QCOMPARE(p.readAllStandardError(), error);
+    QCOMPARE(p.exitCode(), error.isEmpty() ? 0 : 2);
     QStringList expected;
     for (const QString& phrase : phrases) {
         expected << QStringLiteral("https://www.facebook.com/search/top/?q=") + phrase
@@ -998,6 +1065,165 @@ void TestSearchCommand::executableStreamsAListFileAsStandardInput()
                               .arg(piped.peakKb)
                               .arg(QFileInfo(path).size() / 1024);
     QVERIFY2(std::abs(named.peakKb - piped.peakKb) < 4 * 1024, qPrintable(peaks));
+}
+
+void TestSearchCommand::executableRefusesListLines_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("phrases"); // printed before the refusal
+    QTest::addColumn<QString>("error");       // after the file's name; empty: none
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(QByteArray("\xFF\xFE") +
+                          QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    };
+    const QByteArray longest(8192, 'x');
+    // Three bytes of UTF-8 each: the longest line holds three times as many bytes.
+    const QByteArray longestEuros = QString(8192, QChar(0x20AC)).toUtf8();
+    QTest::newRow("NUL inside a phrase") << QByteArray("one\ntw\0o\nthree\n", 15) << QStringList()
+                                         << QStringList{"one"} << ". Line 2 holds a NUL character";
+    QTest::newRow("line starting with NUL")
+        << QByteArray("one\r\n\0two\nthree\n", 16) << QStringList() << QStringList{"one"}
+        << ". Line 2 holds a NUL character";
+    QTest::newRow("blank lines count") << QByteArray("one\n\n\r\rtwo\0\n", 12) << QStringList()
+                                       << QStringList{"one"} << ". Line 5 holds a NUL character";
+    QTest::newRow("NUL in UTF-16")
+        << utf16(QStringLiteral("one\ntwo") + QChar() + u'\n') << QStringList()
+        << QStringList{"one"} << ". Line 2 holds a NUL character";
+    QTest::newRow("the longest line")
+        << QByteArray(QByteArray("one\n") + longest) << QStringList()
+        << QStringList{"one", QString::fromLatin1(longest)} << QString();
+    QTest::newRow("the longest line beyond ASCII")
+        << longestEuros + '\n'
+        << QStringList() << QStringList{QString(8192, QChar(0x20AC))} << QString();
+    QTest::newRow("the longest line in UTF-16")
+        << utf16(QString::fromLatin1(longest)) << QStringList()
+        << QStringList{QString::fromLatin1(longest)} << QString();
+    QTest::newRow("a line over the longest")
+        << QByteArray("one\n") + longest + "x\ntwo\n"
+        << QStringList() << QStringList{"one"} << ". Line 2 is longer than 8192 characters";
+    QTest::newRow("a line over the longest beyond ASCII")
+        << longestEuros + "x\n"
+        << QStringList() << QStringList() << ". Line 1 is longer than 8192 characters";
+    QTest::newRow("a line over the longest in UTF-16")
+        << utf16(QStringLiteral("one\r\n") + QString::fromLatin1(longest) + u'x') << QStringList()
+        << QStringList{"one"} << ". Line 2 is longer than 8192 characters";
+}
+
+void TestSearchCommand::executableRefusesListLines()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, phrases);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("phrases.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(list);
+    file.close();
+    QStringList expected;
+    for (const QString& phrase : phrases)
+        expected << QStringLiteral("https://www.facebook.com/search/top/?q=") + phrase;
+
+    // The same bytes through a pipe and from the named file.
+    for (const QString& source : {QStringLiteral("-"), path}) {
+        QProcess p;
+        p.start(QStringLiteral(TORVANE_SEARCH_EXE), args + QStringList{"--phrases-from", source});
+        if (source == u"-")
+            p.write(list);
+        p.closeWriteChannel();
+        QVERIFY2(p.waitForFinished(10000), "torvane-search did not end within 10 s");
+        const QString name = source == u"-" ? QStringLiteral("standard input") : path;
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 error.isEmpty() ? QString()
+                                 : QStringLiteral("torvane-search: Cannot open file \"") + name +
+                                       u'"' + error + u'\n');
+        QCOMPARE(p.exitCode(), error.isEmpty() ? 0 : 2);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 expected);
+    }
+}
+
+void TestSearchCommand::executableReadsUnendingLinesInLittleMemory_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("input"); // zero, line (a 100 MB line), or unending
+    QTest::addColumn<bool>("named");    // the line as a named file, not standard input
+    QTest::newRow("zero bytes on standard input") << QStringList() << "zero" << false;
+    QTest::newRow("a long line on standard input") << QStringList() << "line" << false;
+    QTest::newRow("a long line in a file, every post type as CSV")
+        << QStringList{"--type", "all", "--format", "csv"} << "line" << true;
+    QTest::newRow("a long line on standard input, every post type")
+        << QStringList{"--type", "all"} << "line" << false;
+    QTest::newRow("standard input without a line end") << QStringList() << "unending" << false;
+}
+
+void TestSearchCommand::executableReadsUnendingLinesInLittleMemory()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, input);
+    QFETCH(bool, named);
+#ifdef TORVANE_SANITIZED
+    QSKIP("The sanitizers' own bookkeeping outweighs the program's memory");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = QStringLiteral("/dev/zero");
+    if (input == u"line") {
+        path = dir.filePath(QStringLiteral("line.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'y');
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(file.write(block), block.size());
+    }
+    // A run that held the line whole would reach the cap and fail.
+    const rlim_t cap = rlim_t(1) << 30;
+    ChildRun r;
+    if (input == u"unending") {
+        // yes | tr -d '\n' into a pipe that only the child reads.
+        int pipe[2];
+        QVERIFY(::pipe(pipe) == 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipe[0]);
+        posix_spawn_file_actions_addclose(&actions, pipe[1]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char sh[] = "/bin/sh";
+        char c[] = "-c";
+        char command[] = "yes | tr -d '\\n'";
+        char* argv[] = {sh, c, command, nullptr};
+        pid_t writer = 0;
+        const int spawned = posix_spawn(&writer, sh, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        if (spawned == 0)
+            r = runCounted(args + QStringList{"--phrases-from", "-"}, {}, {}, cap, pipe[0]);
+        ::close(pipe[0]);
+        QCOMPARE(spawned, 0);
+        // With its reader gone the pipeline ends; it is killed if it does not.
+        QDeadlineTimer deadline{std::chrono::seconds{10}};
+        int status = 0;
+        pid_t waited = 0;
+        while ((waited = ::waitpid(writer, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        if (waited == 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, &status, 0);
+        }
+        QVERIFY2(waited == writer, "yes | tr did not end within 10 s of its reader");
+    } else {
+        const QStringList list{"--phrases-from", named ? path : QStringLiteral("-")};
+        r = runCounted(args + list, named ? QString() : path, {}, cap);
+    }
+    QVERIFY2(r.problem.isEmpty(), qPrintable(r.problem));
+    QCOMPARE(r.exitCode, 2);
+    // CSV has its head line.
+    QVERIFY2(r.lines <= 1, qPrintable(QString::number(r.lines)));
+    QVERIFY2(r.peakKb > 0 && r.peakKb < 50 * 1024, qPrintable(QString::number(r.peakKb)));
 }
 
 void TestSearchCommand::executableRefusesALongOpenBeforeComposing()

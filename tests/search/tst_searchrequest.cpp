@@ -54,6 +54,8 @@ private Q_SLOTS:
     void bothPhrasesEmpty();
     void postTypesInTableOrder();
     void noPostTypeGivesNoAddress();
+    void phraseLength_data();
+    void phraseLength();
 };
 
 void TestSearchRequest::workedExample()
@@ -230,6 +232,57 @@ void TestSearchRequest::noPostTypeGivesNoAddress()
     const auto result = ComposeSearchAddresses(r, QDate(2024, 3, 15));
     QVERIFY(!result.phraseMissing);
     QVERIFY(result.addresses.isEmpty());
+}
+
+void TestSearchRequest::phraseLength_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("composed");
+    // Characters whose encodings are longest: the euro sign is nine
+    // characters percent-encoded, a C1 control six in the classic form.
+    const QString euros(kMaxPhraseLength, QChar(0x20AC));
+    const QString controls(kMaxPhraseLength, QChar(0x80));
+    QTest::newRow("at the limit, percent-encoded longest") << euros << QString() << true;
+    QTest::newRow("at the limit, C1 controls") << controls << QString() << true;
+    QTest::newRow("one over") << euros + u'x' << QString() << false;
+    QTest::newRow("blanks around do not count")
+        << QStringLiteral("   ") + euros + QStringLiteral("\t ") << QStringLiteral("  ") << true;
+    QTest::newRow("both phrases and their blank at the limit")
+        << euros.left(4000) << euros.left(kMaxPhraseLength - 4001) << true;
+    QTest::newRow("both phrases and their blank one over")
+        << euros.left(4000) << euros.left(kMaxPhraseLength - 4000) << false;
+    QTest::newRow("second phrase alone over") << QString() << euros + u'x' << false;
+}
+
+void TestSearchRequest::phraseLength()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, composed);
+    SearchRequest r = request(first, second, PeriodChoice::Custom);
+    r.ticked.fill(true);
+    r.filters.authorId = QStringLiteral("100000000000001");
+    r.filters.newestFirst = true;
+    r.filters.locationId = QStringLiteral("100000000000002");
+    AddressRules percent = classicRules();
+    percent.phrase = PhraseEncoding::Percent;
+    for (const AddressRules& rules : {classicRules(), percent}) {
+        const ComposedSearch result = composeSearch(r, QDate(2024, 3, 15), rules);
+        if (!composed) {
+            QCOMPARE(result.check.phraseTooLong,
+                     QStringLiteral("The search phrase is longer than 8192 characters"));
+            QCOMPARE(result.check.message(), result.check.phraseTooLong);
+            QVERIFY(result.addresses.isEmpty());
+            continue;
+        }
+        QVERIFY2(result.check.ok(), qPrintable(result.check.message()));
+        QCOMPARE(result.addresses.size(), kPostTypeCount);
+        // Linux takes at most 128 KiB in one argument of the browser's command.
+        for (const SearchAddress& address : result.addresses)
+            QVERIFY2(address.text.toUtf8().size() < 128 * 1024,
+                     qPrintable(QString::number(address.text.toUtf8().size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSearchRequest)

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void opensEveryAddressInOrder();
     void phraseWarningComesFirst();
     void postTypeWarningWhenNothingOpened();
+    void longPhraseWarnsBeforeOpening();
     void composesWithTheChosenForm();
     void searchAgainUsesTheRunsOwnForm();
 };
@@ -54,6 +55,19 @@ void TestSearchRunner::postTypeWarningWhenNothingOpened()
     r.period = PeriodChoice::LastMonth;
     RunSearch(r, QDate(2024, 3, 15));
     QCOMPARE(messages.texts(), QStringList{"Select a post type to search"});
+    QVERIFY(opener.opened.isEmpty());
+}
+
+void TestSearchRunner::longPhraseWarnsBeforeOpening()
+{
+    RecordingMessages messages;
+    RecordingOpener opener;
+    SearchRequest r;
+    r.firstPhrase = QString(kMaxPhraseLength + 1, u'x');
+    r.ticked.fill(true);
+    RunSearch(r, QDate(2024, 3, 15));
+    QCOMPARE(messages.texts(), QStringList{"The search phrase is longer than 8192 characters"});
+    QCOMPARE(messages.shown[0].kind, MessageKind::Warning);
     QVERIFY(opener.opened.isEmpty());
 }
 
