@@ -67,8 +67,13 @@ SingleCopy::SingleCopy(const QString& lockPath, QObject* parent) : QObject(paren
     m_file = ::open(QFile::encodeName(lockPath).constData(),
                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (m_file < 0) {
-        m_problem = lockProblem(
-            lockPath, errno == ELOOP ? QStringLiteral("It is a symbolic link") : systemReason(errno));
+        const int code = errno;
+        QString reason = systemReason(code);
+        if (code == ELOOP)
+            reason = QStringLiteral("It is a symbolic link");
+        else if (code == ENOENT)
+            reason = QStringLiteral("Its folder does not exist and could not be made");
+        m_problem = lockProblem(lockPath, reason);
         return;
     }
     struct stat status = {};
