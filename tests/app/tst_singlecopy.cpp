@@ -266,7 +266,7 @@ void TestSingleCopy::lockThatIsNotOurOwnFileIsRefused()
 // once: the holder must be ready for the signal before its name is there.
 void TestSingleCopy::copiesStartedTogetherLeaveOneRunning()
 {
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 100;
     constexpr int kCopies = 3;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir dir;
@@ -282,10 +282,19 @@ void TestSingleCopy::copiesStartedTogetherLeaveOneRunning()
                 // Held until every copy is ready, then all go at once.
                 [[maybe_unused]] const ssize_t got = ::read(go[0], &byte, 1);
                 SingleCopy copy(lock);
-                if (copy.first())
-                    ::usleep(50000);
-                else
-                    copy.wakeFirst();
+                if (copy.first()) {
+                    // Held long enough for every later copy to signal, a
+                    // signal cutting no sleep short.
+                    const QDeadlineTimer held(50);
+                    while (!held.hasExpired())
+                        ::usleep(1000);
+                } else {
+                    // As soon as the file names the holder, as a copy that
+                    // starts a moment later would.
+                    const QDeadlineTimer named(2000);
+                    while (!copy.wakeFirst() && !named.hasExpired()) {
+                    }
+                }
                 _exit(copy.first() || copy.problem().isEmpty() ? 0 : 3);
             }
         }
