@@ -1,6 +1,8 @@
 #include "common/spellchecker.h"
 
 #include "common/atomicfile.h"
+#include "common/fileerror.h"
+#include "common/filetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,12 +53,13 @@ QString languageDictionary(const QStringList& folders, const QString& language)
     return {};
 }
 
+// Throws FileError when the list exists but cannot be read: a link to a
+// device or a pipe, or more than any list of words.
 QString readWordList(const QString& path, QSet<QString>& words)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return {};
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(ReadWholeFile(path, SpellChecker::kMaxWordListSize));
     for (const QString& line : text.split(u'\n')) {
         const QString word = line.trimmed();
         if (!word.isEmpty())
@@ -110,7 +113,11 @@ QList<TextSpan> checkableWords(const QString& text)
 SpellChecker::SpellChecker(const QString& dictionary, const QString& wordList)
     : m_dictionary(dictionary), m_wordList(wordList)
 {
-    readWordList(m_wordList, m_userWords);
+    try {
+        readWordList(m_wordList, m_userWords);
+    } catch (const FileError& error) {
+        m_wordListProblem = error.message();
+    }
     m_thread.setMaxThreadCount(1);
 }
 

@@ -76,8 +76,16 @@ public:
     QFuture<QList<Misspelling>> checkInBackground(const QString& text);
 
     // Takes word as correct from now on, and in every later checker reading
-    // the same word list. Throws FileError when the list cannot be written.
+    // the same word list. Throws FileError when the list cannot be read or
+    // written; one that could not be read is left as it is.
     void addWord(const QString& word);
+
+    // Why the word list could not be read when the checker was made (checking
+    // goes on without its words); empty when it was read or does not exist.
+    const QString& wordListProblem() const { return m_wordListProblem; }
+
+    // The largest word list read: far above any list of added words.
+    static constexpr qint64 kMaxWordListSize = qint64(16) << 20;
 
 private:
     Hunspell* hunspell();
@@ -88,6 +96,7 @@ private:
 
     const QString m_dictionary;
     const QString m_wordList;
+    QString m_wordListProblem;
 
     mutable QMutex m_wordsLock; // guards m_userWords
     QSet<QString> m_userWords;
