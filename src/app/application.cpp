@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
 #include "app/singlecopy.h"
 #include "app/startup.h"
 #include "settings/appglobals.h"
@@ -13,10 +14,17 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
+
 int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, bool quitWhenIdle)
 {
     FontLookupWarmUp fonts;
     QApplication app(argc, argv);
+    // What Qt took for its own is gone from the arguments by now.
+    if (const QString wrong = UnknownOption(QCoreApplication::arguments()); !wrong.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(wrong));
+        return 2;
+    }
     fonts.applicationReady();
     // Before the application goes: the thread may be in Qt's font database.
     const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
@@ -29,6 +37,17 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     initAppGlobals(QApplication::applicationDirPath(),
                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     SingleCopy copy(QFileInfo(SearchesDataFile).absolutePath() + QStringLiteral("/torvane.lock"));
+    QtMessageBoxes boxes;
+    if (!copy.problem().isEmpty()) {
+        // Said on the terminal too: a start from a menu shows the box alone,
+        // a start from a script may have no one to read it.
+        std::fprintf(stderr, "torvane: %s\n", qPrintable(copy.problem()));
+        // Platforms without a screen have no one to close a box.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != u"offscreen" && platform != u"minimal")
+            boxes.show(MessageKind::Error, copy.problem());
+        return 1;
+    }
     if (!copy.first()) {
         // Another copy keeps this list: it comes forward instead.
         copy.wakeFirst();
@@ -36,7 +55,6 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     }
 
     QApplication::setWindowIcon(appIcon(AppIcon::Program));
-    QtMessageBoxes boxes;
     QtOpener opener;
     QtClipboard clipboard;
     installMessageBoxes(&boxes);

@@ -52,3 +52,52 @@ QString InfoText(InfoRequest request)
     }
     return {};
 }
+
+namespace {
+
+// The value of a Qt option that takes one ("-platform xcb"); Qt reads
+// "--platform" the same.
+QString qtOptionValue(const QStringList& arguments, QLatin1String name)
+{
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        QStringView argument = arguments[i];
+        if (argument.startsWith(u"--"))
+            argument = argument.sliced(1);
+        if (argument == name)
+            return arguments[i + 1];
+    }
+    return {};
+}
+
+} // namespace
+
+QString MissingDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QString platforms = qtOptionValue(arguments, QLatin1String("-platform"));
+    if (platforms.isEmpty())
+        platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+                     !qtOptionValue(arguments, QLatin1String("-display")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    if (x11 || wayland)
+        return {};
+    // Qt tries each platform of a list in turn; one that needs no display
+    // (offscreen, vnc, eglfs) starts.
+    const QStringList names = platforms.split(u';', Qt::SkipEmptyParts);
+    for (const QString& entry : names) {
+        const QString name = entry.section(u':', 0, 0).trimmed();
+        if (name != u"xcb" && !name.startsWith(u"wayland"))
+            return {};
+    }
+    return QStringLiteral("torvane: no display to open the window on: DISPLAY and "
+                          "WAYLAND_DISPLAY are not set (-platform or QT_QPA_PLATFORM may "
+                          "choose another platform)");
+}
+
+QString UnknownOption(const QStringList& arguments)
+{
+    TorvaneOptions options;
+    if (options.parser.parse(arguments))
+        return {};
+    return QStringLiteral("torvane: %1 Try --help.").arg(options.parser.errorText());
+}

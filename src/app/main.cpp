@@ -15,5 +15,12 @@ int main(int argc, char* argv[])
         std::fputs(InfoText(request).toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // Before QApplication, which ends the program with an abort when it finds
+    // no display.
+    if (const QString missing = MissingDisplay(arguments, QProcessEnvironment::systemEnvironment());
+        !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
     return RunTorvane(argc, argv);
 }

@@ -21,6 +21,12 @@ public:
     // True when this copy holds the data folder.
     bool first() const { return m_first; }
 
+    // Why this copy can neither hold the folder nor find the copy that holds
+    // it (a lock file that cannot be made, or that is a link, a device, a
+    // folder or another user's); empty when first() or when another copy holds
+    // the folder.
+    const QString& problem() const { return m_problem; }
+
     // Asks the copy that holds the folder to bring its window forward; false
     // when there is none, or it cannot be reached.
     bool wakeFirst() const;
@@ -30,8 +36,8 @@ Q_SIGNALS:
     void wakeRequested();
 
 private:
-    int m_file = -1;    // the lock file, held open while this copy holds the folder
-    QString m_lockPath; // where a later copy reads who holds it
+    int m_file = -1; // the lock file: held while this copy holds the folder, read when another does
+    QString m_problem;
     bool m_first = false;
     QSocketNotifier* m_notifier = nullptr;
 };

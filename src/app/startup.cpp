@@ -25,6 +25,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 TVersionForm* VersionForm = nullptr;
 TAboutForm* AboutForm = nullptr;
@@ -33,6 +35,9 @@ THistoryForm* HistoryForm = nullptr;
 TOptionsForm* OptionsForm = nullptr;
 
 namespace {
+
+// Why the user's added words could not be read, for ShowMainWindow to report.
+QString wordListProblem;
 
 // Asks before the main window closes, and the program ends, while the newest
 // change of the saved searches could not be written to the data file.
@@ -128,6 +133,7 @@ void CreateWindows()
         SpellChecker::forLocale(systemDictionaryFolders(), QLocale::system().name(), UserWordsFile);
     MainForm->setSpellChecker(spelling);
     DataForm->setSpellChecker(spelling);
+    wordListProblem = spelling ? spelling->wordListProblem() : QString();
 
     QObject::connect(MainForm, &TMainForm::savedSearchesRequested, DataForm, &TDataForm::openFor);
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
@@ -187,7 +193,10 @@ void ShowMainWindow()
     // A saved-search file that could not be read at start is reported once the
     // main window is up, not from inside the window's creation.
     // Only the problems known now: one found later is reported as it is found.
-    if (const QString problem = DataForm->startupProblem(); !problem.isEmpty()) {
+    for (const QString& problem :
+         {DataForm->startupProblem(), std::exchange(wordListProblem, {})}) {
+        if (problem.isEmpty())
+            continue;
         QTimer::singleShot(0, MainForm, [problem] {
             if (DataForm)
                 ShowErrorMessage(problem);

@@ -56,13 +56,14 @@ QString languageDictionary(const QStringList& folders, const QString& language)
 }
 
 // The word list's bytes; none when there is no list yet. Throws FileError
-// when there is one that cannot be read.
+// when there is one that cannot be read: a link to a device or a pipe, or
+// more than any list of words.
 QByteArray readWordList(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, SpellChecker::kMaxWordListSize);
 }
 
 void insertWords(QStringView text, QSet<QString>& words)
@@ -150,7 +151,8 @@ SpellChecker::SpellChecker(const QString& dictionary, const QString& wordList)
     // A list that cannot be read adds no words; adding one reports why.
     try {
         insertWords(DecodeFileText(readWordList(m_wordList)), m_userWords);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        m_wordListProblem = error.message();
     }
     m_thread.setMaxThreadCount(1);
 }

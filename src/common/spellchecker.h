@@ -82,6 +82,13 @@ public:
     // cannot be read or written.
     void addWord(const QString& word);
 
+    // Why the word list could not be read when the checker was made (checking
+    // goes on without its words); empty when it was read or does not exist.
+    const QString& wordListProblem() const { return m_wordListProblem; }
+
+    // The largest word list read: far above any list of added words.
+    static constexpr qint64 kMaxWordListSize = qint64(16) << 20;
+
 private:
     Hunspell* hunspell();
     bool isUserWord(const QString& word) const;
@@ -91,6 +98,7 @@ private:
 
     const QString m_dictionary;
     const QString m_wordList;
+    QString m_wordListProblem;
 
     mutable QMutex m_wordsLock; // guards m_userWords
     QSet<QString> m_userWords;

@@ -30,11 +30,13 @@ void readBool(const SettingsStore& store, const char* key, bool* value)
         *value = false;
 }
 
-void readCount(const SettingsStore& store, const char* key, int* value)
+// A hand-edited file may hold any number; one the window could not have
+// written would stall or flood a search.
+void readCount(const SettingsStore& store, const char* key, int maximum, int* value)
 {
     bool ok = false;
     const int number = readValue(store, key).trimmed().toInt(&ok);
-    if (ok && number >= 0)
+    if (ok && number >= 0 && number <= maximum)
         *value = number;
 }
 
@@ -72,8 +74,8 @@ OpenOptions readOpenOptions(const SettingsStore& store)
     readText(store, "BrowserCommand", &options.command);
     readBool(store, "PrivateWindow", &options.privateWindow);
     readText(store, "Profile", &options.profile);
-    readCount(store, "PauseMs", &options.pauseMs);
-    readCount(store, "AskAbove", &options.askAbove);
+    readCount(store, "PauseMs", kMaxPauseMs, &options.pauseMs);
+    readCount(store, "AskAbove", kMaxAskAbove, &options.askAbove);
     readBool(store, "KeepHistory", &options.keepHistory);
     if (const QString rules = readValue(store, "AddressRules").trimmed(); !rules.isEmpty())
         options.addressRules = rules;

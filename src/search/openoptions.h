@@ -31,7 +31,12 @@ struct OpenOptions
 
 inline constexpr char16_t kOptionsSection[] = u"Options";
 
-// Missing or unreadable values keep their defaults.
+// The largest values the Options window takes; the smallest is 0.
+inline constexpr int kMaxPauseMs = 60000;
+inline constexpr int kMaxAskAbove = 10000;
+
+// Missing or unreadable values keep their defaults, and so do numbers outside
+// the range the Options window takes.
 OpenOptions readOpenOptions(const SettingsStore& store);
 
 // Writes every value into the options section; no other line of the store

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,19 @@ private:
     int m_fd;
 };
 
+// Only a regular file is written: a pipe would block the write once it is
+// full, and a device takes the lines and keeps nothing.
+void checkRegular(const QString& path, int fd)
+{
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0)
+        fail(path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw FileError(describeFileProblem("Cannot write file", path,
+                                            QStringLiteral("It is not a regular file")));
+}
+
 // Opens the file for appending; a new file is the user's alone, and its name
 // in the folder is synced too, or a crash could lose the whole file.
 Descriptor openForAppend(const QString& path)
@@ -53,9 +67,13 @@ Descriptor openForAppend(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
         // Read too: the last byte tells whether a torn line needs its end.
-        Descriptor fd(::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC));
-        if (fd.get() >= 0)
+        // O_NONBLOCK so that a pipe or a device in its place cannot hold the
+        // open itself; it changes nothing for a regular file.
+        Descriptor fd(::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+        if (fd.get() >= 0) {
+            checkRegular(path, fd.get());
             return Descriptor(fd.release());
+        }
         if (errno == EINTR)
             continue;
         if (errno != ENOENT)
@@ -73,6 +91,66 @@ Descriptor openForAppend(const QString& path)
             fail(path, errno);
         return Descriptor(created.release());
     }
+}
+
+// The file opened for appending and locked against the other writers (the
+// desktop program and the command line may both add runs). A trim replaces
+// the file while holding the lock on the old one, so a writer that got the
+// lock on a file no longer at the path opens the path again.
+Descriptor openLocked(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        Descriptor fd = openForAppend(path);
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                fail(path, errno);
+        }
+        struct stat opened
+        {};
+        struct stat named
+        {};
+        if (::fstat(fd.get(), &opened) != 0)
+            fail(path, errno);
+        if (::stat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            return Descriptor(fd.release());
+    }
+}
+
+qint64 sizeOf(const QString& path, int fd)
+{
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0)
+        fail(path, errno);
+    return info.st_size;
+}
+
+// The whole lines of the newest kHistoryKeptSize bytes of a file of the given
+// size; the line the cut falls in goes.
+QByteArray newestLines(const QString& path, int fd, qint64 size)
+{
+    const qint64 from = std::max<qint64>(size - kHistoryKeptSize, 0);
+    // One byte before the cut too: it tells whether the cut is at a line start.
+    const qint64 at = std::max<qint64>(from - 1, 0);
+    QByteArray bytes(size - at, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), at + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError(describeFileProblem("Cannot open file", path, systemReason(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    if (from == 0)
+        return bytes;
+    const qsizetype lf = bytes.indexOf('\n');
+    return lf < 0 ? QByteArray() : bytes.sliced(lf + 1);
 }
 
 // A kill during an append can leave a last line without its line end; the
@@ -141,12 +219,19 @@ void SearchHistory::appendAll(const QList<SearchRecord>& records) const
         return;
     QByteArray lines;
     lines.reserve(300 * records.size());
-    const Descriptor fd = openForAppend(m_path);
+    const Descriptor fd = openLocked(m_path);
     if (endsWithoutLineEnd(fd.get()))
         lines += '\n';
     for (const SearchRecord& record : records) {
         lines += recordToJson(record);
         lines += '\n';
+    }
+    if (const qint64 size = sizeOf(m_path, fd.get()); size + lines.size() > kHistoryTrimSize) {
+        QByteArray kept = newestLines(m_path, fd.get(), size);
+        // The torn line's end, if any, went with the line the cut fell in.
+        kept += QByteArrayView(lines).sliced(lines.startsWith('\n') && kept.isEmpty() ? 1 : 0);
+        WriteFileAtomically(m_path, kept, FileAccess::OwnerOnly);
+        return;
     }
     // One write, so that a kill tears at most the last line.
     writeAll(m_path, fd.get(), lines);
@@ -157,8 +242,14 @@ void SearchHistory::appendAll(const QList<SearchRecord>& records) const
 HistoryContent SearchHistory::read() const
 {
     HistoryContent content;
-    if (!QFileInfo::exists(m_path))
+    const QFileInfo info(m_path);
+    if (!info.exists())
         return content;
+    if (info.isFile() && info.size() > kHistoryTrimSize) {
+        const Descriptor fd = openLocked(m_path);
+        if (const qint64 size = sizeOf(m_path, fd.get()); size > kHistoryTrimSize)
+            WriteFileAtomically(m_path, newestLines(m_path, fd.get(), size), FileAccess::OwnerOnly);
+    }
     const QByteArray bytes = ReadWholeFile(m_path);
     // One allocation for the entries: counting the lines first costs far
     // less than moving the records as the list grows.

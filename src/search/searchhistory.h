@@ -6,8 +6,12 @@
 #include <QString>
 
 // The search history file: JSON Lines, one record per line, appended as
-// searches run. Reading never changes the file; only deleting and clearing
-// rewrite it, atomically.
+// searches run. Deleting and clearing rewrite it atomically, and so does a
+// file that grows past kHistoryTrimSize: only its newest runs, up to
+// kHistoryKeptSize in whole lines, stay. Otherwise reading never changes it.
+
+inline constexpr qint64 kHistoryTrimSize = qint64(64) << 20;
+inline constexpr qint64 kHistoryKeptSize = kHistoryTrimSize / 2;
 
 struct HistoryEntry
 {
@@ -28,15 +32,18 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Adds the record as one line and syncs it to the disk before returning.
-    // Throws FileError when it cannot.
+    // Adds the record as one line and syncs it to the disk before returning;
+    // a file that would grow past kHistoryTrimSize keeps its newest runs.
+    // Throws FileError when it cannot, and when the path holds anything but a
+    // regular file (a pipe, a device).
     void append(const SearchRecord& record) const;
 
     // Adds the records of a list run, in order, with one write and one sync.
     void appendAll(const QList<SearchRecord>& records) const;
 
-    // The records the file holds; a missing file holds none. Throws FileError
-    // when the file exists but cannot be read.
+    // The records the file holds; a missing file holds none. A file past
+    // kHistoryTrimSize, however large, is cut to its newest runs first. Throws
+    // FileError when the file exists but cannot be read.
     HistoryContent read() const;
 
     // Removes the given lines; every other line stays byte for byte, those

@@ -1,19 +1,24 @@
 #include "app/singlecopy.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +33,33 @@ private Q_SLOTS:
     void crashedCopysLockIsTakenOver();
     void holderOfAnotherProgramIsNotSignalled();
     void secondProgramLeavesTheFirstsList();
+    void lockThatIsNotOurOwnFileIsRefused_data();
+    void lockThatIsNotOurOwnFileIsRefused();
+    void copiesStartedTogetherLeaveOneRunning();
+    void programSaysWhyItCannotStart_data();
+    void programSaysWhyItCannotStart();
 };
+
+namespace {
+
+// Waits up to timeoutMs for the child to end; kills it when it does not.
+// Returns its status from waitpid, or -1 when it had to be killed.
+int waitForChild(pid_t child, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    int status = 0;
+    while (!deadline.hasExpired()) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return status;
+        QThread::msleep(1);
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+} // namespace
 
 void TestSingleCopy::laterCopyWakesTheFirst()
 {
@@ -172,6 +203,190 @@ void TestSingleCopy::secondProgramLeavesTheFirstsList()
 
     first.terminate();
     QVERIFY2(first.waitForFinished(20000), "the first copy of the program to end when asked");
+}
+
+void TestSingleCopy::lockThatIsNotOurOwnFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("symbolic link to a file") << "symlink"
+                                             << "symbolic link";
+    QTest::newRow("hard link to a file") << "hardlink"
+                                         << "hard link";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("another user's file") << "foreign"
+                                         << "another user";
+}
+
+// The lock file is written to name its holder: written through a link it
+// would cut the file the link names, and a pipe could block the start.
+void TestSingleCopy::lockThatIsNotOurOwnFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(QStringLiteral("torvane.lock"));
+    const QString other = dir.filePath(QStringLiteral("notes.txt"));
+    const QByteArray kept("notes that must stay exactly as they are\n");
+    {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    const QByteArray name = QFile::encodeName(lock);
+    if (kind == u"symlink")
+        QCOMPARE(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
+    else if (kind == u"hardlink")
+        QCOMPARE(::link(QFile::encodeName(other).constData(), name.constData()), 0);
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(lock));
+    else if (kind == u"foreign") {
+        QVERIFY(QFile::copy(other, lock));
+        if (::chown(name.constData(), 65534, 65534) != 0)
+            QSKIP("Only the superuser can give a file to another user here");
+    }
+
+    QDeadlineTimer bound(5000);
+    SingleCopy copy(lock);
+    QVERIFY2(!bound.hasExpired(), "the lock's opening did not return promptly");
+    QVERIFY(!copy.first());
+    QVERIFY(!copy.wakeFirst());
+    QVERIFY2(copy.problem().contains(lock), qPrintable(copy.problem()));
+    QVERIFY2(copy.problem().contains(reason), qPrintable(copy.problem()));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
+}
+
+// A copy that finds the folder held signals the holder named in the file at
+// once: the holder must be ready for the signal before its name is there.
+void TestSingleCopy::copiesStartedTogetherLeaveOneRunning()
+{
+    constexpr int kRounds = 100;
+    constexpr int kCopies = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        const QString lock = dir.filePath(QStringLiteral("torvane.lock"));
+        int go[2];
+        QCOMPARE(::pipe(go), 0);
+        pid_t children[kCopies];
+        for (pid_t& child : children) {
+            child = fork();
+            if (child == 0) {
+                ::close(go[1]);
+                char byte = 0;
+                // Held until every copy is ready, then all go at once.
+                [[maybe_unused]] const ssize_t got = ::read(go[0], &byte, 1);
+                SingleCopy copy(lock);
+                if (copy.first()) {
+                    // Held long enough for every later copy to signal, a
+                    // signal cutting no sleep short.
+                    const QDeadlineTimer held(50);
+                    while (!held.hasExpired())
+                        ::usleep(1000);
+                } else {
+                    // As soon as the file names the holder, as a copy that
+                    // starts a moment later would.
+                    const QDeadlineTimer named(2000);
+                    while (!copy.wakeFirst() && !named.hasExpired()) {
+                    }
+                }
+                _exit(copy.first() || copy.problem().isEmpty() ? 0 : 3);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t child : children) {
+            const int status = waitForChild(child, 10000);
+            QVERIFY2(status != -1, "a copy did not end within ten seconds");
+            QVERIFY2(!WIFSIGNALED(status),
+                     qPrintable(QStringLiteral("round %1: a copy ended by signal %2")
+                                    .arg(round)
+                                    .arg(WTERMSIG(status))));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+    }
+}
+
+void TestSingleCopy::programSaysWhyItCannotStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder where the lock file goes") << "folder"
+                                                       << "Is a directory";
+    QTest::newRow("a lock file of another user") << "foreign"
+                                                 << "another user";
+    QTest::newRow("a data folder the user cannot write") << "unwritable"
+                                                         << "Permission denied";
+    QTest::newRow("a data folder that cannot be made") << "unmakeable"
+                                                       << "could not be made";
+}
+
+// The real program, where its list and lock go beside it: a folder it cannot
+// use ends the start with a message and a failure status, not in silence.
+void TestSingleCopy::programSaysWhyItCannotStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("torvane"));
+    QVERIFY(QFile::copy(QStringLiteral(TORVANE_EXE), program));
+    const QString lock = dir.filePath(QStringLiteral("torvane.lock"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString data = home + QStringLiteral("/.local/share/torvane");
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    QProcess copy;
+    copy.setProcessEnvironment(environment);
+    QString command = program;
+    QStringList arguments;
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == u"foreign") {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0)
+            QSKIP("Only the superuser can give a file to another user here");
+    } else if (kind == u"unwritable" || kind == u"unmakeable") {
+        // Neither the program's folder nor the home folder may be written:
+        // the superuser writes anywhere, so the program then runs as nobody.
+        QVERIFY(QDir().mkpath(kind == u"unwritable" ? data : home));
+        QVERIFY(!QFile::exists(data) ||
+                QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther));
+        if (::geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                QSKIP("setpriv is needed to run the program as another user");
+            command = setpriv;
+            arguments =
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), program};
+        }
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const QString& folder : {dir.path(), home, data})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    copy.start(command, arguments);
+    QVERIFY2(copy.waitForFinished(20000), "the program did not end within twenty seconds");
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(copy.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("torvane.lock")), qPrintable(said));
+    QVERIFY2(said.contains(reason), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestSingleCopy)

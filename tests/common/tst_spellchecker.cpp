@@ -2,10 +2,19 @@
 #include "common/spellchecker.h"
 #include "testdictionary.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestSpellChecker : public QObject
 {
@@ -26,6 +35,8 @@ private Q_SLOTS:
     void addedWordKeepsTheListsBytes();
     void unwritableWordListIsReported();
     void noDictionaryNoChecker();
+    void unreadableWordListLeavesCheckingOn_data();
+    void unreadableWordListLeavesCheckingOn();
 
 private:
     QString wordList() const { return m_dir->filePath(QStringLiteral("torvane-words.txt")); }
@@ -254,6 +265,60 @@ void TestSpellChecker::noDictionaryNoChecker()
                                      QStringLiteral("en_US"), wordList()));
     QVERIFY(SpellChecker::forLocale({m_dir->filePath(QStringLiteral("dicts"))},
                                     QStringLiteral("de_DE"), wordList()));
+}
+
+void TestSpellChecker::unreadableWordListLeavesCheckingOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("more than any list of words") << "large";
+}
+
+// The list is read as the first window is made: a device or a pipe under its
+// name must neither fill the memory nor hold the start for good.
+void TestSpellChecker::unreadableWordListLeavesCheckingOn()
+{
+    QFETCH(QString, kind);
+    const QString list = wordList();
+    const QByteArray name = QFile::encodeName(list);
+    if (kind == u"zero") {
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(list));
+    } else {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(SpellChecker::kMaxWordListSize + 1)); // sparse
+    }
+    const qint64 size = QFileInfo(list).size();
+
+    std::unique_ptr<SpellChecker> checker;
+    std::unique_ptr<QThread> making(QThread::create(
+        [&checker, this, list] { checker = std::make_unique<SpellChecker>(m_dictionary, list); }));
+    making->start();
+    if (!making->wait(QDeadlineTimer(10000))) {
+        // A writer that ends at once lets a blocked open or read of the pipe end.
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QVERIFY2(making->wait(QDeadlineTimer(10000)), "the checker was still being made");
+        QFAIL("making the checker did not end within ten seconds");
+    }
+    QVERIFY(checker);
+    const QString problem = checker->wordListProblem();
+    QVERIFY2(problem.contains(list), qPrintable(problem));
+    QVERIFY(checker->isCorrect(QStringLiteral("hello")));
+    QVERIFY(!checker->isCorrect(QStringLiteral("torvane")));
+    // The words that could not be read are not written over.
+    QVERIFY_THROWS_EXCEPTION(FileError, checker->addWord(QStringLiteral("torvane")));
+    const QFileInfo after(list);
+    QCOMPARE(after.isSymLink(), kind == u"zero");
+    QCOMPARE(after.isDir(), kind == u"folder");
+    QCOMPARE(after.size(), size);
 }
 
 QTEST_GUILESS_MAIN(TestSpellChecker)

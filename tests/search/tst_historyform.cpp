@@ -3,6 +3,7 @@
 #include "search/searchhistory.h"
 #include "search/ui/historyform.h"
 #include "settings/appglobals.h"
+#include "testfiles.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void deleteAndClear();
     void exportForcesItsExtension();
     void sizeRemembered();
+    void storedSizeKeptOnTheScreen_data();
+    void storedSizeKeptOnTheScreen();
 
 private:
     // A window on a history of the given runs, oldest first.
@@ -244,6 +248,50 @@ void TestHistoryForm::sizeRemembered()
     QCOMPARE(IniFile(SoftIniFile).ReadString("HistoryWindow", "Width", {}), QStringLiteral("800"));
     QVERIFY(open({}));
     QCOMPARE(m_form->size(), QSize(800, 500));
+}
+
+void TestHistoryForm::storedSizeKeptOnTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<QByteArray>("height");
+    QTest::addColumn<bool>("parented");
+    QTest::newRow("far larger than the screen")
+        << QByteArray("100000") << QByteArray("100000") << false;
+    QTest::newRow("the largest number")
+        << QByteArray("2147483647") << QByteArray("2147483647") << false;
+    QTest::newRow("over a window hanging off the screen")
+        << QByteArray("700") << QByteArray("500") << true;
+}
+
+// The settings file may be edited by hand: the window it sizes still fits
+// the screen, and closing it saves what was shown.
+void TestHistoryForm::storedSizeKeptOnTheScreen()
+{
+    QFETCH(QByteArray, width);
+    QFETCH(QByteArray, height);
+    QFETCH(bool, parented);
+    writeFile(SoftIniFile, "[HistoryWindow]\nWidth=" + width + "\nHeight=" + height + "\n");
+    if (parented)
+        m_env->host.setGeometry(QRect(400, 300, 900, 700));
+    m_form = new THistoryForm(parented ? &m_env->host : nullptr);
+    m_form->setHistoryFile(m_file);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    const QRect room = m_form->screen()->availableGeometry();
+    const QRect frame = m_form->frameGeometry();
+    const QString shown = QStringLiteral("%1,%2 %3x%4")
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height());
+    QVERIFY2(room.contains(frame.topLeft()), qPrintable(shown));
+    QVERIFY2(m_form->width() <= room.width() && m_form->height() <= room.height(),
+             qPrintable(shown));
+    if (frame.width() <= room.width() && frame.height() <= room.height())
+        QVERIFY2(room.contains(frame), qPrintable(shown));
+    m_form->close();
+    const int saved = IniFile(SoftIniFile).ReadString("HistoryWindow", "Width", {}).toInt();
+    QVERIFY(saved > 0 && saved <= room.width());
 }
 
 QTEST_MAIN(TestHistoryForm)

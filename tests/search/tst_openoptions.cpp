@@ -63,6 +63,11 @@ void TestOpenOptions::roundTrip_data()
     command.profile = QStringLiteral("'single quoted'");
     QTest::newRow("command with quotes at both ends") << command;
 
+    OpenOptions longest;
+    longest.pauseMs = kMaxPauseMs;
+    longest.askAbove = kMaxAskAbove;
+    QTest::newRow("the largest values the window takes") << longest;
+
     QTest::newRow("defaults") << OpenOptions();
 }
 
@@ -116,6 +121,9 @@ void TestOpenOptions::unreadableValuesKeepDefaults_data()
     QTest::newRow("negative numbers") << QByteArray("PauseMs=-5\nAskAbove=-1\n");
     QTest::newRow("words for numbers") << QByteArray("PauseMs=soon\nAskAbove=many\n");
     QTest::newRow("number too large") << QByteArray("PauseMs=99999999999\n");
+    QTest::newRow("pause longer than the window takes") << QByteArray("PauseMs=2147483647\n");
+    QTest::newRow("pause just past the window's range") << QByteArray("PauseMs=60001\n");
+    QTest::newRow("ask above more than the window takes") << QByteArray("AskAbove=10001\n");
     QTest::newRow("unknown browser") << QByteArray("Browser=netscape\n");
     QTest::newRow("unclear yes or no") << QByteArray("KeepHistory=maybe\nPrivateWindow=2\n");
     QTest::newRow("empty values") << QByteArray(

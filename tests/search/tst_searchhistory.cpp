@@ -3,6 +3,7 @@
 #include "common/fileerror.h"
 #include "testfiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,10 +11,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +110,10 @@ private Q_SLOTS:
     void failedAppendSaysWhy_data();
     void failedAppendSaysWhy();
     void killedAppendsLoseNoSyncedRun();
+    void appendRefusesWhatIsNotAFile_data();
+    void appendRefusesWhatIsNotAFile();
+    void oversizedHistoryKeepsItsNewestRuns();
+    void appendPastTheLimitKeepsTheNewestHalf();
 
 private:
     QString path() const { return m_dir->filePath(QString::fromUtf16(kSearchHistoryFileName)); }
@@ -385,6 +392,113 @@ void TestSearchHistory::killedAppendsLoseNoSyncedRun()
         next = 1 + *std::max_element(found.cbegin(), found.cend());
     }
     qInfo("%lld runs printed, %d torn lines", qint64(printed.size()), unreadable);
+}
+
+void TestSearchHistory::appendRefusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to /dev/null") << "link to null";
+}
+
+// A list run writes its runs in one write: into a pipe no one reads, that
+// write would never return.
+void TestSearchHistory::appendRefusesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    const QString fifo = m_dir->filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray name = QFile::encodeName(path());
+    if (kind == u"fifo")
+        QCOMPARE(::rename(QFile::encodeName(fifo).constData(), name.constData()), 0);
+    else if (kind == u"link to fifo")
+        QCOMPARE(::symlink(QFile::encodeName(fifo).constData(), name.constData()), 0);
+    else
+        QCOMPARE(::symlink("/dev/null", name.constData()), 0);
+
+    QList<SearchRecord> records;
+    for (int i = 0; i < 2000; ++i)
+        records.append(run(QStringLiteral("phrase %1").arg(i), i % 60));
+    const QString file = path();
+    QString said;
+    std::unique_ptr<QThread> appending(QThread::create([file, records, &said] {
+        try {
+            SearchHistory(file).appendAll(records);
+        } catch (const FileError& error) {
+            said = error.message();
+        }
+    }));
+    appending->start();
+    if (!appending->wait(QDeadlineTimer(10000))) {
+        // Drains the pipe so that the blocked write, and the test, can end.
+        const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        char bytes[65536];
+        while (!appending->isFinished())
+            [[maybe_unused]] const ssize_t got = ::read(reader, bytes, sizeof bytes);
+        ::close(reader);
+        appending->wait();
+        QFAIL("the append into a pipe did not return within ten seconds");
+    }
+    QVERIFY2(said.contains(file) && said.contains(QStringLiteral("not a regular file")),
+             qPrintable(said));
+}
+
+namespace {
+
+// Sparse, so that a history of more than a gibibyte costs the disk nothing:
+// a hole, then a line end and the given lines.
+void writeSparseHistory(const QString& file, qint64 holeSize, const QByteArray& lines)
+{
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY(out.resize(holeSize));
+    QVERIFY(out.seek(holeSize));
+    QCOMPARE(out.write("\n" + lines), lines.size() + 1);
+}
+
+} // namespace
+
+// Appends never stopped, so a history could outgrow what reading takes; it
+// then keeps its newest runs and can be read, and cleared, again.
+void TestSearchHistory::oversizedHistoryKeepsItsNewestRuns()
+{
+    const QByteArray newest =
+        lineOf(run(QStringLiteral("older"), 1)) + lineOf(run(QStringLiteral("newest"), 2));
+    writeSparseHistory(path(), (qint64(1) << 30) + 1, newest);
+    const SearchHistory history(path());
+    const HistoryContent content = history.read();
+    QCOMPARE(phrasesOf(content), (QStringList{"older", "newest"}));
+    QCOMPARE(readFile(path()), newest);
+
+    writeSparseHistory(path(), (qint64(1) << 30) + 1, newest);
+    history.clear();
+    QCOMPARE(QFileInfo(path()).size(), 0);
+    QCOMPARE(history.read().entries.size(), 0);
+}
+
+void TestSearchHistory::appendPastTheLimitKeepsTheNewestHalf()
+{
+    // Whole lines up to just below the limit, every one a run.
+    const QByteArray line = lineOf(run(QStringLiteral("old")));
+    const qsizetype count = qsizetype(kHistoryTrimSize / line.size());
+    const QByteArray lastOld = lineOf(run(QStringLiteral("last old"), 7));
+    writeFile(path(), line.repeated(count - 1) + lastOld);
+    const SearchHistory history(path());
+    QVERIFY(QFileInfo(path()).size() + 2 * line.size() > kHistoryTrimSize);
+    history.appendAll({run(QStringLiteral("new"), 8), run(QStringLiteral("newer"), 9)});
+
+    const qint64 size = QFileInfo(path()).size();
+    QVERIFY2(size <= kHistoryKeptSize + 2 * line.size(), qPrintable(QString::number(size)));
+    QVERIFY(size >= kHistoryKeptSize - line.size());
+    const HistoryContent content = history.read();
+    QCOMPARE(content.unreadable, 0); // the cut fell between two lines
+    const QStringList phrases = phrasesOf(content);
+    QCOMPARE(phrases.mid(phrases.size() - 3), (QStringList{"last old", "new", "newer"}));
+    QCOMPARE(phrases.count(QStringLiteral("old")), phrases.size() - 3);
+    // Appends go on as before.
+    history.append(run(QStringLiteral("after"), 10));
+    QCOMPARE(phrasesOf(history.read()).constLast(), QStringLiteral("after"));
 }
 
 QTEST_GUILESS_MAIN(TestSearchHistory)

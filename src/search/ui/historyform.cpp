@@ -343,7 +343,7 @@ void THistoryForm::restoreSize()
     const int width = ini.ReadString(kSizeSection, QStringLiteral("Width"), QString()).toInt();
     const int height = ini.ReadString(kSizeSection, QStringLiteral("Height"), QString()).toInt();
     if (width > 0 && height > 0)
-        resize(QSize(width, height).expandedTo(kMinimumSize));
+        resize(sizeOnScreen(this, QSize(width, height).expandedTo(kMinimumSize)));
 }
 
 void THistoryForm::saveSize()
@@ -361,7 +361,7 @@ void THistoryForm::showEvent(QShowEvent* event)
 {
     if (!std::exchange(m_sizeRestored, true)) {
         restoreSize();
-        move(centredOnParent(this, size()));
+        move(placeOnScreen(this, centredOnParent(this, size()), size()));
     }
     QWidget::showEvent(event);
 }
