@@ -57,6 +57,8 @@ private Q_SLOTS:
     void deleteAndClear();
     void exportForcesItsExtension();
     void sizeRemembered();
+    void longPhraseShownCutShort_data();
+    void longPhraseShownCutShort();
 
 private:
     // A window on a history of the given runs, oldest first.
@@ -244,6 +246,27 @@ void TestHistoryForm::sizeRemembered()
     QCOMPARE(IniFile(SoftIniFile).ReadString("HistoryWindow", "Width", {}), QStringLiteral("800"));
     QVERIFY(open({}));
     QCOMPARE(m_form->size(), QSize(800, 500));
+}
+
+void TestHistoryForm::longPhraseShownCutShort_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::newRow("cell") << int(Qt::DisplayRole);
+    QTest::newRow("tool tip") << int(Qt::ToolTipRole);
+}
+
+void TestHistoryForm::longPhraseShownCutShort()
+{
+    QFETCH(int, role);
+    const QString phrase = QString(2'000'000, u'x') + QStringLiteral("needle");
+    QVERIFY(open({run(phrase, 1)}));
+    const QString shown = view()->model()->index(0, 1).data(role).toString();
+    QVERIFY2(shown.size() <= 300, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(phrase.startsWith(shown.chopped(1)));
+    // The filter still reads the whole phrase.
+    child<QLineEdit>(m_form, "FilterEdit")->setText(QStringLiteral("needle"));
+    QCOMPARE(view()->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestHistoryForm)
