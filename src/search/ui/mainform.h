@@ -60,7 +60,6 @@ public:
     // window; they hold until changed or cleared, for this run of the program.
     void setFilters(const SearchFilters& filters, PeriodSplit split);
 
-
     // Spell checks the search phrase field; nullptr turns it off.
     void setSpellChecker(std::shared_ptr<SpellChecker> checker);
 
