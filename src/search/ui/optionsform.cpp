@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -314,6 +315,13 @@ void TOptionsForm::updateEnabled()
     const QString problem = browserProblem();
     BrowserProblemLabel->setText(problem);
     BrowserProblemLabel->setVisible(!problem.isEmpty());
+    // A shown window grows to the wrapped warning rather than clip it.
+    if (isVisible() && !problem.isEmpty()) {
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
     for (QWidget* w : {static_cast<QWidget*>(PrivateCB), static_cast<QWidget*>(ProfileLabel),
                        static_cast<QWidget*>(ProfileEdit)}) {
         w->setEnabled(flags);
