@@ -101,8 +101,7 @@ void showHistory()
         HistoryForm = new THistoryForm(MainForm);
         QObject::connect(HistoryForm, &THistoryForm::searchAgainRequested, MainForm,
                          [](const QList<SearchRecord>& runs) {
-                             for (const SearchRecord& run : runs)
-                                 MainForm->searchRunner()->runAgain(run, currentClock().now());
+                             MainForm->searchRunner()->runAgain(runs, currentClock().now());
                          });
         QObject::connect(HistoryForm, &THistoryForm::fillRequested, MainForm,
                          [](const SearchRecord& run) {

@@ -108,6 +108,60 @@ QStringList applicationFolders()
     return folders;
 }
 
+// One argument of an Exec line, and whether any of it was quoted or escaped.
+struct ExecWord
+{
+    QString text;
+    bool quoted = false;
+};
+
+// Splits an Exec value by the Desktop Entry rules; nothing when malformed.
+std::optional<QList<ExecWord>> splitExecWords(const QString& exec)
+{
+    QList<ExecWord> words;
+    ExecWord current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\') {
+                if (++i == exec.size() || !QStringView(u"\"`$\\").contains(exec[i]))
+                    return std::nullopt;
+                current.text += exec[i];
+            } else {
+                current.text += c;
+            }
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inArgument)
+                words << current;
+            current = {};
+            inArgument = false;
+        } else if (c == u'"') {
+            quoted = true;
+            current.quoted = true;
+            inArgument = true;
+        } else if (c == u'\\') {
+            // Outside quotes a backslash keeps the next character as it is.
+            if (++i == exec.size())
+                return std::nullopt;
+            current.text += exec[i];
+            current.quoted = true;
+            inArgument = true;
+        } else {
+            current.text += c;
+            inArgument = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument)
+        words << current;
+    return words;
+}
+
 struct FoundBrowser
 {
     DesktopBrowser browser;
@@ -161,6 +215,8 @@ QList<FoundBrowser> scanBrowsers()
             entry.browser.exec = keys.value(QStringLiteral("Exec"));
             entry.browser.family = familyOfProgram(arguments->constFirst());
             entry.browser.path = file;
+            entry.browser.terminal = isTrue(keys.value(QStringLiteral("Terminal")));
+            entry.browser.problem = execLineProblem(entry.browser.exec);
             entry.plainName = keys.value(QStringLiteral("Name"));
             found << entry;
         }
@@ -309,8 +365,11 @@ std::optional<QList<Launch>> plan(const QStringList& arguments, const EntryField
 QList<DesktopBrowser> installedBrowsers()
 {
     QList<DesktopBrowser> browsers;
-    for (const FoundBrowser& found : scanBrowsers())
-        browsers << found.browser;
+    for (const FoundBrowser& found : scanBrowsers()) {
+        // Started without the terminal it asks for, it would get no window.
+        if (!found.browser.terminal)
+            browsers << found.browser;
+    }
     std::stable_sort(
         browsers.begin(), browsers.end(), [](const DesktopBrowser& a, const DesktopBrowser& b) {
             const int byName = QString::localeAwareCompare(a.name.toLower(), b.name.toLower());
@@ -343,46 +402,38 @@ std::optional<DesktopBrowser> findBrowser(const QString& name)
 
 std::optional<QStringList> splitExec(const QString& exec)
 {
+    const auto words = splitExecWords(exec);
+    if (!words)
+        return std::nullopt;
     QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\\') {
-                if (++i == exec.size() || !QStringView(u"\"`$\\").contains(exec[i]))
-                    return std::nullopt;
-                current += exec[i];
-            } else {
-                current += c;
-            }
-        } else if (c == u' ' || c == u'\t' || c == u'\n') {
-            if (inArgument)
-                arguments << current;
-            current.clear();
-            inArgument = false;
-        } else if (c == u'"') {
-            quoted = true;
-            inArgument = true;
-        } else if (c == u'\\') {
-            // Outside quotes a backslash keeps the next character as it is.
-            if (++i == exec.size())
-                return std::nullopt;
-            current += exec[i];
-            inArgument = true;
-        } else {
-            current += c;
-            inArgument = true;
+    for (const ExecWord& word : *words)
+        arguments << word.text;
+    return arguments;
+}
+
+QString execLineProblem(const QString& exec)
+{
+    const auto words = splitExecWords(exec);
+    if (!words || words->isEmpty() || words->constFirst().text.isEmpty())
+        return QStringLiteral("the command line is empty or cannot be read");
+    for (qsizetype a = 1; a < words->size(); ++a) {
+        const ExecWord& word = words->at(a);
+        if (!word.quoted)
+            continue;
+        for (qsizetype i = 0; i + 1 < word.text.size(); ++i) {
+            if (word.text[i] != u'%')
+                continue;
+            if (word.text[++i] == u'%')
+                continue;
+            return QStringLiteral(
+                       R"(%%1 stands inside a quoted argument, where an address would become )"
+                       R"(part of that argument's text and a shell would run what a phrase )"
+                       R"(holds. Give the address an argument of its own, as in )"
+                       R"(sh -c "exec firefox \"\$1\"" sh %u)")
+                .arg(word.text[i]);
         }
     }
-    if (quoted)
-        return std::nullopt;
-    if (inArgument)
-        arguments << current;
-    return arguments;
+    return {};
 }
 
 bool familyHasFlags(BrowserFamily family)
@@ -413,6 +464,8 @@ std::optional<QList<Launch>> planLaunches(const QStringList& execArguments, Brow
 std::optional<QList<Launch>> planEntryLaunches(const DesktopBrowser& entry, bool privateWindow,
                                                const QString& profile, const QStringList& addresses)
 {
+    if (!execLineProblem(entry.exec).isEmpty())
+        return std::nullopt;
     const auto arguments = splitExec(entry.exec);
     if (!arguments)
         return std::nullopt;
@@ -435,6 +488,11 @@ std::optional<QList<Launch>> launchesFor(const OpenOptions& options, const QStri
         const auto entry = findBrowser(options.desktopId);
         if (!entry)
             return fail(QStringLiteral("it is no longer installed"));
+        if (entry->terminal)
+            return fail(QStringLiteral("its desktop entry asks for a terminal (Terminal=true), "
+                                       "and a browser is started without one"));
+        if (const QString why = execLineProblem(entry->exec); !why.isEmpty())
+            return fail(QStringLiteral("its desktop entry's command line cannot be used: ") + why);
         const auto launches =
             planEntryLaunches(*entry, options.privateWindow, options.profile, addresses);
         if (!launches)
@@ -445,6 +503,8 @@ std::optional<QList<Launch>> launchesFor(const OpenOptions& options, const QStri
         const auto arguments = splitExec(options.command);
         if (!arguments || arguments->isEmpty())
             return fail(QStringLiteral("the command line is empty or cannot be read"));
+        if (const QString why = execLineProblem(options.command); !why.isEmpty())
+            return fail(QStringLiteral("the command line cannot be used: ") + why);
         const auto launches = planLaunches(*arguments, familyOfProgram(arguments->constFirst()),
                                            options.privateWindow, options.profile, addresses);
         if (!launches)

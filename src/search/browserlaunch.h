@@ -28,21 +28,34 @@ struct DesktopBrowser
     QString exec; // the entry's Exec line, unexpanded
     BrowserFamily family = BrowserFamily::Unknown;
     QString path; // the entry's file, for %k
+    // Terminal=true: the entry wants a terminal emulator around it, which a
+    // browser started for addresses does not get.
+    bool terminal = false;
+    // Why its Exec line cannot be used (execLineProblem); empty when it can.
+    QString problem;
 };
 
 // Desktop entries under the applications folders of $XDG_DATA_HOME and
 // $XDG_DATA_DIRS (in that order of precedence, the first of an id winning)
 // whose MimeType lists x-scheme-handler/https, and which are neither hidden
-// nor NoDisplay; sorted by name.
+// nor NoDisplay, nor meant for a terminal; sorted by name.
 QList<DesktopBrowser> installedBrowsers();
 
 // The installed browser whose id (with or without ".desktop") or Name is
-// name, case-insensitively.
+// name, case-insensitively; an entry meant for a terminal too, so that a
+// launch can say why it does not start it.
 std::optional<DesktopBrowser> findBrowser(const QString& name);
 
 // Splits an Exec value into arguments by the Desktop Entry rules (quoting
 // with double quotes, the escapes inside them). Nothing when it is malformed.
 std::optional<QStringList> splitExec(const QString& exec);
+
+// Why an Exec line or command cannot be used, as a sentence for the user;
+// empty when it can. The line must be readable, and no field code may stand
+// inside a quoted argument (or one with a backslash escape): there an
+// address would become part of a longer text, such as the script of
+// sh -c, instead of an argument of its own.
+QString execLineProblem(const QString& exec);
 
 // Whether the family's private window and profile flags are known.
 bool familyHasFlags(BrowserFamily family);
@@ -71,14 +84,16 @@ std::optional<QList<Launch>> planLaunches(const QStringList& execArguments, Brow
                                           const QStringList& addresses);
 
 // The same for an installed entry's Exec line: %i gives "--icon" and the
-// entry's icon, %c its name, %k its file.
+// entry's icon, %c its name, %k its file. Nothing for a line that
+// execLineProblem() refuses.
 std::optional<QList<Launch>> planEntryLaunches(const DesktopBrowser& entry, bool privateWindow,
                                                const QString& profile,
                                                const QStringList& addresses);
 
 // The launches for the options' browser (an installed entry or a command);
-// nothing for the default browser, or when the entry cannot be found or its
-// line cannot be read; then problem, when given, says why.
+// nothing for the default browser, or when the entry cannot be found, is
+// meant for a terminal, or its line cannot be used; then problem, when
+// given, says why.
 std::optional<QList<Launch>> launchesFor(const OpenOptions& options, const QStringList& addresses,
                                          QString* problem = nullptr);
 

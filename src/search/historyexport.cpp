@@ -256,18 +256,45 @@ void RunWriter::end()
         write(QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
 }
 
-QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
-                      const AddressRuleBook& book)
+void writeRuns(const QList<SearchRecord>& runs, ExportFormat format, const AddressRuleBook& book,
+               const RunWriter::Sink& sink)
 {
-    QByteArray out;
-    RunWriter writer(format, [&out](const QByteArray& bytes) { out += bytes; });
+    RunWriter writer(format, sink);
     writer.begin();
     for (const SearchRecord& run : runs) {
         if (const AddressRules* rules = book.find(run.rules))
             writer.add(run, *rules);
     }
     writer.end();
+}
+
+QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
+                      const AddressRuleBook& book)
+{
+    QByteArray out;
+    writeRuns(runs, format, book, [&out](const QByteArray& bytes) { out += bytes; });
     return out;
+}
+
+qint64 countRunAddresses(const QList<SearchRecord>& runs, const AddressRuleBook& book)
+{
+    qint64 count = 0;
+    for (const SearchRecord& run : runs) {
+        if (book.find(run.rules))
+            count += countSearchAddresses(run.request, run.today);
+    }
+    return count;
+}
+
+QString runsProblem(const QList<SearchRecord>& runs, const AddressRuleBook& book)
+{
+    for (const SearchRecord& run : runs) {
+        if (const AddressRules* rules = book.find(run.rules)) {
+            if (QString problem = searchProblem(run.request, run.today, *rules); !problem.isEmpty())
+                return problem;
+        }
+    }
+    return {};
 }
 
 QString exportExtension(ExportFormat format)

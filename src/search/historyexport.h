@@ -44,11 +44,27 @@ private:
     Sink m_sink;
 };
 
-// The file's bytes for the runs, in the order given, each composed with the
-// set of the book its record names; a run whose set is not in the book has no
-// addresses.
+// Writes the runs, in the order given, each composed with the set of the book
+// its record names, to sink as they are composed; a run whose set is not in
+// the book has no addresses.
+void writeRuns(const QList<SearchRecord>& runs, ExportFormat format, const AddressRuleBook& book,
+               const RunWriter::Sink& sink);
+
+// The file's bytes of writeRuns(), for runs known to be few.
 QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
                       const AddressRuleBook& book = AddressRuleBook());
+
+// How many addresses the runs compose with the book, counted without
+// composing them.
+qint64 countRunAddresses(const QList<SearchRecord>& runs, const AddressRuleBook& book);
+
+// Why the runs cannot be written out or run again: the warning of the first
+// run that composes no address to use (searchProblem()); empty when every run
+// composes some. A run whose set is not in the book is left to the caller.
+QString runsProblem(const QList<SearchRecord>& runs, const AddressRuleBook& book);
+
+// The most addresses put on the clipboard at once; more go to a file.
+inline constexpr qint64 kMostAddressesCopied = 100000;
 
 // The file extension of a format, without the dot ("csv").
 QString exportExtension(ExportFormat format);

@@ -7,6 +7,21 @@ namespace {
 // Between the texts of a row, so a filter never matches across two of them.
 constexpr QChar kSeparator = u'\x1f';
 
+// A cell and its tool tip show at most this much of a text: laying out a
+// phrase of megabytes for a tool tip or an elided cell would hold up the
+// window for as long as it takes.
+constexpr qsizetype kShownLength = 300;
+
+QString shortened(const QString& text)
+{
+    if (text.size() <= kShownLength)
+        return text;
+    qsizetype cut = kShownLength - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace
 
 HistoryModel::HistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -95,7 +110,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_shown.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return text(entry(index.row()).record, index.column());
+        return shortened(text(entry(index.row()).record, index.column()));
     return {};
 }
 

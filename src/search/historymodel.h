@@ -7,7 +7,8 @@
 #include <QString>
 
 // The runs of the search history as a table, newest first, narrowed by a
-// filter: a case-insensitive substring of any of the row's texts.
+// filter: a case-insensitive substring of any of the row's texts. A cell and
+// its tool tip show a long text cut short, the filter reads it whole.
 class HistoryModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -400,6 +400,45 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                 [&take](const SearchAddress& address) { take(address.text); });
 }
 
+ComposeCheck checkSearch(const SearchRequest& request, QDate today, const AddressRules& rules)
+{
+    ComposeCheck check;
+    check.phraseTooLong = phraseLengthRefusal(request);
+    if (!check.phraseTooLong.isEmpty())
+        return check;
+    if (Trim(request.firstPhrase).isEmpty() && Trim(request.secondPhrase).isEmpty()) {
+        check.phraseMissing = true;
+        return check;
+    }
+    check.filtersRefused = checkFiltersWith(request.filters, rules);
+    if (!check.filtersRefused.isEmpty() || request.split == PeriodSplit::None)
+        return check;
+    // Months refuse what days and weeks refuse, in a few steps.
+    SearchRequest byMonth = request;
+    byMonth.split = PeriodSplit::Months;
+    bool any = false;
+    check.splitRefused =
+        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
+    if (check.splitRefused.isEmpty() && !any)
+        check.splitRefused = QStringLiteral("The whole period lies after today");
+    return check;
+}
+
+QString searchProblem(const SearchRequest& request, QDate today, const AddressRules& rules)
+{
+    const ComposeCheck check = checkSearch(request, today, rules);
+    if (!check.ok())
+        return check.message();
+    const qint64 count = countSearchAddresses(request, today);
+    // Filters that narrow nothing ticked would quietly search without them.
+    if (count > 0 && filtersApplyToNone(request, rules))
+        return QStringLiteral("The filters apply to none of the ticked post types: ") +
+               filtersApplyingToNothingTicked(request, rules).join(QStringLiteral(", "));
+    if (count == 0)
+        return kSelectPostTypeWarning;
+    return {};
+}
+
 QStringList ComposedSearch::texts() const
 {
     QStringList list;

@@ -175,6 +175,16 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                   const AddressRules& rules,
                                   const std::function<void(const SearchAddress&)>& take);
 
+// The check forEachSearchAddress makes, without composing an address: as
+// quick for a split of millions of slices as for one.
+ComposeCheck checkSearch(const SearchRequest& request, QDate today, const AddressRules& rules);
+
+// Why the search composes no address to use, as the warning the windows
+// show: the check's message, filters that apply to no ticked post type, or
+// no post type ticked. Empty when it composes countSearchAddresses() of
+// them. Composes nothing.
+QString searchProblem(const SearchRequest& request, QDate today, const AddressRules& rules);
+
 // The same with the default rules, handing out the texts alone.
 ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                   const std::function<void(const QString&)>& take);

@@ -4,32 +4,32 @@
 #include "common/fileerror.h"
 #include "common/messages.h"
 #include "search/addressopener.h"
+#include "search/historyexport.h"
 #include "search/searchhistory.h"
 
 namespace {
+
+// How many addresses a request composes with rules, counted without composing
+// them, or nothing after the warning the window shows.
+std::optional<qint64> countOrWarn(const SearchRequest& request, QDate today,
+                                  const AddressRules& rules)
+{
+    const QString problem = searchProblem(request, today, rules);
+    if (!problem.isEmpty()) {
+        ShowWarningMessage(problem);
+        return std::nullopt;
+    }
+    return countSearchAddresses(request, today);
+}
 
 // The addresses of a request composed with rules, or nothing after the
 // warning the window shows.
 std::optional<QStringList> addressesOrWarn(const SearchRequest& request, QDate today,
                                            const AddressRules& rules)
 {
-    const ComposedSearch composed = composeSearch(request, today, rules);
-    if (!composed.check.ok()) {
-        ShowWarningMessage(composed.check.message());
+    if (!countOrWarn(request, today, rules))
         return std::nullopt;
-    }
-    // Filters that narrow nothing ticked would quietly search without them.
-    if (filtersApplyToNone(request, rules) && !composed.addresses.isEmpty()) {
-        ShowWarningMessage(
-            QStringLiteral("The filters apply to none of the ticked post types: ") +
-            filtersApplyingToNothingTicked(request, rules).join(QStringLiteral(", ")));
-        return std::nullopt;
-    }
-    if (composed.addresses.isEmpty()) {
-        ShowWarningMessage(kSelectPostTypeWarning);
-        return std::nullopt;
-    }
-    return composed.texts();
+    return composeSearch(request, today, rules).texts();
 }
 
 std::optional<AddressRules> rulesOrWarn(const AddressRuleBook& book, const QString& name,
@@ -61,25 +61,48 @@ void SearchRunner::run(const SearchRequest& request, const QDateTime& now)
     const std::optional<AddressRules> rules = chosenRules();
     if (!rules)
         return;
-    const std::optional<QStringList> addresses = addressesOrWarn(request, now.date(), *rules);
-    if (!addresses)
+    const std::optional<qint64> count = countOrWarn(request, now.date(), *rules);
+    if (!count || !mayOpen(QStringLiteral("This search opens"), *count))
         return;
-    open({recordOf(request, now, rules->name)}, *addresses);
+    open({recordOf(request, now, rules->name)}, composeSearch(request, now.date(), *rules).texts());
 }
 
 void SearchRunner::runAgain(const SearchRecord& record, const QDateTime& now)
 {
-    const std::optional<AddressRules> rules =
-        rulesOrWarn(ruleBook(), record.rules, QStringLiteral("This search's"));
-    if (!rules)
+    runAgain(QList<SearchRecord>{record}, now);
+}
+
+void SearchRunner::runAgain(const QList<SearchRecord>& records, const QDateTime& now)
+{
+    const AddressRuleBook book = ruleBook();
+    QList<AddressRules> rules;
+    qint64 count = 0;
+    for (const SearchRecord& record : records) {
+        const std::optional<AddressRules> found =
+            rulesOrWarn(book, record.rules, QStringLiteral("This search's"));
+        if (!found)
+            return;
+        const std::optional<qint64> addresses = countOrWarn(record.request, record.today, *found);
+        if (!addresses)
+            return;
+        rules.append(*found);
+        count += *addresses;
+    }
+    if (records.isEmpty() ||
+        !mayOpen(records.size() == 1 ? QStringLiteral("This search opens")
+                                     : QStringLiteral("These %1 searches open").arg(records.size()),
+                 count))
         return;
-    const std::optional<QStringList> addresses =
-        addressesOrWarn(record.request, record.today, *rules);
-    if (!addresses)
-        return;
-    SearchRecord again = record;
-    again.time = recordOf(record.request, now).time;
-    open({again}, *addresses);
+    QList<SearchRecord> again;
+    QStringList addresses;
+    addresses.reserve(count);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        addresses += composeSearch(records[i].request, records[i].today, rules[i]).texts();
+        SearchRecord run = records[i];
+        run.time = recordOf(run.request, now).time;
+        again.append(run);
+    }
+    open(again, addresses);
 }
 
 std::optional<std::pair<QList<SearchRecord>, QStringList>>
@@ -118,7 +141,9 @@ SearchRunner::listRun(const SearchRequest& request, const QStringList& phrases,
 void SearchRunner::runList(const SearchRequest& request, const QStringList& phrases,
                            const QDateTime& now)
 {
-    if (const auto run = listRun(request, phrases, now))
+    const auto run = listRun(request, phrases, now);
+    if (run && mayOpen(QStringLiteral("This list of %1 phrases opens").arg(run->first.size()),
+                       run->second.size()))
         open(run->first, run->second);
 }
 
@@ -137,10 +162,17 @@ bool SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
     const std::optional<AddressRules> rules = chosenRules();
     if (!rules)
         return false;
-    const std::optional<QStringList> addresses = addressesOrWarn(request, today, *rules);
-    if (!addresses)
+    const std::optional<qint64> count = countOrWarn(request, today, *rules);
+    if (!count)
         return false;
-    CopyToClip(addresses->join(QStringLiteral("\r\n")));
+    if (*count > kMostAddressesCopied) {
+        ShowWarningMessage(QStringLiteral("This search makes %1 addresses, more than the %2 that "
+                                          "can be copied at once")
+                               .arg(*count)
+                               .arg(kMostAddressesCopied));
+        return false;
+    }
+    CopyToClip(composeSearch(request, today, *rules).texts().join(QStringLiteral("\r\n")));
     return true;
 }
 
@@ -150,17 +182,23 @@ void SearchRunner::stop()
         m_opener->stop();
 }
 
+bool SearchRunner::mayOpen(const QString& what, qint64 count) const
+{
+    if (count > kMostAddressesOpened) {
+        ShowWarningMessage(QStringLiteral("%1 %2 addresses, more than the %3 that can be opened "
+                                          "at once. Choose a shorter period or a longer split.")
+                               .arg(what)
+                               .arg(count)
+                               .arg(kMostAddressesOpened));
+        return false;
+    }
+    return m_options.askAbove <= 0 || count <= m_options.askAbove ||
+           ConfirmMessage(QStringLiteral("%1 %2 addresses. Open them all?").arg(what).arg(count));
+}
+
 void SearchRunner::open(const QList<SearchRecord>& records, const QStringList& addresses)
 {
     if (addresses.isEmpty())
-        return;
-    const QString what = records.size() == 1
-                             ? QStringLiteral("This search")
-                             : QStringLiteral("This list of %1 phrases").arg(records.size());
-    if (m_options.askAbove > 0 && addresses.size() > m_options.askAbove &&
-        !ConfirmMessage(QStringLiteral("%1 opens %2 addresses. Open them all?")
-                            .arg(what)
-                            .arg(addresses.size())))
         return;
     // One run at a time: a new search ends the pauses of the one before.
     stop();

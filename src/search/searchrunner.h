@@ -15,6 +15,9 @@
 
 class AddressOpener;
 
+// The most addresses one run opens: more would be composed only to be held.
+inline constexpr qint64 kMostAddressesOpened = 10000;
+
 // Runs the searches of the windows: the warnings, the question before many
 // addresses, opening them with the chosen browser in order, and the record in
 // the search history. With the default options and no history file it opens
@@ -46,6 +49,10 @@ public:
     // A recorded search run again: exactly its addresses, recorded as a new
     // run at now.
     void runAgain(const SearchRecord& record, const QDateTime& now);
+    // Recorded searches run again as one run: every address of each in the
+    // order given, one question for them all, each recorded anew at now.
+    // Their addresses are counted before any is composed.
+    void runAgain(const QList<SearchRecord>& records, const QDateTime& now);
 
     // Puts the addresses on the clipboard, CR LF between them, after the same
     // warnings as a search. Not a run: nothing is opened or recorded.
@@ -72,6 +79,10 @@ Q_SIGNALS:
 private:
     // The form Options name, or nothing after the warning that it is gone.
     std::optional<AddressRules> chosenRules() const;
+    // Whether count addresses may be opened: not beyond what can be held,
+    // and above the limit of the options only when the user agrees. what
+    // names the search and its verb ("This search opens").
+    bool mayOpen(const QString& what, qint64 count) const;
     void open(const QList<SearchRecord>& records, const QStringList& addresses);
     // Each phrase's record and every address, or nothing after a warning.
     std::optional<std::pair<QList<SearchRecord>, QStringList>>

@@ -37,24 +37,38 @@ StartVersionFetch loadedVersionFetch()
     return start;
 }
 
+QString installedVersionFetchFolder(const QString& programDir)
+{
+    return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN)));
+}
+
 QStringList versionFetchFolders(const QString& programDir)
 {
-    QStringList folders{QDir(programDir).filePath(QStringLiteral(TORVANE_FETCH_DIR_FROM_BIN))};
     // A program carried about as one folder has its module beside it.
-    if (isTrustedFolder(programDir))
-        folders.append(QDir::cleanPath(programDir));
+    QStringList candidates{installedVersionFetchFolder(programDir), QDir::cleanPath(programDir)};
 #ifdef TORVANE_BUILD_ROOT
     const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
     if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
-        folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
+        candidates.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
 #endif
+    QStringList folders;
+    for (const QString& folder : std::as_const(candidates)) {
+        if (isTrustedFolder(folder))
+            folders.append(folder);
+    }
     return folders;
 }
 
 StartVersionFetch loadVersionFetch(const QStringList& folders)
 {
     for (const QString& folder : folders) {
-        QLibrary module(QDir(folder).filePath(QLatin1String(kVersionFetchModule)));
+        // The whole file name, so that the file tested is the file loaded and
+        // QLibrary tries no other name beside it.
+        const QString file =
+            QDir(folder).filePath(QLatin1String(kVersionFetchModule) + QStringLiteral(".so"));
+        if (!isTrustedFile(file))
+            continue;
+        QLibrary module(file);
         if (const auto found =
                 reinterpret_cast<StartVersionFetch>(module.resolve(kStartVersionFetchName)))
             return found;

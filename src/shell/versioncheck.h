@@ -52,15 +52,18 @@ private:
 // of a newer version. Every failure is silent.
 VersionChecker* CheckVersion();
 
+// Where the install puts the request's module for a program in programDir.
+QString installedVersionFetchFolder(const QString& programDir);
+
 // The folders in which a program in programDir looks for the request's module,
-// in order: where the install puts it; the program's own folder, when the
-// user or root owns it and no one else may write there; in a development
-// build, for a program run from inside its build folder, where the build put
-// it. No other folder: the module is code the program runs.
+// in order: where the install puts it; the program's own folder; in a
+// development build, for a program run from inside its build folder, where
+// the build put it. Each only when the user or root owns it and no one else
+// may write there. No other folder: the module is code the program runs.
 QStringList versionFetchFolders(const QString& programDir);
 
-// The module's entry point from the first of folders that has it; null when
-// none has.
+// The module's entry point from the first of folders that has it as a file
+// the user or root owns and no one else may write; null when none has.
 StartVersionFetch loadVersionFetch(const QStringList& folders);
 
 // The module's entry point from the program's own folders, loaded at the

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void quittingWaitsForTheNewestChange();
     void searchesRecordedAndRunAgain();
     void historyFillsTheMainWindow();
+    void severalRunsAgainAsOnePacedRun();
     void optionsKeptAcrossARestart();
     void browserThatCannotStartShowsOptions();
     void savedPhrasesSearchedAsAList();
@@ -291,6 +292,41 @@ void TestStartup::searchesRecordedAndRunAgain()
     QCOMPARE(SearchHistory(file).read().entries.size(), 2);
     QCOMPARE(view->model()->rowCount(), 2);
     QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestStartup::severalRunsAgainAsOnePacedRun()
+{
+    OpenOptions options;
+    options.pauseMs = 20;
+    options.askAbove = 5;
+    writeOpenOptions(IniFile(SoftIniFile), options);
+    // Three runs of eight addresses each: four days, two post types.
+    const QString file = m_env->path(QStringLiteral("searchhistory.jsonl"));
+    QStringList expected;
+    for (const char* phrase : {"red", "green", "blue"}) {
+        SearchRequest request;
+        request.firstPhrase = phrase;
+        request.ticked[0] = request.ticked[1] = true;
+        request.period = PeriodChoice::Custom;
+        request.dtStart = QDate(2024, 3, 1);
+        request.dtEnd = QDate(2024, 3, 4);
+        request.split = PeriodSplit::Days;
+        SearchHistory(file).append(recordOf(request, QDateTime(QDate(2024, 3, 10), QTime(9, 0))));
+        // The window lists the newest first, and runs them in that order.
+        expected = ComposeSearchAddresses(request, QDate(2024, 3, 10)).addresses + expected;
+    }
+    start();
+    QTest::keyClick(MainForm, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(HistoryForm && HistoryForm->isVisible());
+    child<QTableView>(HistoryForm, "HistoryView")->selectAll();
+    m_env->messages.answers = {true};
+    QTest::mouseClick(child<QPushButton>(HistoryForm, "SearchAgainBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.texts(),
+             QStringList{"These 3 searches open 24 addresses. Open them all?"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->opener.opened.size(), 24, 10000);
+    QCOMPARE(m_env->opener.opened, expected);
+    QCOMPARE(SearchHistory(file).read().entries.size(), 6);
+    m_env->messages.shown.clear();
 }
 
 void TestStartup::historyFillsTheMainWindow()

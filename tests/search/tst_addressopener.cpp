@@ -48,6 +48,8 @@ private Q_SLOTS:
     void cannotStart_data();
     void cannotStart();
     void shellSyntaxInThePhraseRunsNothing();
+    void addressNeverPartOfAShellScript_data();
+    void addressNeverPartOfAShellScript();
     void stopEndsIt();
     void defaultBrowserThroughTheOpener();
 
@@ -229,6 +231,63 @@ void TestAddressOpener::shellSyntaxInThePhraseRunsNothing()
             received << launch;
         QCOMPARE(received, addresses);
     }
+    const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(before);
+    QCOMPARE(left, QStringList());
+}
+
+void TestAddressOpener::addressNeverPartOfAShellScript_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<bool>("starts");
+    // The fake browser's path goes where the program would stand.
+    QTest::newRow("address inside the script") << R"(sh -c "exec \"FAKE\" %u")" << false;
+    QTest::newRow("address in single quotes inside the script")
+        << R"(sh -c "\"FAKE\" '%u'")" << false;
+    QTest::newRow("address as the script's argument")
+        << R"(sh -c "exec \"FAKE\" \"\$1\"" sh %u)" << true;
+}
+
+void TestAddressOpener::addressNeverPartOfAShellScript()
+{
+    QFETCH(QString, exec);
+    QFETCH(bool, starts);
+    exec.replace(QStringLiteral("FAKE"), m_fake);
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    BrowserFixture f;
+    BrowserFixture::writeEntry(f.home(), "fake.desktop",
+                               BrowserFixture::browserEntry("Fake", exec.toUtf8()));
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("shoes$(id>pwned.txt)'`id>pwned2.txt`'");
+    request.ticked[0] = true;
+    const QStringList addresses = ComposeSearchAddresses(request, QDate(2024, 3, 15)).addresses;
+    QCOMPARE(addresses.size(), 1);
+
+    for (const OpenOptions& options :
+         {commandOptions(exec),
+          OpenOptions{
+              OpenOptions::Browser::Installed, "fake.desktop", {}, false, {}, 0, 20, true}}) {
+        QFile::remove(qEnvironmentVariable("TORVANE_FAKE_BROWSER_LOG"));
+        AddressOpener opener(options, addresses);
+        QSignalSpy failed(&opener, &AddressOpener::failed);
+        QSignalSpy finished(&opener, &AddressOpener::finished);
+        opener.start();
+        QVERIFY2(!finished.isEmpty() || finished.wait(5000), "the opener's end");
+        if (starts) {
+            QCOMPARE(failed.size(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(f.launches(), QList<QStringList>{addresses}, 5000);
+        } else {
+            QCOMPARE(failed.size(), 1);
+            QVERIFY2(failed[0][0].toString().contains(
+                         QStringLiteral("%u stands inside a quoted argument")),
+                     qPrintable(failed[0][0].toString()));
+        }
+    }
+    // Whatever a started shell did has happened by the time the browser logged,
+    // or within this bound when it was never meant to start.
+    QTest::qWait(starts ? 0 : 300);
     const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QDir::setCurrent(before);
     QCOMPARE(left, QStringList());

@@ -36,6 +36,9 @@ private Q_SLOTS:
     void findBrowserByIdOrName_data();
     void findBrowserByIdOrName();
     void launchesForOptions();
+    void fieldCodeInsideQuotes_data();
+    void fieldCodeInsideQuotes();
+    void terminalEntryLeftOut();
 };
 
 void TestBrowserLaunch::splitExec_data()
@@ -342,6 +345,80 @@ void TestBrowserLaunch::launchesForOptions()
     problem.clear();
     QVERIFY(!launchesFor(options, kThree, &problem));
     QVERIFY(problem.isEmpty());
+}
+
+void TestBrowserLaunch::fieldCodeInsideQuotes_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QString>("code"); // the code named by the refusal; empty: accepted
+    QTest::newRow("address inside a shell script") << R"(sh -c "exec BROWSER %u")"
+                                                   << "%u";
+    QTest::newRow("address in single quotes inside a script") << R"(sh -c "firefox '%u'")"
+                                                              << "%u";
+    QTest::newRow("address list quoted") << R"(fake "%U")"
+                                         << "%U";
+    QTest::newRow("quoted around a longer argument") << R"(fake "--url=%u")"
+                                                     << "%u";
+    QTest::newRow("entry code quoted") << R"(fake "--class=%c" %u)"
+                                       << "%c";
+    QTest::newRow("blanks escaped instead of quoted") << R"(sh -c exec\ firefox\ %u)"
+                                                      << "%u";
+    QTest::newRow("address as an argument of its own") << R"(sh -c "exec firefox \"\$1\"" sh %u)"
+                                                       << "";
+    QTest::newRow("quoted percent sign") << R"(fake "100%%" %U)"
+                                         << "";
+    QTest::newRow("quoted program") << R"("/opt/%u/fake" %u)"
+                                    << "";
+    QTest::newRow("code inside an unquoted argument") << "fake --url=%u"
+                                                      << "";
+}
+
+void TestBrowserLaunch::fieldCodeInsideQuotes()
+{
+    QFETCH(QString, exec);
+    QFETCH(QString, code);
+    const QString problem = execLineProblem(exec);
+    OpenOptions options;
+    options.browser = OpenOptions::Browser::Command;
+    options.command = exec;
+    QString why;
+    const auto launches = launchesFor(options, kThree, &why);
+    DesktopBrowser entry;
+    entry.exec = exec;
+    if (code.isEmpty()) {
+        QCOMPARE(problem, QString());
+        QVERIFY(launches);
+        QVERIFY(planEntryLaunches(entry, false, {}, kThree));
+        return;
+    }
+    QVERIFY(problem.startsWith(code + QStringLiteral(" stands inside a quoted argument")));
+    // The refusal shows how to hand the address over instead.
+    QVERIFY(problem.endsWith(QStringLiteral(R"(sh -c "exec firefox \"\$1\"" sh %u)")));
+    QVERIFY(!launches);
+    QCOMPARE(why, QStringLiteral("the command line cannot be used: ") + problem);
+    QVERIFY(!planEntryLaunches(entry, false, {}, kThree));
+}
+
+void TestBrowserLaunch::terminalEntryLeftOut()
+{
+    BrowserFixture f;
+    using BF = BrowserFixture;
+    BF::writeEntry(f.home(), "firefox.desktop", BF::browserEntry("Firefox", "firefox %u"));
+    BF::writeEntry(f.home(), "lynx.desktop",
+                   BF::browserEntry("Lynx", "lynx %u", "Terminal=true\n"));
+    QStringList ids;
+    for (const DesktopBrowser& b : ::installedBrowsers())
+        ids << b.id;
+    QCOMPARE(ids, QStringList{"firefox.desktop"});
+
+    // Chosen before, it is still found, and the launch says why it does not start.
+    OpenOptions options;
+    options.browser = OpenOptions::Browser::Installed;
+    options.desktopId = QStringLiteral("lynx.desktop");
+    QString problem;
+    QVERIFY(!launchesFor(options, kThree, &problem));
+    QCOMPARE(problem, QStringLiteral("its desktop entry asks for a terminal (Terminal=true), and a "
+                                     "browser is started without one"));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserLaunch)

@@ -1,6 +1,8 @@
+#include "addressspace.h"
 #include "common/inifile.h"
 #include "search/historyexport.h"
 #include "search/searchhistory.h"
+#include "search/searchrunner.h"
 #include "search/ui/historyform.h"
 #include "settings/appglobals.h"
 #include "testfiles.h"
@@ -41,7 +43,21 @@ QStringList phrasesShown(QTableView* view)
     return out;
 }
 
+SearchRecord splitRun(QDate from, QDate to)
+{
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("shoes");
+    request.ticked.fill(true);
+    request.period = PeriodChoice::Custom;
+    request.dtStart = from;
+    request.dtEnd = to;
+    request.split = PeriodSplit::Days;
+    return recordOf(request, QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SearchRequest)
 
 class TestHistoryForm : public QObject
 {
@@ -61,6 +77,11 @@ private Q_SLOTS:
     void sizeRemembered();
     void storedSizeKeptOnTheScreen_data();
     void storedSizeKeptOnTheScreen();
+    void longPhraseShownCutShort_data();
+    void longPhraseShownCutShort();
+    void runWithoutAddressesSaysWhy_data();
+    void runWithoutAddressesSaysWhy();
+    void longSplitCountedNotHeld();
 
 private:
     // A window on a history of the given runs, oldest first.
@@ -292,6 +313,130 @@ void TestHistoryForm::storedSizeKeptOnTheScreen()
     m_form->close();
     const int saved = IniFile(SoftIniFile).ReadString("HistoryWindow", "Width", {}).toInt();
     QVERIFY(saved > 0 && saved <= room.width());
+}
+
+void TestHistoryForm::longPhraseShownCutShort_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::newRow("cell") << int(Qt::DisplayRole);
+    QTest::newRow("tool tip") << int(Qt::ToolTipRole);
+}
+
+void TestHistoryForm::longPhraseShownCutShort()
+{
+    QFETCH(int, role);
+    const QString phrase = QString(2'000'000, u'x') + QStringLiteral("needle");
+    QVERIFY(open({run(phrase, 1)}));
+    const QString shown = view()->model()->index(0, 1).data(role).toString();
+    QVERIFY2(shown.size() <= 300, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(phrase.startsWith(shown.chopped(1)));
+    // The filter still reads the whole phrase.
+    child<QLineEdit>(m_form, "FilterEdit")->setText(QStringLiteral("needle"));
+    QCOMPARE(view()->model()->rowCount(), 1);
+}
+
+void TestHistoryForm::runWithoutAddressesSaysWhy_data()
+{
+    QTest::addColumn<SearchRequest>("request");
+    QTest::addColumn<QString>("message");
+    SearchRequest plain;
+    plain.firstPhrase = QStringLiteral("shoes");
+    plain.ticked[0] = true;
+
+    SearchRequest anytime = plain;
+    anytime.split = PeriodSplit::Days;
+    QTest::newRow("anytime split")
+        << anytime << "Anytime cannot be split; choose a period to split";
+    SearchRequest backwards = plain;
+    backwards.period = PeriodChoice::Custom;
+    backwards.dtStart = QDate(2024, 3, 10);
+    backwards.dtEnd = QDate(2024, 3, 1);
+    backwards.split = PeriodSplit::Weeks;
+    QTest::newRow("backwards range")
+        << backwards << "The custom range starts after it ends and cannot be split";
+    SearchRequest blank = plain;
+    blank.firstPhrase = QStringLiteral("   ");
+    QTest::newRow("blank phrase") << blank << "Enter a search phrase";
+    SearchRequest untyped = plain;
+    untyped.ticked.fill(false);
+    QTest::newRow("no post types") << untyped << "Select a post type to search";
+}
+
+void TestHistoryForm::runWithoutAddressesSaysWhy()
+{
+    QFETCH(SearchRequest, request);
+    QFETCH(QString, message);
+    const SearchRecord record = recordOf(request, QDateTime(QDate(2024, 3, 15), QTime(10, 1)));
+    QVERIFY(open({record}));
+    QCOMPARE(view()->model()->rowCount(), 1);
+    select(0);
+
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_env->messages.texts(), QStringList{message});
+    QCOMPARE(m_env->clipboard.writes, 0);
+
+    m_env->messages.shown.clear();
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("report.csv"))};
+    child<QAction>(m_form, "ExportCsvMI")->trigger();
+    QCOMPARE(m_env->messages.texts(), QStringList{message});
+    QVERIFY(!QFile::exists(m_env->path(QStringLiteral("report.csv"))));
+
+    // Search again goes to the runner, which says the same.
+    m_env->messages.shown.clear();
+    QSignalSpy again(m_form, &THistoryForm::searchAgainRequested);
+    QTest::mouseClick(child<QPushButton>(m_form, "SearchAgainBtn"), Qt::LeftButton);
+    QCOMPARE(again.size(), 1);
+    SearchRunner().runAgain(again[0][0].value<QList<SearchRecord>>(), m_env->clock.now());
+    QCOMPARE(m_env->messages.texts(), QStringList{message});
+    QVERIFY(m_env->opener.opened.isEmpty());
+    m_env->messages.shown.clear();
+}
+
+void TestHistoryForm::longSplitCountedNotHeld()
+{
+    // Every day since 1900 by each post type: some 360,000 addresses.
+    const SearchRecord record = splitRun(QDate(1900, 1, 1), QDate(2024, 3, 15));
+    const qint64 count = countSearchAddresses(record.request, record.today);
+    QVERIFY(count > kMostAddressesCopied);
+    QVERIFY(open({record}));
+    select(0);
+
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_env->messages.texts(),
+             QStringList{QStringLiteral("These runs make %1 addresses, more than the 100000 that "
+                                        "can be copied at once. Export them to a file instead.")
+                             .arg(count)});
+    QCOMPARE(m_env->clipboard.writes, 0);
+    m_env->messages.shown.clear();
+
+    // Opening them is refused after counting, before one is composed.
+    SearchRunner runner;
+    runner.runAgain(record, m_env->clock.now());
+    QCOMPARE(m_env->messages.texts(),
+             QStringList{QStringLiteral("This search opens %1 addresses, more than the 10000 that "
+                                        "can be opened at once. Choose a shorter period or a "
+                                        "longer split.")
+                             .arg(count)});
+    QVERIFY(m_env->opener.opened.isEmpty());
+    m_env->messages.shown.clear();
+
+    // The export goes to the file as it is composed: the file outgrows the
+    // memory the test leaves the program.
+    const QString path = m_env->path(QStringLiteral("all.txt"));
+    m_env->dialogs.answers = {path};
+    {
+        AddressSpaceLimit limit(48 << 20);
+        if (!builtWithAddressSanitizer())
+            QVERIFY(limit.isSet());
+        child<QAction>(m_form, "ExportAddressesMI")->trigger();
+    }
+    QVERIFY(m_env->messages.shown.isEmpty());
+    QFile file(path);
+    QVERIFY(file.size() > (64 << 20));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readLine().trimmed(),
+             ComposeSearchAddresses(record.request, record.today).addresses.constFirst().toUtf8());
 }
 
 QTEST_MAIN(TestHistoryForm)

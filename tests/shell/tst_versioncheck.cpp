@@ -71,6 +71,8 @@ private Q_SLOTS:
     void windowTakesInputDuringSlowReply();
     void moduleBesideTheProgram_data();
     void moduleBesideTheProgram();
+    void installedModuleTrusted_data();
+    void installedModuleTrusted();
 
 private:
     // Runs one check against server and waits until it is over.
@@ -328,6 +330,55 @@ void TestVersionCheck::windowTakesInputDuringSlowReply()
     QCOMPARE(found[0][0].toString(), QStringLiteral("2.0.0.8"));
     QVERIFY(m_notice->isVisible());
     QCOMPARE(SOFTCHECKEDVERSION, QStringLiteral("2.0.0.8"));
+}
+
+void TestVersionCheck::installedModuleTrusted_data()
+{
+    QTest::addColumn<QFileDevice::Permissions>("folderMode");
+    QTest::addColumn<QFileDevice::Permissions>("fileMode");
+    QTest::addColumn<bool>("loads");
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther;
+    const QFileDevice::Permissions file =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    QTest::newRow("the user's own folder and file") << folder << file << true;
+    QTest::newRow("others may write in the folder")
+        << (folder | QFileDevice::WriteOther) << file << false;
+    QTest::newRow("the group may write in the folder")
+        << (folder | QFileDevice::WriteGroup) << file << false;
+    QTest::newRow("others may write the file")
+        << folder << (file | QFileDevice::WriteOther) << false;
+    QTest::newRow("the group may write the file")
+        << folder << (file | QFileDevice::WriteGroup) << false;
+}
+
+void TestVersionCheck::installedModuleTrusted()
+{
+    // A program whose install folder for the module sits where others may
+    // write, as under /tmp.
+    QFETCH(QFileDevice::Permissions, folderMode);
+    QFETCH(QFileDevice::Permissions, fileMode);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("usr/bin"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::WriteOther));
+    const QString installed = installedVersionFetchFolder(program);
+    QVERIFY(installed.startsWith(dir.path() + u'/'));
+    QVERIFY(QDir().mkpath(installed));
+    const QString module = QStringLiteral(VERSIONFETCH_MODULE);
+    const QString copy = installed + u'/' + QFileInfo(module).fileName();
+    QVERIFY(QFile::copy(module, copy));
+    QVERIFY(QFile::setPermissions(copy, fileMode));
+    QVERIFY(QFile::setPermissions(installed, folderMode));
+
+    const QStringList folders = versionFetchFolders(program);
+    QVERIFY(!folders.contains(program));
+    QCOMPARE(loadVersionFetch(folders) != nullptr, loads);
+    // Named to it directly, the module is refused all the same.
+    QCOMPARE(loadVersionFetch({installed}) != nullptr, loads);
 }
 
 QTEST_MAIN(TestVersionCheck)

@@ -234,8 +234,22 @@ void THistoryForm::FillClick()
 
 void THistoryForm::CopyAddressesClick()
 {
-    const QByteArray addresses =
-        exportRuns(selectedRuns(), ExportFormat::Addresses, AddressRuleBook::load(m_rulesFolder));
+    const QList<SearchRecord> runs = selectedRuns();
+    if (runs.isEmpty())
+        return;
+    const AddressRuleBook book = AddressRuleBook::load(m_rulesFolder);
+    if (const QString problem = runsProblem(runs, book); !problem.isEmpty()) {
+        ShowWarningMessage(problem);
+        return;
+    }
+    if (const qint64 count = countRunAddresses(runs, book); count > kMostAddressesCopied) {
+        ShowWarningMessage(QStringLiteral("These runs make %1 addresses, more than the %2 that "
+                                          "can be copied at once. Export them to a file instead.")
+                               .arg(count)
+                               .arg(kMostAddressesCopied));
+        return;
+    }
+    const QByteArray addresses = exportRuns(runs, ExportFormat::Addresses, book);
     if (!addresses.isEmpty())
         CopyToClip(QString::fromUtf8(addresses.chopped(2)));
 }
@@ -256,14 +270,25 @@ void THistoryForm::ExportClick(int format)
                      [format](const ExportChoice& c) { return int(c.format) == format; });
     if (choice == exportChoices().end())
         return;
+    const AddressRuleBook book = AddressRuleBook::load(m_rulesFolder);
+    if (const QString problem = runsProblem(runs, book); !problem.isEmpty()) {
+        ShowWarningMessage(problem);
+        return;
+    }
     const QString extension = exportExtension(choice->format);
     const QString path = askSaveFileName(
         this, WorkingDir, QStringLiteral("search-history.") + extension, choice->filter, extension);
     if (path.isEmpty())
         return;
     try {
-        WriteFileAtomically(path,
-                            exportRuns(runs, choice->format, AddressRuleBook::load(m_rulesFolder)));
+        // Written as composed: a long split never stands in memory whole.
+        WriteFileAtomically(path, [&](QIODevice& out) {
+            writeRuns(runs, choice->format, book, [&out, &path](const QByteArray& bytes) {
+                if (out.write(bytes) != bytes.size())
+                    throw FileError(
+                        describeFileProblem("Cannot create file", path, out.errorString()));
+            });
+        });
         WorkingDir = QFileInfo(path).absolutePath() + u'/';
         SaveWorkingDir();
     } catch (const FileError& error) {

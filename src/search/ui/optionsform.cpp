@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -32,8 +33,13 @@ QIcon browserIcon(const QString& icon)
 {
     if (icon.isEmpty())
         return {};
-    if (QFileInfo(icon).isAbsolute())
+    if (QFileInfo(icon).isAbsolute()) {
+        // Only a regular file: reading a FIFO or a device named by an entry
+        // would block the window or never end.
+        if (!QFileInfo(icon).isFile())
+            return {};
         return QIcon(icon);
+    }
     return QIcon::fromTheme(icon);
 }
 
@@ -56,6 +62,10 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     CommandEdit = new QLineEdit(this);
     CommandEdit->setObjectName(QStringLiteral("CommandEdit"));
     CommandEdit->setPlaceholderText(QStringLiteral("Command, %u or %U for the addresses"));
+    BrowserProblemLabel = new QLabel(this);
+    BrowserProblemLabel->setObjectName(QStringLiteral("BrowserProblemLabel"));
+    BrowserProblemLabel->setWordWrap(true);
+    BrowserProblemLabel->hide();
     PrivateCB = new QCheckBox(QStringLiteral("Private window"), this);
     PrivateCB->setObjectName(QStringLiteral("PrivateCB"));
     ProfileLabel = new QLabel(QStringLiteral("Profile:"), this);
@@ -95,6 +105,7 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Open addresses with:"), BrowserCombo);
     form->addRow(QString(), CommandEdit);
+    form->addRow(QString(), BrowserProblemLabel);
     form->addRow(QString(), profile);
     form->addRow(QStringLiteral("Pause between addresses:"), PauseSpin);
     form->addRow(QStringLiteral("Ask before opening more than:"), AskSpin);
@@ -275,6 +286,10 @@ void TOptionsForm::accept()
         CommandEdit->setFocus();
         return;
     }
+    if (const QString problem = browserProblem(); !problem.isEmpty()) {
+        ShowWarningMessage(problem);
+        return;
+    }
     try {
         writeOpenOptions(IniFile(SoftIniFile), chosen);
     } catch (const FileError& error) {
@@ -297,9 +312,37 @@ void TOptionsForm::updateEnabled()
     } else if (index > kDefaultItem && index - 1 < m_browsers.size()) {
         flags = familyHasFlags(m_browsers[index - 1].family);
     }
+    const QString problem = browserProblem();
+    BrowserProblemLabel->setText(problem);
+    BrowserProblemLabel->setVisible(!problem.isEmpty());
+    // A shown window grows to the wrapped warning rather than clip it.
+    if (isVisible() && !problem.isEmpty()) {
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
     for (QWidget* w : {static_cast<QWidget*>(PrivateCB), static_cast<QWidget*>(ProfileLabel),
                        static_cast<QWidget*>(ProfileEdit)}) {
         w->setEnabled(flags);
         w->setToolTip(flags ? QString() : kNoFlagsHint);
     }
+}
+
+QString TOptionsForm::browserProblem() const
+{
+    const int index = BrowserCombo->currentIndex();
+    if (index == BrowserCombo->count() - 1 && index > kDefaultItem) {
+        const QString command = CommandEdit->text().trimmed();
+        const QString problem = command.isEmpty() ? QString() : execLineProblem(command);
+        return problem.isEmpty() ? QString()
+                                 : QStringLiteral("This command cannot be used: ") + problem;
+    }
+    if (index > kDefaultItem && index - 1 < m_browsers.size()) {
+        const QString& problem = m_browsers[index - 1].problem;
+        return problem.isEmpty()
+                   ? QString()
+                   : QStringLiteral("This browser's desktop entry cannot be used: ") + problem;
+    }
+    return {};
 }

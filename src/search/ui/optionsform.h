@@ -52,11 +52,14 @@ public Q_SLOTS:
 
 private:
     void updateEnabled();
+    // Why the chosen browser cannot open addresses; empty when it can.
+    QString browserProblem() const;
     void fillRuleSets(const QString& current);
     void showRuleProblem();
 
     QComboBox* BrowserCombo;
     QLineEdit* CommandEdit;
+    QLabel* BrowserProblemLabel;
     QCheckBox* PrivateCB;
     QLabel* ProfileLabel;
     QLineEdit* ProfileEdit;
