@@ -279,9 +279,9 @@ void TestMainForm::toolbar()
     QCOMPARE(child<QToolButton>(m_form, "CloseBtn")->toolTip(),
              QStringLiteral("Close the software"));
     QCOMPARE(child<QToolButton>(m_form, "AboutBtn")->toolTip(),
-             QStringLiteral("Software information"));
+             QStringLiteral("Software information (Ctrl+I)"));
     QCOMPARE(child<QToolButton>(m_form, "HelpBtn")->toolTip(),
-             QStringLiteral("Help videos && support"));
+             QStringLiteral("Help videos && support (F1)"));
     QVERIFY(child<QToolButton>(m_form, "FacebookAuthBtn")
                 ->toolTip()
                 .contains(QStringLiteral(TORVANE_MAKER_HOST)));
@@ -351,8 +351,8 @@ void TestMainForm::historyAndOptionsButtons()
     auto* options = child<QToolButton>(m_form, "OptionsBtn");
     QCOMPARE(history->geometry(), QRect(200, 0, 50, 50));
     QCOMPARE(options->geometry(), QRect(250, 0, 50, 50));
-    QCOMPARE(history->toolTip(), QStringLiteral("Search history"));
-    QCOMPARE(options->toolTip(), QStringLiteral("Options"));
+    QCOMPARE(history->toolTip(), QStringLiteral("Search history (Ctrl+H)"));
+    QCOMPARE(options->toolTip(), QStringLiteral("Options (Ctrl+,)"));
     QVERIFY(!history->icon().isNull() && !options->icon().isNull());
 
     QSignalSpy historyAsked(m_form, &TMainForm::historyRequested);
