@@ -72,10 +72,12 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setPlaceholderText(QStringLiteral("Filter"));
     FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setAccessibleName(FilterEdit->placeholderText());
 
     m_model = new HistoryModel(this);
     HistoryView = new QTableView(this);
     HistoryView->setObjectName(QStringLiteral("HistoryView"));
+    HistoryView->setAccessibleName(windowTitle());
     HistoryView->setModel(m_model);
     HistoryView->setSelectionBehavior(QAbstractItemView::SelectRows);
     HistoryView->setSelectionMode(QAbstractItemView::ExtendedSelection);
