@@ -71,3 +71,16 @@ void setTextColoursForFill(QWidget* widget, const QColor& fill)
     palette.setColor(QPalette::Disabled, QPalette::Link, disabled);
     widget->setPalette(palette);
 }
+
+void setCaptionColoursForFill(QWidget* caption, const QColor& fill)
+{
+    const QColor text = readableTextOn(fill);
+    const QColor disabled = disabledTextOn(fill);
+    QPalette palette = caption->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, text);
+        palette.setColor(QPalette::Inactive, role, text);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    }
+    caption->setPalette(palette);
+}

@@ -25,3 +25,7 @@ QColor disabledTextOn(const QColor& fill);
 // on a fill that does not change with the desktop's colours. Windows that the
 // widget opens, such as a calendar pop-up, keep the desktop's colours.
 void setTextColoursForFill(QWidget* widget, const QColor& fill);
+
+// The same for a caption on such a fill, a label, check box or radio button,
+// whose text some styles draw in the text or button-text colour.
+void setCaptionColoursForFill(QWidget* caption, const QColor& fill);

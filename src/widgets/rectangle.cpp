@@ -2,13 +2,32 @@
 
 #include "widgets/contrast.h"
 
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
 
 TRectangle::TRectangle(const QColor& fill, const QColor& outline, int outlineWidth, QWidget* parent)
     : QWidget(parent), m_fill(fill), m_outline(outline), m_outlineWidth(outlineWidth)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setTextColoursForFill(this, fill);
+}
+
+bool TRectangle::event(QEvent* event)
+{
+    // Some styles draw captions in the text or button-text colour rather than
+    // the window-text one: captions on a fixed fill take all three. Controls
+    // with fields or bevels of their own keep the palette's.
+    if (m_fill.isValid() && event->type() == QEvent::ChildPolished) {
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        const bool caption = qobject_cast<QLabel*>(child) || qobject_cast<QRadioButton*>(child) ||
+                             qobject_cast<QCheckBox*>(child);
+        if (caption)
+            setCaptionColoursForFill(child, m_fill);
+    }
+    return QWidget::event(event);
 }
 
 TRectangle::TRectangle(QPalette::ColorRole fill, const QColor& outline, int outlineWidth,

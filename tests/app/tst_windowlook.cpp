@@ -291,11 +291,17 @@ void TestWindowLook::nothingClipped()
                                 .arg(room)));
     }
     for (const QDateEdit* edit : form->findChildren<QDateEdit*>()) {
-        QVERIFY2(edit->sizeHint().width() <= edit->width(),
-                 qPrintable(QStringLiteral("%1 needs %2, has %3")
-                                .arg(edit->objectName())
-                                .arg(edit->sizeHint().width())
-                                .arg(edit->width())));
+        // The field the date is typed in, as the shown box has laid it out.
+        const auto* field = edit->findChild<QLineEdit*>();
+        const QFontMetrics metrics(field->font());
+        for (int month = 1; month <= 12; ++month) {
+            const QString text =
+                edit->locale().toString(QDate(2019, month, 28), edit->displayFormat());
+            QVERIFY2(metrics.horizontalAdvance(text) <= field->contentsRect().width() - 4,
+                     qPrintable(QStringLiteral("%1 shows \"%2\" in %3 pixels")
+                                    .arg(edit->objectName(), text)
+                                    .arg(field->contentsRect().width())));
+        }
     }
     for (const QPushButton* button : form->findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(form) || button->text().isEmpty())
