@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-qpa-plugins fonts-dejavu-core
     zlib1g-dev libbenchmark-dev openssl
-    xvfb xauth xdotool
+    xvfb xauth xdotool openbox adwaita-qt6
     desktop-file-utils appstream dpkg-dev time
     help2man lintian man-db binutils
     python3 clang-format git

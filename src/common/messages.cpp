@@ -11,7 +11,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
-    bool confirm(const QString& text) override
+    bool confirm(const QString& text, DefaultAnswer) override
     {
         show(MessageKind::Confirmation, text);
         return false;
@@ -43,7 +43,7 @@ void ShowInfoMessage(const QString& s)
     current->show(MessageKind::Information, s);
 }
 
-bool ConfirmMessage(const QString& m)
+bool ConfirmMessage(const QString& m, DefaultAnswer defaultAnswer)
 {
-    return current->confirm(m);
+    return current->confirm(m, defaultAnswer);
 }

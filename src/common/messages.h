@@ -14,14 +14,22 @@ enum class MessageKind
     Confirmation
 };
 
+// Which answer of a question Enter gives. A question whose Yes deletes data
+// has No as its default, so that a reflexive Enter keeps the data.
+enum class DefaultAnswer
+{
+    Yes,
+    No
+};
+
 class MessageBoxes
 {
 public:
     virtual ~MessageBoxes() = default;
     // Shows a box with one OK button and returns when it is closed.
     virtual void show(MessageKind kind, const QString& text) = 0;
-    // Shows a Yes/No question; true only for Yes.
-    virtual bool confirm(const QString& text) = 0;
+    // Shows a Yes/No question with the default answer focused; true only for Yes.
+    virtual bool confirm(const QString& text, DefaultAnswer defaultAnswer) = 0;
 };
 
 // Installs the implementation used from now on; nullptr restores the default,
@@ -31,4 +39,4 @@ void installMessageBoxes(MessageBoxes* boxes);
 void ShowWarningMessage(const QString& s);
 void ShowErrorMessage(const QString& s);
 void ShowInfoMessage(const QString& s);
-bool ConfirmMessage(const QString& m);
+bool ConfirmMessage(const QString& m, DefaultAnswer defaultAnswer = DefaultAnswer::Yes);

@@ -1,5 +1,6 @@
 #include "widgets/checkgrouppicker.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -69,11 +70,37 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// Told to screen readers as the drop-down list it looks like, its value the
+// ticked captions it shows.
+class PickerAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PickerAccessible(TCheckGroupPicker* picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const TCheckGroupPicker*>(widget())->displayText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* pickerAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TCheckGroupPicker::staticMetaObject.className()))
+        return new PickerAccessible(static_cast<TCheckGroupPicker*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TCheckGroupPicker::TCheckGroupPicker(QWidget* parent)
     : QWidget(parent), m_popup(new PickerPopup(this))
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(pickerAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

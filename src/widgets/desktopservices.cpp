@@ -5,7 +5,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-QMessageBox* createMessageBox(MessageKind kind, const QString& text, QWidget* parent)
+QMessageBox* createMessageBox(MessageKind kind, const QString& text, QWidget* parent,
+                              DefaultAnswer defaultAnswer)
 {
     auto* box = new QMessageBox(parent);
     box->setText(text);
@@ -29,7 +30,8 @@ QMessageBox* createMessageBox(MessageKind kind, const QString& text, QWidget* pa
     }
     if (kind == MessageKind::Confirmation) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes
+                                                                  : QMessageBox::No);
         box->setEscapeButton(QMessageBox::No);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
@@ -51,9 +53,10 @@ void QtMessageBoxes::show(MessageKind kind, const QString& text)
     delete box;
 }
 
-bool QtMessageBoxes::confirm(const QString& text)
+bool QtMessageBoxes::confirm(const QString& text, DefaultAnswer defaultAnswer)
 {
-    QMessageBox* box = createMessageBox(MessageKind::Confirmation, text, boxParent());
+    QMessageBox* box =
+        createMessageBox(MessageKind::Confirmation, text, boxParent(), defaultAnswer);
     const int answer = box->exec();
     delete box;
     return answer == QMessageBox::Yes;

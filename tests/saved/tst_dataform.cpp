@@ -113,6 +113,10 @@ private Q_SLOTS:
     void importWhileTheWindowChangesTheList();
     void spellCheckedFields_data();
     void spellCheckedFields();
+    void tabFollowsTheBands();
+    void enterOnARowHandsItBack();
+    void deleteKeyDeletesSelectedRows();
+    void clearAllQuestionDefaultsToNo();
 
 private:
     // Makes the window and waits until it has read the data file.
@@ -1324,6 +1328,80 @@ void TestDataForm::spellCheckedFields()
     QCOMPARE(markedAfterTyping(child<QLineEdit>(m_form, qPrintable(name)),
                                QStringLiteral("hello wrold example.com")),
              marked);
+}
+
+void TestDataForm::tabFollowsTheBands()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
+    makeForm()->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    // The search panel's controls are in the chain once it is shown.
+    QTest::mouseClick(child<QPushButton>(m_form, "SearchBtn"), Qt::LeftButton);
+    child<QLineEdit>(m_form, "GroupEdit")->setFocus();
+    const QStringList expected{"WordEdit", "AddWordBtn", "DataGrid", "DataColsCCBX", "SearchEdit",
+                               "FileBtn",  "SearchBtn",  "OkBtn",    "CloseBtn",     "GroupEdit"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    // The table is one stop: Tab leaves it at once.
+    QCOMPARE(visited, expected);
+
+    // Ok is reached by the keyboard and works from it.
+    auto* ok = child<QPushButton>(m_form, "OkBtn");
+    ok->setFocus();
+    child<QLineEdit>(m_form, "WordEdit")->setText(QStringLiteral("typed"));
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    QTest::keyClick(ok, Qt::Key_Space);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("typed"));
+}
+
+void TestDataForm::enterOnARowHandsItBack()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b", "c"})));
+    makeForm()->openFor(PhraseField::Search, QString());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* grid = child<TGridView>(m_form, "DataGrid");
+    grid->setFocus();
+    QSignalSpy chosen(m_form, &TDataForm::phraseChosen);
+    // The focus brings the first row in; Down goes on to the second.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<PhraseField>(), PhraseField::Search);
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("b"));
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestDataForm::deleteKeyDeletesSelectedRows()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a", "b", "c", "d"})));
+    makeForm()->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* grid = child<TGridView>(m_form, "DataGrid");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(shown(), (QStringList{"|a", "|d"}));
+    QCOMPARE(savedFile(), gridBytes(rowsOf({"a", "d"})));
+    // The menu item tells the key.
+    QCOMPARE(child<QAction>(m_form, "WordDeleteSelectedMI")->shortcut(),
+             QKeySequence(QKeySequence::Delete));
+}
+
+void TestDataForm::clearAllQuestionDefaultsToNo()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"a"})));
+    makeForm();
+    child<QAction>(m_form, "ClearAllMI")->trigger();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].kind, MessageKind::Confirmation);
+    QCOMPARE(m_env->messages.shown[0].defaultAnswer, DefaultAnswer::No);
+    QCOMPARE(m_form->table()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestDataForm)

@@ -82,6 +82,9 @@ private Q_SLOTS:
     void runWithoutAddressesSaysWhy_data();
     void runWithoutAddressesSaysWhy();
     void longSplitCountedNotHeld();
+    void closedByKeys_data();
+    void closedByKeys();
+    void clearQuestionDefaultsToNo();
 
 private:
     // A window on a history of the given runs, oldest first.
@@ -437,6 +440,44 @@ void TestHistoryForm::longSplitCountedNotHeld()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readLine().trimmed(),
              ComposeSearchAddresses(record.request, record.today).addresses.constFirst().toUtf8());
+}
+
+void TestHistoryForm::closedByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestHistoryForm::closedByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QVERIFY(open({run("first", 1)}));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    // From the table and from the filter field alike.
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key(key), modifiers);
+    QVERIFY(!m_form->isVisible());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    auto* filter = child<QLineEdit>(m_form, "FilterEdit");
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key(key), modifiers);
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestHistoryForm::clearQuestionDefaultsToNo()
+{
+    QVERIFY(open({run("first", 1)}));
+    QTest::mouseClick(child<QPushButton>(m_form, "ClearBtn"), Qt::LeftButton);
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown[0].defaultAnswer, DefaultAnswer::No);
+    QCOMPARE(view()->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestHistoryForm)

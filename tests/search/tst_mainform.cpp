@@ -7,6 +7,7 @@
 #include "windowtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,6 +37,10 @@ class TestMainForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void shortcutsOfTheToolbar_data();
+    void shortcutsOfTheToolbar();
+    void toolbarReachedByTab();
+    void keyboardAloneRunsASearch();
     void init();
     void cleanup();
     void startState();
@@ -279,9 +284,9 @@ void TestMainForm::toolbar()
     QCOMPARE(child<QToolButton>(m_form, "CloseBtn")->toolTip(),
              QStringLiteral("Close the software"));
     QCOMPARE(child<QToolButton>(m_form, "AboutBtn")->toolTip(),
-             QStringLiteral("Software information"));
+             QStringLiteral("Software information (Ctrl+I)"));
     QCOMPARE(child<QToolButton>(m_form, "HelpBtn")->toolTip(),
-             QStringLiteral("Help videos && support"));
+             QStringLiteral("Help videos && support (F1)"));
     QVERIFY(child<QToolButton>(m_form, "FacebookAuthBtn")
                 ->toolTip()
                 .contains(QStringLiteral(TORVANE_MAKER_HOST)));
@@ -351,8 +356,8 @@ void TestMainForm::historyAndOptionsButtons()
     auto* options = child<QToolButton>(m_form, "OptionsBtn");
     QCOMPARE(history->geometry(), QRect(200, 0, 50, 50));
     QCOMPARE(options->geometry(), QRect(250, 0, 50, 50));
-    QCOMPARE(history->toolTip(), QStringLiteral("Search history"));
-    QCOMPARE(options->toolTip(), QStringLiteral("Options"));
+    QCOMPARE(history->toolTip(), QStringLiteral("Search history (Ctrl+H)"));
+    QCOMPARE(options->toolTip(), QStringLiteral("Options (Ctrl+,)"));
     QVERIFY(!history->icon().isNull() && !options->icon().isNull());
 
     QSignalSpy historyAsked(m_form, &TMainForm::historyRequested);
@@ -633,6 +638,92 @@ void TestMainForm::pasteOfOtherText()
     SearchRequest after = m_form->searchRequest();
     after.firstPhrase = before.firstPhrase; // whatever the desktop's clipboard held
     QCOMPARE(after, before);
+}
+
+void TestMainForm::shortcutsOfTheToolbar_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("F1 opens help") << QKeySequence(Qt::Key_F1) << "help";
+    QTest::newRow("Ctrl+I shows About") << QKeySequence(Qt::CTRL | Qt::Key_I) << "about";
+    QTest::newRow("Ctrl+, shows Options") << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "options";
+    QTest::newRow("Ctrl+H shows the history") << QKeySequence(Qt::CTRL | Qt::Key_H) << "history";
+}
+
+void TestMainForm::shortcutsOfTheToolbar()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, asked);
+    QSignalSpy about(m_form, &TMainForm::aboutRequested);
+    QSignalSpy options(m_form, &TMainForm::optionsRequested);
+    QSignalSpy history(m_form, &TMainForm::historyRequested);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    // While a phrase is being typed.
+    auto* phrase = child<QLineEdit>(m_form, "Search1Edit");
+    phrase->setFocus();
+    QTest::keySequence(phrase, keys);
+    const QStringList got = QStringList()
+                            << QStringList(m_env->opener.opened.contains(HelpURL), "help")
+                            << QStringList(int(about.size()), "about")
+                            << QStringList(int(options.size()), "options")
+                            << QStringList(int(history.size()), "history");
+    QCOMPARE(got, QStringList{asked});
+    // The tool-tip tells the keys.
+    const QString shown = keys.toString(QKeySequence::NativeText);
+    const QStringList tips{child<QToolButton>(m_form, "HelpBtn")->toolTip(),
+                           child<QToolButton>(m_form, "AboutBtn")->toolTip(),
+                           child<QToolButton>(m_form, "OptionsBtn")->toolTip(),
+                           child<QToolButton>(m_form, "HistoryBtn")->toolTip()};
+    QCOMPARE(tips.filter(QStringLiteral("(") + shown + u')').size(), 1);
+}
+
+void TestMainForm::toolbarReachedByTab()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    auto* button = child<QPushButton>(m_form, "SearchBtn");
+    button->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"CloseBtn", "AboutBtn", "HelpBtn", "FacebookAuthBtn",
+                                   "HistoryBtn", "OptionsBtn"}));
+    // Space presses the focused tool button, as a click does.
+    QSignalSpy about(m_form, &TMainForm::aboutRequested);
+    child<QToolButton>(m_form, "AboutBtn")->setFocus();
+    QTest::keyClick(child<QToolButton>(m_form, "AboutBtn"), Qt::Key_Space);
+    QCOMPARE(about.size(), 1);
+}
+
+void TestMainForm::keyboardAloneRunsASearch()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    child<QToolButton>(m_form, "OptionsBtn")->setFocus();
+    // From the toolbar's last button Tab goes on to the first phrase field.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Search1Edit"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("red shoes"));
+    QStringList visited;
+    QWidget* focus = nullptr;
+    for (int i = 0; i < 40 && (!focus || focus->objectName() != QLatin1String("SearchBtn")); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        visited << (focus->objectName().isEmpty() ? focus->metaObject()->className()
+                                                  : focus->objectName());
+    }
+    // The order of the layout, top to bottom: the period group is one stop,
+    // its checked button, and the disabled dates are passed over.
+    QCOMPARE(visited,
+             (QStringList{"WordsBtn1", "Search2Edit", "TMSFMXButton1", "SelectAllCB", "QCheckBox",
+                          "QCheckBox", "QCheckBox", "QCheckBox", "QCheckBox", "QCheckBox",
+                          "QCheckBox", "QCheckBox", "AnytimeRB", "SearchBtn"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(m_env->opener.opened.size(), 1);
+    QVERIFY(m_env->opener.opened[0].contains(u"red+shoes"));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -17,6 +17,7 @@ struct RecordedMessage
 {
     MessageKind kind;
     QString text;
+    DefaultAnswer defaultAnswer = DefaultAnswer::Yes; // of a question
 };
 
 class RecordingMessages final : public MessageBoxes
@@ -26,9 +27,9 @@ public:
     ~RecordingMessages() override { installMessageBoxes(nullptr); }
 
     void show(MessageKind kind, const QString& text) override { shown.append({kind, text}); }
-    bool confirm(const QString& text) override
+    bool confirm(const QString& text, DefaultAnswer defaultAnswer) override
     {
-        shown.append({MessageKind::Confirmation, text});
+        shown.append({MessageKind::Confirmation, text, defaultAnswer});
         return answers.isEmpty() ? false : answers.takeFirst();
     }
 

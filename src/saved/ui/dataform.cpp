@@ -149,6 +149,10 @@ void TDataForm::buildControls()
     DataGrid->setModel(m_table);
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     DataGrid->verticalHeader()->setDefaultSectionSize(22);
+    // One stop of the Tab chain: the arrows move within the table, and Tab
+    // goes on to the buttons.
+    DataGrid->setTabKeyNavigation(false);
+    DataGrid->setAccessibleName(QStringLiteral("Saved searches"));
     gridBox->addWidget(DataGrid);
 
     auto* search = new Band("SearchLayout", 50, kClientSize, this);
@@ -238,6 +242,19 @@ void TDataForm::buildControls()
     connect(m_workFollowing, &QTimer::timeout, this, &TDataForm::showProgress);
     connect(WorkCancelBtn, &QPushButton::clicked, this, &TDataForm::cancelWork);
 
+    // Named by the labels above them, for screen readers as for the eye.
+    const QList<std::pair<QLabel*, QWidget*>> named{
+        {Label1, GroupEdit}, {Label2, WordEdit}, {Label30, DataColsCCBX}, {Label3, SearchEdit}};
+    for (const auto& [label, control] : named) {
+        label->setBuddy(control);
+        control->setAccessibleName(label->text());
+    }
+    // The order in which the bands lie, whatever order they were made in.
+    const QList<QWidget*> tabs{GroupEdit,  WordEdit, AddWordBtn, DataGrid, DataColsCCBX,
+                               SearchEdit, FileBtn,  SearchBtn,  OkBtn,    CloseBtn};
+    for (qsizetype i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1], tabs[i]);
+
     column->addWidget(Layout1);
     column->addWidget(Layout2, 1);
     column->addWidget(SearchLayout);
@@ -247,6 +264,7 @@ void TDataForm::buildControls()
     for (QLineEdit* edit : std::initializer_list<QLineEdit*>{GroupEdit, WordEdit})
         edit->installEventFilter(this);
     FileBtn->installEventFilter(this);
+    DataGrid->installEventFilter(this);
     DataGrid->viewport()->installEventFilter(this);
 
     connect(AddWordBtn, &QPushButton::clicked, this, &TDataForm::AddWordBtnClick);
@@ -277,6 +295,10 @@ void TDataForm::buildMenus()
     DataGridPopup->addSeparator();
     WordDeleteSelectedMI = addItem(DataGridPopup, "WordDeleteSelectedMI",
                                    QStringLiteral("Delete selected row(s)"), AppIcon::Delete);
+    // The key works on the table, and the menu shows it.
+    WordDeleteSelectedMI->setShortcut(QKeySequence::Delete);
+    WordDeleteSelectedMI->setShortcutContext(Qt::WidgetShortcut);
+    DataGrid->addAction(WordDeleteSelectedMI);
     ClearAllMI = addItem(DataGridPopup, "ClearAllMI", QStringLiteral("Clear all"), AppIcon::Clear);
     DataGridPopup->addSeparator();
     SearchSelectedMI = addItem(DataGridPopup, "SearchSelectedMI",
@@ -565,6 +587,14 @@ bool TDataForm::eventFilter(QObject* watched, QEvent* event)
             AddWordBtnClick();
     } else if (watched == FileBtn && event->type() == QEvent::MouseButtonRelease) {
         FileBtnMouseUp();
+    } else if (watched == DataGrid && event->type() == QEvent::KeyPress) {
+        // Enter on a row chooses it, as a double-click does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            DataGrid->currentIndex().isValid()) {
+            DataGridRowChosen(DataGrid->currentIndex().row() + 1);
+            return true;
+        }
     } else if (watched == DataGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         DataGridDblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
@@ -664,7 +694,12 @@ void TDataForm::DataGridDblClick(QPoint viewportPos)
     const QPoint cell = DataGrid->cellAt(viewportPos);
     if (cell.y() < 1)
         return;
-    WordEdit->setText(SavedTableGrid(*m_table).Cells(SavedTable::PhraseColumn, cell.y()));
+    DataGridRowChosen(cell.y());
+}
+
+void TDataForm::DataGridRowChosen(int ARow)
+{
+    WordEdit->setText(SavedTableGrid(*m_table).Cells(SavedTable::PhraseColumn, ARow));
     OkBtnClick();
 }
 
@@ -689,7 +724,8 @@ void TDataForm::ClearAllMIClick()
     if (m_table->hasNoPhrases())
         return;
     if (ConfirmMessage(
-            QStringLiteral("Clear and delete all saved searches, this cannot be undone?")))
+            QStringLiteral("Clear and delete all saved searches, this cannot be undone?"),
+            DefaultAnswer::No))
         SetDataGrid();
 }
 

@@ -109,6 +109,8 @@ public Q_SLOTS:
     void CloseBtnClick();
     void DataGridCellClick(int ACol, int ARow);
     void DataGridDblClick(QPoint viewportPos);
+    // A data row chosen by a double-click or Enter: its phrase is handed back.
+    void DataGridRowChosen(int ARow);
     void FileBtnMouseUp();
     void SearchBtnClick();
     void WordDeleteSelectedMIClick();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -71,10 +72,12 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setPlaceholderText(QStringLiteral("Filter"));
     FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setAccessibleName(FilterEdit->placeholderText());
 
     m_model = new HistoryModel(this);
     HistoryView = new QTableView(this);
     HistoryView->setObjectName(QStringLiteral("HistoryView"));
+    HistoryView->setAccessibleName(windowTitle());
     HistoryView->setModel(m_model);
     HistoryView->setSelectionBehavior(QAbstractItemView::SelectRows);
     HistoryView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -170,6 +173,10 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(CopyBtn, &QPushButton::clicked, this, &THistoryForm::CopyAddressesClick);
     connect(DeleteBtn, &QPushButton::clicked, this, &THistoryForm::DeleteClick);
     connect(ClearBtn, &QPushButton::clicked, this, &THistoryForm::ClearHistoryClick);
+    // A window of its own, not a dialog: it closes by the keys a dialog has.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     updateCounts();
 }
 
@@ -316,7 +323,7 @@ void THistoryForm::ClearHistoryClick()
 {
     if (m_model->totalCount() == 0 && m_unreadable == 0)
         return;
-    if (!ConfirmMessage(QStringLiteral("Clear the whole search history?")))
+    if (!ConfirmMessage(QStringLiteral("Clear the whole search history?"), DefaultAnswer::No))
         return;
     try {
         SearchHistory(m_path).clear();

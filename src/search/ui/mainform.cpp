@@ -10,6 +10,7 @@
 #include "search/ui/filtersform.h"
 #include "settings/appglobals.h"
 #include "widgets/checkgroup.h"
+#include "widgets/fitroom.h"
 #include "widgets/fonts.h"
 #include "widgets/icons.h"
 #include "widgets/rectangle.h"
@@ -88,33 +89,48 @@ void TMainForm::buildToolbar()
 {
     auto* bar = place(new QWidget(this), "Layout1", 0, 0, 319, kToolbarHeight);
     Rectangle1 = place(new QFrame(bar), "Rectangle1", 0, 0, 319, kToolbarHeight);
-    QPalette fill = Rectangle1->palette();
-    fill.setColor(QPalette::Window, QColor(0xD0, 0xCE, 0xC8));
-    Rectangle1->setPalette(fill);
+    // A shade of the palette rather than a grey of its own, so that the bar
+    // and its buttons' tool-tips and focus marks follow light and dark desktops.
+    Rectangle1->setBackgroundRole(QPalette::Button);
     Rectangle1->setAutoFillBackground(true);
 
-    const auto tool = [bar](const char* name, int index, const QIcon& icon, const QString& hint) {
+    const auto tool = [this, bar](const char* name, int index, const QIcon& icon,
+                                  const QString& hint, const QKeySequence& keys) {
         auto* b = place(new QToolButton(bar), name, index * 50, 0, 50, 50);
         b->setIcon(icon);
         b->setIconSize(QSize(32, 32));
         b->setAutoRaise(true);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
+        // The hint is written as the designer's tool-tips are, with "&&"
+        // for one "&"; a screen reader reads the one.
+        b->setAccessibleName(QString(hint).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        b->setToolTip(keys.isEmpty() ? hint
+                                     : hint + QStringLiteral(" (") +
+                                           keys.toString(QKeySequence::NativeText) + u')');
+        // Reached by Tab but not taken by a click, which would move the focus
+        // away from the phrase being typed.
+        b->setFocusPolicy(Qt::TabFocus);
+        if (!keys.isEmpty()) {
+            // On the window, not the button, which may be hidden behind
+            // another control's own use of the keys.
+            auto* shortcut = new QShortcut(keys, this);
+            connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
+        }
         return b;
     };
-    CloseBtn = tool("CloseBtn", 0, appIcon(AppIcon::Close), QStringLiteral("Close the software"));
-    AboutBtn = tool("AboutBtn", 1, appIcon(AppIcon::About), QStringLiteral("Software information"));
-    HelpBtn = tool("HelpBtn", 2, appIcon(AppIcon::Help), QStringLiteral("Help videos && support"));
+    CloseBtn =
+        tool("CloseBtn", 0, appIcon(AppIcon::Close), QStringLiteral("Close the software"), {});
+    AboutBtn = tool("AboutBtn", 1, appIcon(AppIcon::About), QStringLiteral("Software information"),
+                    QKeySequence(Qt::CTRL | Qt::Key_I));
+    HelpBtn = tool("HelpBtn", 2, appIcon(AppIcon::Help), QStringLiteral("Help videos && support"),
+                   QKeySequence(Qt::Key_F1));
     FacebookAuthBtn =
         tool("FacebookAuthBtn", 3, makerLogo(),
-             QStringLiteral("Visit Norvalt, the maker of Torvane, at " TORVANE_MAKER_HOST));
+             QStringLiteral("Visit Norvalt, the maker of Torvane, at " TORVANE_MAKER_HOST), {});
     FacebookAuthBtn->setIconSize(QSize(30, 30));
-    HistoryBtn = tool("HistoryBtn", 4, appIcon(AppIcon::History), QStringLiteral("Search history"));
-    OptionsBtn = tool("OptionsBtn", 5, appIcon(AppIcon::Options), QStringLiteral("Options"));
-    // On the window, not the button, which takes no focus and may be hidden
-    // behind another control's own use of the keys.
-    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
-    connect(history, &QShortcut::activated, this, &TMainForm::HistoryBtnClick);
+    HistoryBtn = tool("HistoryBtn", 4, appIcon(AppIcon::History), QStringLiteral("Search history"),
+                      QKeySequence(Qt::CTRL | Qt::Key_H));
+    OptionsBtn = tool("OptionsBtn", 5, appIcon(AppIcon::Options), QStringLiteral("Options"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Comma));
 
     connect(CloseBtn, &QToolButton::clicked, this, &TMainForm::CloseBtnClick);
     connect(AboutBtn, &QToolButton::clicked, this, &TMainForm::AboutBtnClick);
@@ -137,7 +153,16 @@ void TMainForm::buildWorkArea(QWidget* area)
         b->setIcon(greenCheckIcon());
         b->setIconSize(QSize(16, 16));
         b->setToolTip(QStringLiteral("Saved searches"));
+        b->setAccessibleName(b->toolTip());
     }
+    // The two buttons share their hint; the field each serves tells them apart.
+    WordsBtn1->setAccessibleDescription(Label4->text());
+    TMSFMXButton1->setAccessibleDescription(Label3->text());
+    // Named by the labels above them, for screen readers as for the eye.
+    Label4->setBuddy(Search1Edit);
+    Search1Edit->setAccessibleName(Label4->text());
+    Label3->setBuddy(Search2Edit);
+    Search2Edit->setAccessibleName(Label3->text());
     for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Search1Edit, Search2Edit}) {
         // The clear button shows only over text, so the look-up of its icon in
         // the desktop's theme waits until there is text to clear.
@@ -234,7 +259,19 @@ void TMainForm::buildPeriodPanel()
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(dateFormat());
         edit->setEnabled(false);
+        fitSpinBox(edit);
     }
+    StartDateEdit->setAccessibleName(QStringLiteral("Start date"));
+    EndDateEdit->setAccessibleName(QStringLiteral("End date"));
+
+    // Each button's caption ends before the next button of its row begins,
+    // whatever size the style draws the round indicator.
+    const auto roomTo = [this](QWidget* button, const QWidget* next) {
+        return WidgetRoom{button, (next ? next->x() : Rectangle2->width()) - button->x()};
+    };
+    shrinkToRoom({roomTo(AnytimeRB, ThisMonthRB), roomTo(ThisMonthRB, ThisYearRB),
+                  roomTo(ThisYearRB, nullptr), roomTo(LastMonthRB, LastYearRB),
+                  roomTo(LastYearRB, nullptr), roomTo(CustomRB, nullptr)});
 
     // Connected after the initial tick, so that only the user's changes run the rules.
     connect(AnytimeRB, &QRadioButton::toggled, this, &TMainForm::AnytimeRBChange);

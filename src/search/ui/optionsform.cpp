@@ -96,6 +96,10 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     NewRulesBtn = new QPushButton(QStringLiteral("Check for new address rules"), this);
     NewRulesBtn->setObjectName(QStringLiteral("NewRulesBtn"));
 
+    // Screen readers name the fields as the eye does: by label or hint.
+    ProfileEdit->setAccessibleName(ProfileLabel->text());
+    CommandEdit->setAccessibleName(CommandEdit->placeholderText());
+
     auto* profile = new QHBoxLayout;
     profile->addWidget(PrivateCB);
     profile->addSpacing(12);

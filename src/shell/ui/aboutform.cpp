@@ -26,6 +26,8 @@ QLabel* makeText(const QString& text, const QRect& geometry, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Drawn on the paper, the palette's base, as text in a field is.
+    label->setForegroundRole(QPalette::Text);
     return label;
 }
 
@@ -45,16 +47,11 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     resize(kDesignedSize);
     setFont(designFont(11));
 
-    auto* Rectangle1 = new TRectangle(Qt::white, QColor(0x76, 0x41, 0x8f), 5, this);
+    // The paper follows the desktop's colours, and so do its texts and links.
+    auto* Rectangle1 = new TRectangle(QPalette::Base, QColor(0x76, 0x41, 0x8f), 5, this);
     auto* Layout1 = new QHBoxLayout(this);
     Layout1->setContentsMargins(0, 0, 0, 0);
     Layout1->addWidget(Rectangle1);
-
-    // On white whatever the desktop's colours, as the picture and links are.
-    QPalette paper = Rectangle1->palette();
-    paper.setColor(QPalette::WindowText, Qt::black);
-    paper.setColor(QPalette::Link, Qt::blue);
-    Rectangle1->setPalette(paper);
 
     Image1 = new QLabel(Rectangle1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -100,6 +97,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
          {TMSFMXHTMLText2, TMSFMXHTMLText3, TMSFMXHTMLText4, TMSFMXHTMLText5, TMSFMXHTMLText7}) {
         link->setTextFormat(Qt::RichText);
         link->setOpenExternalLinks(false);
+        // Tab reaches each link and Enter opens it, as a click does.
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         connect(link, &QLabel::linkActivated, this, &TAboutForm::OnAnchorClick);
     }
 

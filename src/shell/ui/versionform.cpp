@@ -58,9 +58,6 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent)
     TMSFMXHTMLText1->setObjectName(QStringLiteral("TMSFMXHTMLText1"));
     TMSFMXHTMLText1->setFont(designFont(20, true));
     TMSFMXHTMLText1->setAlignment(Qt::AlignCenter);
-    QPalette white = TMSFMXHTMLText1->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    TMSFMXHTMLText1->setPalette(white);
 
     auto* Rectangle3 = new TRectangle(QColor(0xe0, 0xe0, 0xe0), Qt::black, 1, Rectangle1);
     Rectangle3->setGeometry(16, 47, 409, 160);
