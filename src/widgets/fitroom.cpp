@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
@@ -69,8 +70,12 @@ int editRoom(const QAbstractSpinBox* box)
         field = box->style()->subControlRect(QStyle::CC_SpinBox, &option,
                                              QStyle::SC_SpinBoxEditField, box);
     }
-    // The line edit keeps a small margin on either side of its text.
-    return field.width() - 4;
+    // The line edit keeps a small margin on either side of its text, and
+    // the text margins a style may give it.
+    int margins = 4;
+    if (const auto* edit = box->findChild<QLineEdit*>())
+        margins += edit->textMargins().left() + edit->textMargins().right();
+    return field.width() - margins;
 }
 
 // The widest text the box shows: for a date, of the widest month's.
@@ -109,6 +114,10 @@ bool fitSpinBox(QAbstractSpinBox* box, int smallestPixelSize)
             // and with it that style's wider padding.
             for (QWidget* part : box->findChildren<QWidget*>())
                 part->setStyle(fusion);
+            // Some styles pad the field with text margins when they polish
+            // it, and a new style leaves them in place.
+            if (auto* field = box->findChild<QLineEdit*>())
+                field->setTextMargins(0, 0, 0, 0);
         }
     }
     while (!textFits(box)) {

@@ -294,13 +294,15 @@ void TestWindowLook::nothingClipped()
         // The field the date is typed in, as the shown box has laid it out.
         const auto* field = edit->findChild<QLineEdit*>();
         const QFontMetrics metrics(field->font());
+        const int room = field->contentsRect().width() - 4 - field->textMargins().left() -
+                         field->textMargins().right();
         for (int month = 1; month <= 12; ++month) {
             const QString text =
                 edit->locale().toString(QDate(2019, month, 28), edit->displayFormat());
-            QVERIFY2(metrics.horizontalAdvance(text) <= field->contentsRect().width() - 4,
+            QVERIFY2(metrics.horizontalAdvance(text) <= room,
                      qPrintable(QStringLiteral("%1 shows \"%2\" in %3 pixels")
                                     .arg(edit->objectName(), text)
-                                    .arg(field->contentsRect().width())));
+                                    .arg(room)));
         }
     }
     for (const QPushButton* button : form->findChildren<QPushButton*>()) {
