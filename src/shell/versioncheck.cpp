@@ -43,11 +43,6 @@ QStringList versionFetchFolders(const QString& programDir)
     // A program carried about as one folder has its module beside it.
     if (isTrustedFolder(programDir))
         folders.append(QDir::cleanPath(programDir));
-#ifdef TORVANE_BUILD_ROOT
-    const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
-    if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
-        folders.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
-#endif
     return folders;
 }
 
