@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-search=$build/src/app/torvane-search
+search=$build/bin/torvane-search
 floor=$build/bench/command/minimal_core_probe
 [[ -x $search && -x $floor ]] || { echo "build $search and $floor first (the dev preset builds both)"; exit 2; }
 # A folder of its own for the settings the program reads.

@@ -26,7 +26,7 @@ out=$(mktemp -d)
 mkdir -p "$out/bin"
 cp "$build/bench/startup/startup_probe" "$build/bench/startup/bare_window_probe" "$out/bin/"
 # The version check's module, which a program in a folder of its own finds beside it.
-cp "$build/lib/torvane-versionfetch.so" "$out/bin/"
+cp "$build/lib/torvane/torvane-versionfetch.so" "$out/bin/"
 probe=$out/bin/startup_probe
 bare=$out/bin/bare_window_probe
 if (( rows > 0 )); then

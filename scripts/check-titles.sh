@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=$(realpath "${1:-build/dev/src/app/torvane}")
+program=$(realpath "${1:-build/dev/bin/torvane}")
 work=$(mktemp -d)
 pids=()
 cleanup() {

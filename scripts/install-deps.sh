@@ -13,6 +13,8 @@ packages=(
     desktop-file-utils appstream dpkg-dev time
     help2man lintian man-db binutils
     python3 clang-format git
+    hunspell-en-us qt6-wayland weston wayland-utils wl-clipboard
+    dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

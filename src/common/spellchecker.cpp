@@ -16,6 +16,7 @@
 #include <hunspell.hxx>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -103,6 +104,50 @@ QByteArray withWordAdded(const QString& path, const QByteArray& list, const QStr
         QStringLiteral("The word list is not text the word \"%1\" can be added to").arg(word)));
 }
 
+// The writing systems whose letters the dictionary's TRY and WORDCHARS lines
+// name. Hunspell keeps TRY to itself, so that line is read from the affix file.
+QList<QChar::Script> dictionaryScripts(const QString& affixFile, const QByteArray& wordChars,
+                                       std::optional<QStringConverter::Encoding> encoding)
+{
+    QByteArray letters = wordChars;
+    QFile file(affixFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.startsWith("TRY") && line.size() > 3 && std::isspace(uchar(line[3]))) {
+                letters += line.mid(3);
+                break;
+            }
+        }
+    }
+    QString text = QString::fromLatin1(letters);
+    if (encoding) {
+        QStringDecoder decoder(*encoding);
+        text = decoder.decode(letters);
+    }
+    QList<QChar::Script> scripts;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Script script = QChar::script(c);
+        if (QChar::isLetter(c) && script != QChar::Script_Common &&
+            script != QChar::Script_Inherited && !scripts.contains(script))
+            scripts.append(script);
+    }
+    return scripts;
+}
+
+// Whether every letter of word is of one of scripts; with none known, all are.
+bool inScripts(const QString& word, const QList<QChar::Script>& scripts)
+{
+    if (scripts.isEmpty())
+        return true;
+    const QList<uint> letters = word.toUcs4();
+    return std::all_of(letters.cbegin(), letters.cend(), [&](char32_t c) {
+        const QChar::Script script = QChar::script(c);
+        return !QChar::isLetter(c) || script == QChar::Script_Common ||
+               script == QChar::Script_Inherited || scripts.contains(script);
+    });
+}
+
 QString capitalized(const QString& word)
 {
     return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1);
@@ -180,6 +225,9 @@ Hunspell* SpellChecker::hunspell()
             QFile::encodeName(m_dictionary + QStringLiteral(".dic")).constData());
         const char* name = m_hunspell->get_dict_encoding().c_str();
         m_encoding = QStringConverter::encodingForName(name);
+        m_scripts = dictionaryScripts(m_dictionary + QStringLiteral(".aff"),
+                                      QByteArray::fromStdString(m_hunspell->get_wordchars_cpp()),
+                                      m_encoding);
     }
     return m_hunspell.get();
 }
@@ -231,8 +279,11 @@ bool SpellChecker::isCorrect(const QString& word)
         return true;
     const QMutexLocker lock(&m_hunspellLock);
     Hunspell* dictionary = hunspell();
+    // A word in a script the dictionary has no letters of, or that its
+    // encoding cannot spell, is no word it can judge.
+    if (!inScripts(word, m_scripts))
+        return true;
     const std::optional<std::string> bytes = encode(word);
-    // A word the dictionary's encoding cannot spell is no word it can judge.
     return !bytes || dictionary->spell(*bytes);
 }
 

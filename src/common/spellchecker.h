@@ -47,6 +47,8 @@ struct Misspelling
 };
 
 // Checks words against one Hunspell dictionary and the user's own word list.
+// Only words written in the dictionary's scripts are checked: those of the
+// letters its TRY and WORDCHARS lines name.
 // Safe to use from several threads; the dictionary is read at its first use,
 // so making a checker costs no more than reading the word list.
 class SpellChecker
@@ -107,6 +109,9 @@ private:
     std::unique_ptr<Hunspell> m_hunspell;
     // The dictionary's encoding; without one Qt knows, only ASCII is checked.
     std::optional<QStringConverter::Encoding> m_encoding;
+    // The writing systems of the dictionary's letters; words with a letter of
+    // another are not checked. Empty when the dictionary names no letters.
+    QList<QChar::Script> m_scripts;
 
     // Last, so that it is gone, its work done, before the rest goes.
     QThreadPool m_thread;

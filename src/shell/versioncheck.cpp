@@ -45,14 +45,9 @@ QString installedVersionFetchFolder(const QString& programDir)
 QStringList versionFetchFolders(const QString& programDir)
 {
     // A program carried about as one folder has its module beside it.
-    QStringList candidates{installedVersionFetchFolder(programDir), QDir::cleanPath(programDir)};
-#ifdef TORVANE_BUILD_ROOT
-    const QString buildRoot = QDir(QStringLiteral(TORVANE_BUILD_ROOT)).canonicalPath();
-    if (!buildRoot.isEmpty() && QDir(programDir).canonicalPath().startsWith(buildRoot + u'/'))
-        candidates.append(QStringLiteral(TORVANE_FETCH_BUILD_DIR));
-#endif
     QStringList folders;
-    for (const QString& folder : std::as_const(candidates)) {
+    for (const QString& folder :
+         {installedVersionFetchFolder(programDir), QDir::cleanPath(programDir)}) {
         if (isTrustedFolder(folder))
             folders.append(folder);
     }

@@ -56,10 +56,9 @@ VersionChecker* CheckVersion();
 QString installedVersionFetchFolder(const QString& programDir);
 
 // The folders in which a program in programDir looks for the request's module,
-// in order: where the install puts it; the program's own folder; in a
-// development build, for a program run from inside its build folder, where
-// the build put it. Each only when the user or root owns it and no one else
-// may write there. No other folder: the module is code the program runs.
+// in order: where the install puts it (and the build folder, laid out alike);
+// the program's own folder. Each only when the user or root owns it and no one
+// else may write there. No other folder: the module is code the program runs.
 QStringList versionFetchFolders(const QString& programDir);
 
 // The module's entry point from the first of folders that has it as a file

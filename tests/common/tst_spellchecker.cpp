@@ -28,6 +28,8 @@ private Q_SLOTS:
     void checkableWords();
     void check_data();
     void check();
+    void wordsOfOtherScripts_data();
+    void wordsOfOtherScripts();
     void backgroundCheckFindsTheSame();
     void addedWordSurvivesARestart();
     void addedWordKeepsOtherCopiesWords();
@@ -156,6 +158,50 @@ void TestSpellChecker::check()
         QVERIFY(m.suggestions.size() <= SpellChecker::kMaxSuggestions);
         found << m.word;
     }
+    QCOMPARE(found, wrong);
+}
+
+void TestSpellChecker::wordsOfOtherScripts_data()
+{
+    QTest::addColumn<QString>("dictionary"); // "latin", "greek" or "no letters"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("wrong");
+
+    QTest::newRow("Arabic with a Latin dictionary") << "latin"
+                                                    << "مرحبا wrold" << QStringList{"wrold"};
+    QTest::newRow("Cyrillic with a Latin dictionary") << "latin"
+                                                      << "привет" << QStringList{};
+    QTest::newRow("Greek with a Latin dictionary") << "latin"
+                                                   << "κόσμοςς" << QStringList{};
+    QTest::newRow("Chinese with a Latin dictionary") << "latin"
+                                                     << "你好 helo" << QStringList{"helo"};
+    QTest::newRow("Latin letters beyond its TRY") << "latin"
+                                                  << "Straße" << QStringList{"Straße"};
+    QTest::newRow("mixed scripts in one word") << "latin"
+                                               << "helloмир" << QStringList{};
+    QTest::newRow("Greek with a Greek dictionary") << "greek"
+                                                   << "καλημέρα κόσμοςς" << QStringList{"κόσμοςς"};
+    QTest::newRow("Latin with a Greek dictionary") << "greek"
+                                                   << "wrold κόσμος" << QStringList{};
+    QTest::newRow("a dictionary naming no letters checks all")
+        << "no letters"
+        << "helo привет" << QStringList{"helo", "привет"};
+}
+
+void TestSpellChecker::wordsOfOtherScripts()
+{
+    QFETCH(QString, dictionary);
+    QFETCH(QString, text);
+    QFETCH(QStringList, wrong);
+
+    const QString folder = m_dir->filePath(QStringLiteral("scripts"));
+    const QString path = dictionary == u"greek"        ? writeGreekTestDictionary(folder)
+                         : dictionary == u"no letters" ? writeTestDictionaryWithoutLetters(folder)
+                                                       : m_dictionary;
+    SpellChecker checker(path, wordList());
+    QStringList found;
+    for (const Misspelling& m : checker.check(text))
+        found << m.word;
     QCOMPARE(found, wrong);
 }
 

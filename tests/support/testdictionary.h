@@ -25,3 +25,29 @@ inline QString writeTestDictionary(const QString& folder, const QString& name = 
                                              "word\n");
     return base;
 }
+
+// A tiny Greek dictionary, written like writeTestDictionary(): its TRY names
+// Greek letters only.
+inline QString writeGreekTestDictionary(const QString& folder, const QString& name = "el_GR")
+{
+    QDir().mkpath(folder);
+    const QString base = QDir(folder).filePath(name);
+    writeFile(base + QStringLiteral(".aff"), "SET UTF-8\n"
+                                             "TRY αεοιτνσρηυπκμλωδγχθφβξζψςάέήίόύώ\n");
+    writeFile(base + QStringLiteral(".dic"), "2\n"
+                                             "καλημέρα\n"
+                                             "κόσμος\n");
+    return base;
+}
+
+// A dictionary whose affix file names no letters at all.
+inline QString writeTestDictionaryWithoutLetters(const QString& folder,
+                                                 const QString& name = "xx_XX")
+{
+    QDir().mkpath(folder);
+    const QString base = QDir(folder).filePath(name);
+    writeFile(base + QStringLiteral(".aff"), "SET UTF-8\n");
+    writeFile(base + QStringLiteral(".dic"), "1\n"
+                                             "hello\n");
+    return base;
+}
