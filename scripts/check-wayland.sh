@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Starts a headless Weston and the program on Qt's wayland platform, opens
+# Starts a Weston of its own and the program on Qt's wayland platform, opens
 # every window there and checks what the compositor was told and what it
 # configured: each title exactly the window's caption, the main window held at
 # its fixed size. The program is the window driver (tests/app/windowdriver.cpp),
-# the real start-up with its windows opened by command, since headless Weston
-# has no input devices for a tool to type or click with.
+# the real start-up with its windows opened by command, so that no input has
+# to be typed or clicked. Weston runs on its X11 backend, on an X server of
+# its own: that gives the compositor a seat, and with it a clipboard, which
+# its headless backend lacks.
 # Usage: check-wayland.sh [DRIVER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +26,13 @@ mkdir -m 700 "$work/home" "$work/run"
 cp "$driver" "$work/torvane"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset DISPLAY
+exec {xfd}<> <(:)
+Xvfb -displayfd "$xfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 15 xdisplay <&"$xfd" || { echo "FAILED: Xvfb did not come up"; cat "$work/xvfb.log"; exit 1; }
 socket=torvane-check-$$
-weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$work/weston.log" 2>&1 &
+DISPLAY=:$xdisplay weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
+    >"$work/weston.log" 2>&1 &
 pids+=($!)
 export WAYLAND_DISPLAY=$socket
 for _ in $(seq 100); do
@@ -103,8 +110,8 @@ for request in set_min_size set_max_size; do
     fi
 done
 
-# Copying the addresses: read back with wl-paste where the compositor offers
-# a seat, the clipboard's owner; without one no Wayland client has a clipboard.
+# Copying the addresses, read back with wl-paste through the seat, the
+# clipboard's owner.
 echo "copy free shipping" >&"$to_program"
 [ "$(answer)" = copied ] || failed=1
 if grep -q "'wl_seat'" "$work/globals.txt"; then
@@ -114,8 +121,8 @@ if grep -q "'wl_seat'" "$work/globals.txt"; then
         *) echo "FAILED: the clipboard held: ${pasted:-nothing}" >&2; failed=1 ;;
     esac
 else
-    echo "clipboard on Wayland: not checked, the compositor offers no seat" >&2
-    grep -i clipboard "$work/wayland.log" | grep -v '^\[' >&2 || true
+    echo "FAILED: the compositor offers no seat, so there is no clipboard" >&2
+    failed=1
 fi
 echo quit >&"$to_program"
 for _ in $(seq 100); do
