@@ -2,11 +2,11 @@
 # torvane-search printing the eight addresses of one search (every post type,
 # this month) against a minimal Qt Core program that prints eight lines, timed
 # side by side in one run; the medians and their ratio.
-#   bench/command.sh [build folder, default build/release]
+#   bench/command.sh [build folder, default build/dev, which builds the benchmarks]
 # On two cores, as the machines the program must serve: taskset -c 0,1 bench/command.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
+build=${1:-build/dev}
 search=$build/bin/torvane-search
 floor=$build/bench/command/minimal_core_probe
 [[ -x $search && -x $floor ]] || { echo "build $search and $floor first (the dev preset builds both)"; exit 2; }
