@@ -198,7 +198,7 @@ void RunWriter::begin()
             "th{color:var(--head);font-size:.8em;font-weight:600;letter-spacing:.04em;"
             "text-transform:uppercase;border-bottom-width:2px}\n"
             "tbody tr:nth-child(even){background:var(--zebra)}\n"
-            "td{white-space:pre-wrap;overflow-wrap:anywhere}\n"
+            "td{white-space:pre-wrap;overflow-wrap:break-word}\n"
             "td.time{white-space:nowrap}\n"
             "td.addresses{white-space:normal}\n"
             "a{color:var(--link);text-decoration:none}\n"
