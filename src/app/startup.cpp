@@ -177,8 +177,8 @@ void CreateWindows()
                      });
     QObject::connect(DataForm, &TDataForm::copyPhraseAddressesRequested, MainForm,
                      [](const QStringList& phrases) {
-                         MainForm->searchRunner()->copyListAddresses(
-                             MainForm->searchRequest(), phrases, currentClock().today());
+                         DataForm->addressesCopied(MainForm->searchRunner()->copyListAddresses(
+                             MainForm->searchRequest(), phrases, currentClock().today()));
                      });
     QObject::connect(MainForm, &TMainForm::historyRequested, MainForm, &showHistory);
     QObject::connect(MainForm, &TMainForm::optionsRequested, MainForm, &showOptions);

@@ -2,6 +2,8 @@
 
 #include "common/messages.h"
 
+#include <QLocale>
+
 namespace {
 
 bool isTrimmed(QChar c)
@@ -129,4 +131,10 @@ bool CheckFileExtention(const QString& fname, const QString& ext)
         QStringLiteral("Unrecognized file. You must load a file with the following extention: ") +
         ext);
     return false;
+}
+
+QString countText(qint64 count, const QString& one, const QString& many)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(count) + u' ' + (count == 1 ? one : many);
 }

@@ -45,3 +45,8 @@ QString ForceExtension(const QString& fullname, const QString& ftype);
 // True when the path's extension is ext (ASCII case ignored); otherwise warns
 // the user and returns false.
 bool CheckFileExtention(const QString& fname, const QString& ext);
+
+// A count with its noun for the messages after a command ("1 address",
+// "1,000 searches"): the program's texts are English, so its digits are
+// grouped the English way whatever the system's language.
+QString countText(qint64 count, const QString& one, const QString& many);

@@ -83,20 +83,48 @@ QString htmlEscaped(const QString& text)
     return out;
 }
 
-// Text that Markdown shows as it is: its punctuation behind a backslash, and
-// line breaks as character references, so a phrase never ends a heading or a
-// line early.
-QString markdownEscaped(const QString& text)
+// Text that Markdown shows as it is where it stands, inside a line: the
+// characters that open emphasis, code, a link, an autolink or HTML behind a
+// backslash, wherever they are; an "&" that could begin a character reference
+// likewise; and line breaks as character references, so a phrase never ends
+// a line early and so never starts one (a list, a heading, a quote). A text
+// at the end of a heading has a closing run of "#" broken, or the heading
+// would drop it. "~" and "|" are escaped too for GitHub's strikethrough and
+// tables. Digits, hyphens, dots and the other punctuation stay as they are.
+enum class MarkdownPlace
 {
-    static const QString special = QStringLiteral("\\`*_{}[]()#+-.!|<>&~");
+    Inline,
+    HeadingEnd
+};
+
+QString markdownEscaped(const QString& text, MarkdownPlace place = MarkdownPlace::Inline)
+{
+    static const QString special = QStringLiteral("\\`*_[]<~|");
+    // The "#" that begins a closing run: only blanks and "#" after it, a
+    // blank or the text's start before it.
+    qsizetype closing = -1;
+    if (place == MarkdownPlace::HeadingEnd) {
+        qsizetype end = text.size();
+        while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+            --end;
+        qsizetype run = end;
+        while (run > 0 && text[run - 1] == u'#')
+            --run;
+        if (run < end && (run == 0 || text[run - 1] == u' ' || text[run - 1] == u'\t'))
+            closing = run;
+    }
     QString out;
     out.reserve(text.size() + 8);
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
         if (c == u'\n')
             out += QStringLiteral("&#10;");
         else if (c == u'\r')
             out += QStringLiteral("&#13;");
-        else if (special.contains(c))
+        else if (special.contains(c) || i == closing ||
+                 (c == u'&' &&
+                  (next == u'#' || (next.unicode() < 0x80 && next.isLetterOrNumber()))))
             out += u'\\' + QString(c);
         else
             out += c;
@@ -152,9 +180,30 @@ void RunWriter::begin()
             "<html lang=\"en\">\n"
             "<head>\n"
             "<meta charset=\"utf-8\"/>\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+            "<meta name=\"color-scheme\" content=\"light dark\"/>\n"
             "<title>Search history</title>\n"
-            "<style>table{border-collapse:collapse}th,td{border:1px solid #999;padding:4px;"
-            "vertical-align:top;text-align:left}td{white-space:pre-wrap}</style>\n"
+            // Kept free of "<" and "&", so that the page stays well-formed XML.
+            "<style>\n"
+            ":root{color-scheme:light dark;--line:#d5d9de;--zebra:#f2f4f7;--head:#5b6470;"
+            "--link:#0b57d0}\n"
+            "@media (prefers-color-scheme:dark){:root{--line:#3b4048;--zebra:#1f2329;"
+            "--head:#a3abb6;--link:#8ab4f8}}\n"
+            "body{margin:0;padding:24px 32px;font:15px/1.5 system-ui,\"Segoe UI\",Roboto,"
+            "\"Noto Sans\",\"DejaVu Sans\",Arial,sans-serif}\n"
+            "h1{margin:0 0 16px;font-size:1.5em;font-weight:600}\n"
+            "table{width:100%;border-collapse:collapse}\n"
+            "th,td{padding:8px 12px;text-align:left;vertical-align:top;"
+            "border-bottom:1px solid var(--line)}\n"
+            "th{color:var(--head);font-size:.8em;font-weight:600;letter-spacing:.04em;"
+            "text-transform:uppercase;border-bottom-width:2px}\n"
+            "tbody tr:nth-child(even){background:var(--zebra)}\n"
+            "td{white-space:pre-wrap;overflow-wrap:break-word}\n"
+            "td.time{white-space:nowrap}\n"
+            "td.addresses{white-space:normal}\n"
+            "a{color:var(--link);text-decoration:none}\n"
+            "a:hover,a:focus{text-decoration:underline}\n"
+            "</style>\n"
             "</head>\n"
             "<body>\n"
             "<h1>Search history</h1>\n"
@@ -194,12 +243,15 @@ void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
         const auto cell = [&row](const QString& text) {
             row += QStringLiteral("<td>") + htmlEscaped(text) + QStringLiteral("</td>");
         };
-        cell(recordTimeText(run));
+        // Read in the run's own time; the exact time stays for programs.
+        row += QStringLiteral("<td class=\"time\"><time datetime=\"") +
+               htmlEscaped(recordTimeText(run)) + QStringLiteral("\">") +
+               htmlEscaped(recordTimeCaption(run)) + QStringLiteral("</time></td>");
         cell(run.request.firstPhrase);
         cell(run.request.secondPhrase);
         cell(postTypesText(run));
         cell(periodText(run));
-        row += QStringLiteral("<td>");
+        row += QStringLiteral("<td class=\"addresses\">");
         write(row);
         bool first = true;
         each([&](const SearchAddress& address) {
@@ -212,13 +264,17 @@ void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
         return;
     }
     case ExportFormat::Markdown: {
+        QStringList details;
+        if (!run.request.secondPhrase.isEmpty())
+            details << QStringLiteral("Second phrase: ") +
+                           markdownEscaped(run.request.secondPhrase);
+        details << QStringLiteral("Post types: ") + markdownEscaped(postTypesText(run))
+                << QStringLiteral("Period: ") + markdownEscaped(periodText(run));
+        // A backslash at a line's end breaks the line inside one paragraph.
         write(QStringLiteral("\n## ") + markdownEscaped(recordTimeText(run)) +
-              QStringLiteral(" \u2014 ") + markdownEscaped(run.request.firstPhrase) +
-              QStringLiteral("\n\n") + QStringLiteral("Second phrase: ") +
-              markdownEscaped(run.request.secondPhrase) + QStringLiteral("\\\n") +
-              QStringLiteral("Post types: ") + markdownEscaped(postTypesText(run)) +
-              QStringLiteral("\\\n") + QStringLiteral("Period: ") +
-              markdownEscaped(periodText(run)) + u'\n');
+              QStringLiteral(" \u2014 ") +
+              markdownEscaped(run.request.firstPhrase, MarkdownPlace::HeadingEnd) +
+              QStringLiteral("\n\n") + details.join(QStringLiteral("\\\n")) + u'\n');
         bool first = true;
         each([&](const SearchAddress& address) {
             write((first ? QStringLiteral("\n") : QString()) + QStringLiteral("- [") +

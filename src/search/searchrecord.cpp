@@ -678,6 +678,12 @@ QString recordTimeText(const SearchRecord& record)
     return QString::fromLatin1(out);
 }
 
+QString recordTimeCaption(const SearchRecord& record)
+{
+    // A format string names the months in English, as the C locale does.
+    return record.time.toString(QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
 QString addressCaption(const SearchRecord& record, const SearchAddress& address)
 {
     QString caption = postTypes()[address.postType].caption;

@@ -72,6 +72,10 @@ QString splitCaption(PeriodSplit split);
 // digits ("2026-12-13T19:30:05-01:00", +00:00 too).
 QString recordTimeText(const SearchRecord& record);
 
+// The time of the run as a person reads it, in the run's own local time, with
+// English month names whatever the system's language ("30 Dec 2026, 09:12").
+QString recordTimeCaption(const SearchRecord& record);
+
 // What one address of the run searches, as a person reads it: its post
 // type's caption ("Posts") and, for a split period, its slice
 // ("Posts, 2024-03-04 to 2024-03-10").

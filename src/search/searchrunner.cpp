@@ -147,33 +147,34 @@ void SearchRunner::runList(const SearchRequest& request, const QStringList& phra
         open(run->first, run->second);
 }
 
-bool SearchRunner::copyListAddresses(const SearchRequest& request, const QStringList& phrases,
-                                     QDate today)
+qint64 SearchRunner::copyListAddresses(const SearchRequest& request, const QStringList& phrases,
+                                       QDate today)
 {
     const auto run = listRun(request, phrases, QDateTime(today, QTime(12, 0)));
     if (!run)
-        return false;
+        return 0;
     CopyToClip(run->second.join(QStringLiteral("\r\n")));
-    return true;
+    return run->second.size();
 }
 
-bool SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
+qint64 SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
 {
     const std::optional<AddressRules> rules = chosenRules();
     if (!rules)
-        return false;
+        return 0;
     const std::optional<qint64> count = countOrWarn(request, today, *rules);
     if (!count)
-        return false;
+        return 0;
     if (*count > kMostAddressesCopied) {
         ShowWarningMessage(QStringLiteral("This search makes %1 addresses, more than the %2 that "
                                           "can be copied at once")
                                .arg(*count)
                                .arg(kMostAddressesCopied));
-        return false;
+        return 0;
     }
-    CopyToClip(composeSearch(request, today, *rules).texts().join(QStringLiteral("\r\n")));
-    return true;
+    const QStringList addresses = composeSearch(request, today, *rules).texts();
+    CopyToClip(addresses.join(QStringLiteral("\r\n")));
+    return addresses.size();
 }
 
 void SearchRunner::stop()

@@ -55,14 +55,16 @@ public:
     void runAgain(const QList<SearchRecord>& records, const QDateTime& now);
 
     // Puts the addresses on the clipboard, CR LF between them, after the same
-    // warnings as a search. Not a run: nothing is opened or recorded.
-    bool copyAddresses(const SearchRequest& request, QDate today);
+    // warnings as a search. Not a run: nothing is opened or recorded. Returns
+    // how many were copied; 0 when a warning stopped the copy.
+    qint64 copyAddresses(const SearchRequest& request, QDate today);
 
     // Searches each phrase as the first phrase of request, in order: one run
     // and one record per phrase, recorded together.
     void runList(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
-    // The addresses of every phrase, on the clipboard in order.
-    bool copyListAddresses(const SearchRequest& request, const QStringList& phrases, QDate today);
+    // The addresses of every phrase, on the clipboard in order; returns how
+    // many, as copyAddresses() does.
+    qint64 copyListAddresses(const SearchRequest& request, const QStringList& phrases, QDate today);
 
     // Ends a paced run; the addresses not yet opened are not opened.
     void stop();

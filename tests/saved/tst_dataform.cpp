@@ -12,6 +12,7 @@
 #include "testdictionary.h"
 #include "testfiles.h"
 #include "widgets/checkgrouppicker.h"
+#include "widgets/donenote.h"
 #include "widgets/filedialogs.h"
 #include "widgets/gridview.h"
 #include "widgets/spelledit.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void saveAndLoadRefusals();
     void loadFromDataFileAppends();
     void textExportAndImport();
+    void notesSayWhatWasDone();
     void outOfMemoryLeavesListAsItWas_data();
     void outOfMemoryLeavesListAsItWas();
     void loadDefaultsTwice();
@@ -650,6 +652,44 @@ void TestDataForm::textExportAndImport()
     QVERIFY(idle());
     QVERIFY(!QFile::exists(path(QStringLiteral("none.txt"))));
     QVERIFY(QFile::exists(SoftIniFile));
+}
+
+void TestDataForm::notesSayWhatWasDone()
+{
+    writeFile(dataFile(), gridBytes(rowsOf({"g|a", "h|", "b"})));
+    makeForm()->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* status = child<QStatusBar>(m_form, "StatusBar1");
+    child<QAction>(m_form, "CopyAllMI")->trigger();
+    QCOMPARE(status->currentMessage(), QStringLiteral("2 phrases copied"));
+
+    m_env->dialogs.answers = {path(QStringLiteral("backup"))};
+    child<QAction>(m_form, "SaveToDataFileMI")->trigger();
+    QVERIFY(idle());
+    QCOMPARE(status->currentMessage(), QStringLiteral("Saved 3 searches to backup.tvns"));
+
+    m_env->dialogs.answers = {path(QStringLiteral("out"))};
+    child<QAction>(m_form, "SaveToTextFileMI")->trigger();
+    QVERIFY(idle());
+    QCOMPARE(status->currentMessage(), QStringLiteral("Exported 2 phrases to out.txt"));
+
+    writeFile(path(QStringLiteral("in.txt")), "a\r\nnew one\r\nanother\r\n");
+    m_env->dialogs.answers = {path(QStringLiteral("in.txt"))};
+    child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
+    QVERIFY(idle());
+    QCOMPARE(status->currentMessage(), QStringLiteral("Imported 2 new phrases from in.txt"));
+
+    m_env->dialogs.answers = {path(QStringLiteral("backup.tvns"))};
+    child<QAction>(m_form, "LoadFromDataFileMI")->trigger();
+    QVERIFY(idle());
+    QCOMPARE(status->currentMessage(), QStringLiteral("Loaded 3 searches from backup.tvns"));
+
+    m_form->addressesCopied(1);
+    QCOMPARE(status->currentMessage(), QStringLiteral("1 address copied"));
+    // The note covers the counts only while it stands.
+    QVERIFY(!child<QLabel>(m_form, "TotalSavedLabel")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QString(), 3 * kDoneNoteMs);
+    QVERIFY(child<QLabel>(m_form, "TotalSavedLabel")->isVisible());
 }
 
 namespace {

@@ -95,29 +95,52 @@ QString expectedCell(const QString& text)
     return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()) ? u'\'' + text : text;
 }
 
-const QString kMarkdownSpecials = QStringLiteral("\\`*_{}[]()#+-.!|<>");
+// The characters that open emphasis, code, a link, an autolink or HTML
+// wherever they stand inside a line, and GitHub's strikethrough and tables.
+const QString kMarkdownSpecials = QStringLiteral("\\`*_[]<~|");
 
-// Markdown text back to the characters it shows; false if any of Markdown's
-// special characters stands without its backslash, or a line break is raw.
+// Markdown text inside a line back to the characters it shows; false if any
+// of the characters above stands without its backslash, an "&" could begin a
+// character reference, or a line break is raw.
 bool unescapeMarkdown(const QString& text, QString* out)
 {
     out->clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const bool asciiPunctuation = i + 1 < text.size() && text[i + 1].unicode() < 0x80 &&
-                                      std::ispunct(text[i + 1].unicode());
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        const bool asciiPunctuation = next.unicode() < 0x80 && std::ispunct(next.unicode());
         if (c == u'\\' && asciiPunctuation) {
             *out += text[++i];
         } else if (text.mid(i, 5) == u"&#10;" || text.mid(i, 5) == u"&#13;") {
             *out += text[i + 3] == u'0' ? u'\n' : u'\r';
             i += 4;
-        } else if (kMarkdownSpecials.contains(c) || c == u'\n' || c == u'\r') {
+        } else if (kMarkdownSpecials.contains(c) || c == u'\n' || c == u'\r' ||
+                   (c == u'&' &&
+                    (next == u'#' || (next.unicode() < 0x80 && next.isLetterOrNumber())))) {
             return false;
         } else {
             *out += c;
         }
     }
     return true;
+}
+
+// The heading of the one run of a Markdown export, after its "## ".
+QString markdownHeading(const QString& text)
+{
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("## ")))
+            return line.sliced(3);
+    }
+    return {};
+}
+
+// True when the heading ends in a run of "#" that Markdown takes for its
+// closing sequence and drops.
+bool endsInClosingSequence(const QString& heading)
+{
+    static const QRegularExpression closing(QStringLiteral("(^|[ \t])#+[ \t]*$"));
+    return closing.match(heading).hasMatch();
 }
 
 } // namespace
@@ -133,7 +156,11 @@ private Q_SLOTS:
     void csvQuotesCellsThatNeedIt_data();
     void csvQuotesCellsThatNeedIt();
     void htmlIsEscapedAndWellFormed();
+    void htmlShowsTimesAPersonReads();
     void markdownEscapesItsSpecialCharacters();
+    void markdownLeavesPlainTextAlone_data();
+    void markdownLeavesPlainTextAlone();
+    void markdownWritesNoEmptyLines();
     void addressesOnePerLine();
     void jsonGivesRecordsWithTheirAddresses();
     void splitRunsLabelEveryAddress_data();
@@ -283,6 +310,30 @@ void TestHistoryExport::htmlIsEscapedAndWellFormed()
     QVERIFY(cells.contains(QStringLiteral("This month, 2026-12-01 to 2026-12-31")));
 }
 
+void TestHistoryExport::htmlShowsTimesAPersonReads()
+{
+    SearchRecord morning = run(QStringLiteral("x"), {}, PeriodChoice::Anytime, 0b1);
+    morning.time = QDateTime(QDate(2026, 12, 30), QTime(9, 12, 40), Qt::OffsetFromUTC, 5 * 3600);
+    const QByteArray page = exportRuns({trickyRuns().first(), morning}, ExportFormat::Html);
+    QVERIFY(page.contains("color-scheme:light dark"));
+    QVERIFY(page.contains("sans-serif"));
+
+    QStringList times;
+    QStringList shown;
+    QXmlStreamReader xml(page);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"time") {
+            times << xml.attributes().value(QStringLiteral("datetime")).toString();
+            shown << xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    // In the run's own time, whatever the zone the page is made in.
+    QCOMPARE(times, (QStringList{"2026-12-13T19:30:05-01:00", "2026-12-30T09:12:40+05:00"}));
+    QCOMPARE(shown, (QStringList{"13 Dec 2026, 19:30", "30 Dec 2026, 09:12"}));
+}
+
 void TestHistoryExport::markdownEscapesItsSpecialCharacters()
 {
     const QString phrase = QStringLiteral(R"(\ ` * _ { } [ ] ( ) # + - . ! | < > done)") +
@@ -299,6 +350,8 @@ void TestHistoryExport::markdownEscapesItsSpecialCharacters()
     QCOMPARE(shown, phrase);
     QVERIFY(unescapeMarkdown(heading.sliced(3, dash - 3), &shown));
     QCOMPARE(shown, QStringLiteral("2026-12-13T19:30:05-01:00"));
+    QVERIFY(!endsInClosingSequence(heading));
+    QVERIFY(lines.contains(QStringLiteral("Period: ") + periodText(r)));
 
     const QString second =
         lines.value(lines.indexOf(QRegularExpression(QStringLiteral("Second.*"))));
@@ -321,6 +374,82 @@ void TestHistoryExport::markdownEscapesItsSpecialCharacters()
         QCOMPARE(links[i], QStringLiteral("- [%1](<%2>)").arg(postTypes()[i].caption, target));
     }
     QVERIFY(addresses[0].contains(u'<')); // the phrase's brackets reach the address
+}
+
+// Text that cannot be read as markup where it stands is written as it is;
+// what could is escaped. The phrase ends the heading, inside a line.
+void TestHistoryExport::markdownLeavesPlainTextAlone_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("date") << "sale 2024-03-15"
+                          << "sale 2024-03-15";
+    QTest::newRow("number and dot") << "1. first"
+                                    << "1. first";
+    QTest::newRow("dash and plus") << "- a + b"
+                                   << "- a + b";
+    QTest::newRow("hashtag") << "#travel"
+                             << "#travel";
+    QTest::newRow("hash in a word") << "C#"
+                                    << "C#";
+    QTest::newRow("closing hash") << "C #"
+                                  << "C \\#";
+    QTest::newRow("closing hashes and blanks") << "tags ##  "
+                                               << "tags \\##  ";
+    QTest::newRow("hashes alone") << "##"
+                                  << "\\##";
+    QTest::newRow("brackets after text") << "a (b) c! d."
+                                         << "a (b) c! d.";
+    QTest::newRow("ampersand alone") << "a & b"
+                                     << "a & b";
+    QTest::newRow("entity") << "&amp;"
+                            << "\\&amp;";
+    QTest::newRow("numeric reference") << "&#35;"
+                                       << "\\&#35;";
+    QTest::newRow("emphasis") << "*bold* _it_"
+                              << "\\*bold\\* \\_it\\_";
+    QTest::newRow("link") << "[x](y)"
+                          << "\\[x\\](y)";
+    QTest::newRow("image") << "![x](y)"
+                           << "!\\[x\\](y)";
+    QTest::newRow("html") << "<b>hi</b>"
+                          << "\\<b>hi\\</b>";
+    QTest::newRow("autolink") << "<https://x.test>"
+                              << "\\<https://x.test>";
+    QTest::newRow("code") << "`code`"
+                          << "\\`code\\`";
+    QTest::newRow("backslash") << "a\\b"
+                               << "a\\\\b";
+    QTest::newRow("line break") << "one\ntwo"
+                                << "one&#10;two";
+}
+
+void TestHistoryExport::markdownLeavesPlainTextAlone()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, written);
+    const QString heading = markdownHeading(QString::fromUtf8(
+        exportRuns({run(phrase, {}, PeriodChoice::Anytime, 0b1)}, ExportFormat::Markdown)));
+    QCOMPARE(heading, QStringLiteral("2026-12-13T19:30:05-01:00 \u2014 ") + written);
+    QVERIFY2(!endsInClosingSequence(heading), qPrintable(heading));
+    QString shown;
+    QVERIFY(unescapeMarkdown(written, &shown));
+    QCOMPARE(shown, phrase);
+}
+
+void TestHistoryExport::markdownWritesNoEmptyLines()
+{
+    const SearchRecord r = run(QStringLiteral("shoes"), {}, PeriodChoice::ThisMonth, 0b1);
+    const QString text = QString::fromUtf8(exportRuns({r}, ExportFormat::Markdown));
+    QCOMPARE(text, QStringLiteral("# Search history\n"
+                                  "\n"
+                                  "## 2026-12-13T19:30:05-01:00 \u2014 shoes\n"
+                                  "\n"
+                                  "Post types: Top\\\n"
+                                  "Period: This month, 2026-12-01 to 2026-12-31\n"
+                                  "\n"
+                                  "- [Top](<%1>)\n")
+                       .arg(addressesOf(r).value(0)));
 }
 
 void TestHistoryExport::addressesOnePerLine()

@@ -6,6 +6,7 @@
 #include "search/ui/historyform.h"
 #include "settings/appglobals.h"
 #include "testfiles.h"
+#include "widgets/donenote.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void fillAndCopy();
     void deleteAndClear();
     void exportForcesItsExtension();
+    void copyWithNothingSelectedTakesEveryShownRun();
+    void notesSayWhatWasDone();
     void sizeRemembered();
     void storedSizeKeptOnTheScreen_data();
     void storedSizeKeptOnTheScreen();
@@ -260,6 +263,47 @@ void TestHistoryForm::exportForcesItsExtension()
     QFile page(m_env->path(QStringLiteral("one.html")));
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(page.readAll(), exportRuns({run("second", 2)}, ExportFormat::Html));
+}
+
+void TestHistoryForm::copyWithNothingSelectedTakesEveryShownRun()
+{
+    QVERIFY(open({run("shoes", 1), run("boots", 2), run("shoes and socks", 3)}));
+    auto* copy = child<QPushButton>(m_form, "CopyBtn");
+    QVERIFY(copy->isEnabled());
+    child<QLineEdit>(m_form, "FilterEdit")->setText(QStringLiteral("shoes"));
+    QVERIFY(view()->selectionModel()->selectedRows().isEmpty());
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(m_env->clipboard.text,
+             (addressesOf(run("shoes and socks", 3)) + addressesOf(run("shoes", 1))).join("\r\n"));
+
+    child<QLineEdit>(m_form, "FilterEdit")->setText(QStringLiteral("nothing like it"));
+    QVERIFY(!copy->isEnabled());
+}
+
+void TestHistoryForm::notesSayWhatWasDone()
+{
+    QVERIFY(open({run("first", 1), run("second", 2), run("third", 3)}));
+    auto* status = child<QStatusBar>(m_form, "StatusBar");
+    QTest::mouseClick(child<QPushButton>(m_form, "CopyBtn"), Qt::LeftButton);
+    // Two post types a run.
+    QCOMPARE(status->currentMessage(), QStringLiteral("6 addresses copied"));
+    QCOMPARE(child<QLabel>(m_form, "CountLabel")->text(), QStringLiteral("3 runs"));
+
+    select(1);
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("report.md"))};
+    child<QAction>(m_form, "ExportMarkdownMI")->trigger();
+    QCOMPARE(status->currentMessage(), QStringLiteral("Exported 1 run to report.md"));
+
+    // A cancelled export leaves no note of the one before.
+    m_env->dialogs.answers = {QString()};
+    child<QAction>(m_form, "ExportCsvMI")->trigger();
+    QCOMPARE(status->currentMessage(), QString());
+
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("all.html"))};
+    view()->clearSelection();
+    child<QAction>(m_form, "ExportHtmlMI")->trigger();
+    QCOMPARE(status->currentMessage(), QStringLiteral("Exported 3 runs to all.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QString(), 3 * kDoneNoteMs);
 }
 
 void TestHistoryForm::sizeRemembered()

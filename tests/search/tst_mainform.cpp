@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -400,6 +401,7 @@ void TestMainForm::copyAddressesOpensNothing()
     copy();
     QCOMPARE(m_env->messages.texts(), QStringList{"Enter a search phrase"});
     QCOMPARE(m_env->clipboard.writes, 0);
+    QVERIFY(QToolTip::text().isEmpty());
 
     child<QLineEdit>(m_form, "Search1Edit")->setText(QStringLiteral("red shoes"));
     click(child<TCheckGroup>(m_form, "SearchTypeGP")->box(1));
@@ -407,6 +409,11 @@ void TestMainForm::copyAddressesOpensNothing()
     QCOMPARE(m_env->clipboard.text,
              kTop + "red+shoes\r\nhttps://www.facebook.com/search/posts/?q=red+shoes");
     QVERIFY(m_env->opener.opened.isEmpty());
+    // The window has no status bar: the note stands at the Search button.
+    QCOMPARE(QToolTip::text(), QStringLiteral("2 addresses copied"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QTest::keyClick(child<QLineEdit>(m_form, "Search1Edit"), Qt::Key_A);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void TestMainForm::fillFromARecord_data()

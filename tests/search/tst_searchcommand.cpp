@@ -672,8 +672,8 @@ void TestSearchCommand::executablePrintsLongRunsInLittleMemory_data()
     QTest::newRow("urls") << "urls" << 10'000 << 0;
     QTest::newRow("csv") << "csv" << 10'000 << 1;
     QTest::newRow("json") << "json" << 1 << 0;
-    QTest::newRow("markdown") << "markdown" << 10'007 << 1;
-    QTest::newRow("html") << "html" << 1 << 16;
+    QTest::newRow("markdown") << "markdown" << 10'006 << 1;
+    QTest::newRow("html") << "html" << 1 << 32;
 }
 
 void TestSearchCommand::executablePrintsLongRunsInLittleMemory()

@@ -19,6 +19,7 @@
 #include "widgets/bandlayout.h"
 #include "widgets/checkgrouppicker.h"
 #include "widgets/checkmarks.h"
+#include "widgets/donenote.h"
 #include "widgets/filedialogs.h"
 #include "widgets/fonts.h"
 #include "widgets/gridview.h"
@@ -229,6 +230,8 @@ void TDataForm::buildControls()
     m_workShowing->setSingleShot(true);
     m_workShowing->setInterval(kWorkShownAfterMs);
     connect(m_workShowing, &QTimer::timeout, this, [this] {
+        // Work under way says more than the note of the command before.
+        StatusBar1->clearMessage();
         showProgress();
         CountsPanel->hide();
         if (!m_workPanelPlaced) {
@@ -241,6 +244,11 @@ void TDataForm::buildControls()
     m_workFollowing->setInterval(kWorkFollowedEveryMs);
     connect(m_workFollowing, &QTimer::timeout, this, &TDataForm::showProgress);
     connect(WorkCancelBtn, &QPushButton::clicked, this, &TDataForm::cancelWork);
+    // A note hides the counts; work that ended under it leaves them hidden.
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && WorkPanel->isHidden())
+            CountsPanel->show();
+    });
 
     // Named by the labels above them, for screen readers as for the eye.
     const QList<std::pair<QLabel*, QWidget*>> named{
@@ -475,7 +483,8 @@ void TDataForm::endWork()
     m_workShowing->stop();
     m_workFollowing->stop();
     WorkPanel->hide();
-    CountsPanel->show();
+    if (StatusBar1->currentMessage().isEmpty())
+        CountsPanel->show();
     if (m_listIn)
         FileBtn->setEnabled(true);
 }
@@ -732,10 +741,26 @@ void TDataForm::ClearAllMIClick()
 void TDataForm::CopySelectedMIClick()
 {
     const auto [top, bottom] = DataGrid->selectedRowRange();
-    const QString text =
-        m_table->phraseLines(SavedTableGrid::tableRow(top), SavedTableGrid::tableRow(bottom));
-    if (!text.isEmpty())
-        CopyToClip(text);
+    const int first = SavedTableGrid::tableRow(top);
+    const int last = SavedTableGrid::tableRow(bottom);
+    const QString text = m_table->phraseLines(first, last);
+    if (text.isEmpty())
+        return;
+    CopyToClip(text);
+    phrasesCopied(m_table->phrases(first, last).size());
+}
+
+void TDataForm::phrasesCopied(qint64 count)
+{
+    showDoneNote(StatusBar1, countText(count, QStringLiteral("phrase copied"),
+                                       QStringLiteral("phrases copied")));
+}
+
+void TDataForm::addressesCopied(qint64 count)
+{
+    if (count > 0)
+        showDoneNote(StatusBar1, countText(count, QStringLiteral("address copied"),
+                                           QStringLiteral("addresses copied")));
 }
 
 QStringList TDataForm::selectedPhrases() const
@@ -766,8 +791,10 @@ void TDataForm::CopySelectedAddressesMIClick()
 void TDataForm::CopyAllMIClick()
 {
     const QString text = m_table->phraseLines();
-    if (!text.isEmpty())
-        CopyToClip(text);
+    if (text.isEmpty())
+        return;
+    CopyToClip(text);
+    phrasesCopied(m_table->phrases(0, m_table->rowCount() - 1).size());
 }
 
 void TDataForm::SearchEditChangeTracking()
@@ -828,28 +855,32 @@ void TDataForm::SaveToDataFileMIClick()
     if (fname.isEmpty())
         return;
     const QList<int> widths = m_table->columnWidths();
-    writeShownRows(QStringLiteral("Saving "), fname,
-                   [fname, widths](const Grid& rows) { WriteGridFile(fname, rows, widths); });
+    writeShownRows(QStringLiteral("Saving "), QStringLiteral("Saved"), fname,
+                   [fname, widths](const Grid& rows) {
+                       WriteGridFile(fname, rows, widths);
+                       return countText(rows.RowCount() - 1, QStringLiteral("search"),
+                                        QStringLiteral("searches"));
+                   });
 }
 
-void TDataForm::writeShownRows(const QString& doing, const QString& fname,
-                               std::function<void(const Grid&)> write)
+void TDataForm::writeShownRows(const QString& doing, const QString& done, const QString& fname,
+                               std::function<QString(const Grid&)> write)
 {
     // Written on the worker from the rows as they are now, so that the
     // window answers while a long list is written.
     FileBtn->setEnabled(false);
     startWork(doing + QFileInfo(fname).fileName() + QStringLiteral("..."), false);
     auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
-    m_loader->start<bool>(
-        [rows, write](std::stop_token) {
-            write(*rows);
-            return true;
-        },
-        [this, fname](ListLoader::Outcome<bool>& outcome) {
+    m_loader->start<QString>(
+        [rows, write](std::stop_token) { return write(*rows); },
+        [this, done, fname](ListLoader::Outcome<QString>& outcome) {
             endWork();
             reportFileErrors([&] {
-                outcome.take();
+                const QString written = outcome.take();
                 setWorkingDirFrom(fname);
+                showDoneNote(
+                    StatusBar1,
+                    QStringLiteral("%1 %2 to %3").arg(done, written, QFileInfo(fname).fileName()));
             });
         });
 }
@@ -867,8 +898,13 @@ void TDataForm::LoadFromDataFileMIClick()
         [this, fname](ListLoader::Outcome<QList<SavedSearch>>& rows) {
             endWork();
             reportFileErrors([&] {
-                m_table->appendRows(rows.take());
+                const QList<SavedSearch> loaded = rows.take();
+                m_table->appendRows(loaded);
                 setWorkingDirFrom(fname);
+                showDoneNote(StatusBar1, QStringLiteral("Loaded %1 from %2")
+                                             .arg(countText(loaded.size(), QStringLiteral("search"),
+                                                            QStringLiteral("searches")),
+                                                  QFileInfo(fname).fileName()));
             });
         });
 }
@@ -881,11 +917,14 @@ void TDataForm::SaveToTextFileMIClick()
         askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
     if (fname.isEmpty())
         return;
-    writeShownRows(QStringLiteral("Exporting to "), fname, [fname](const Grid& rows) {
-        const QStringList phrases = PhrasesForExport(rows);
-        if (!phrases.isEmpty())
-            WritePhraseFile(fname, phrases);
-    });
+    writeShownRows(QStringLiteral("Exporting to "), QStringLiteral("Exported"), fname,
+                   [fname](const Grid& rows) {
+                       const QStringList phrases = PhrasesForExport(rows);
+                       if (!phrases.isEmpty())
+                           WritePhraseFile(fname, phrases);
+                       return countText(phrases.size(), QStringLiteral("phrase"),
+                                        QStringLiteral("phrases"));
+                   });
 }
 
 void TDataForm::LoadFromTextFileMIClick()
@@ -907,9 +946,14 @@ void TDataForm::LoadFromTextFileMIClick()
             endWork();
             reportFileErrors([&] {
                 PhraseImport imported = outcome.take();
+                int added = imported.growth.added();
                 if (!m_table->takeGrowth(std::move(imported.growth)))
-                    m_table->appendNewPhrases(imported.phrases);
+                    added = m_table->appendNewPhrases(imported.phrases);
                 setWorkingDirFrom(fname);
+                showDoneNote(StatusBar1, QStringLiteral("Imported %1 from %2")
+                                             .arg(countText(added, QStringLiteral("new phrase"),
+                                                            QStringLiteral("new phrases")),
+                                                  QFileInfo(fname).fileName()));
             });
         });
 }

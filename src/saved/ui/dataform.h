@@ -84,6 +84,10 @@ public:
     // Spell checks the group and phrase fields; nullptr turns it off.
     void setSpellChecker(const std::shared_ptr<SpellChecker>& checker);
 
+    // Says in the status bar how many addresses "Copy addresses of selected
+    // phrases" put on the clipboard; nothing for 0 (a warning stopped it).
+    void addressesCopied(qint64 count);
+
     void SetDataGrid();
     void LoadDefaults();
     void ClearFilters();
@@ -159,9 +163,11 @@ private:
     void setWorkingDirFrom(const QString& fileName);
     // Hands write the shown rows as they are now, on the worker, saying
     // doing and the file's name in the status bar; a failure is reported
-    // when the write ends.
-    void writeShownRows(const QString& doing, const QString& fname,
-                        std::function<void(const Grid&)> write);
+    // when the write ends, and otherwise done and what write says it wrote
+    // ("Saved" "3 searches").
+    void writeShownRows(const QString& doing, const QString& done, const QString& fname,
+                        std::function<QString(const Grid&)> write);
+    void phrasesCopied(qint64 count);
     // Before a save: warns and answers true when there is nothing to save.
     bool warnIfTableEmpty() const;
     // Runs a command; a FileError it raises ends it and is shown here, the

@@ -5,9 +5,11 @@
 #include "common/fileerror.h"
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "common/text.h"
 #include "search/historyexport.h"
 #include "search/historymodel.h"
 #include "settings/appglobals.h"
+#include "widgets/donenote.h"
 #include "widgets/filedialogs.h"
 #include "widgets/windowplace.h"
 
@@ -163,6 +165,11 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
         m_model->setFilter(text);
         updateCounts();
     });
+    // The lines that could not be read are told again once a note has gone.
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            showUnreadable();
+    });
     connect(HistoryView, &QTableView::doubleClicked, this, &THistoryForm::SearchAgainClick);
     connect(HistoryView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { HistoryPopup->popup(HistoryView->mapToGlobal(at)); });
@@ -198,11 +205,16 @@ void THistoryForm::refresh()
     }
     m_unreadable = content.unreadable;
     m_model->setEntries(std::move(content.entries));
+    showUnreadable();
+    updateCounts();
+}
+
+void THistoryForm::showUnreadable()
+{
     if (m_unreadable > 0)
         StatusBar->showMessage(
-            m_unreadable == 1 ? QStringLiteral("1 entry could not be read")
-                              : QStringLiteral("%1 entries could not be read").arg(m_unreadable));
-    updateCounts();
+            countText(m_unreadable, QStringLiteral("entry"), QStringLiteral("entries")) +
+            QStringLiteral(" could not be read"));
 }
 
 QList<HistoryEntry> THistoryForm::selectedEntries() const
@@ -225,6 +237,16 @@ QList<SearchRecord> THistoryForm::selectedRuns() const
     return runs;
 }
 
+QList<SearchRecord> THistoryForm::runsToWrite() const
+{
+    QList<SearchRecord> runs = selectedRuns();
+    if (runs.isEmpty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            runs.append(m_model->entry(row).record);
+    }
+    return runs;
+}
+
 void THistoryForm::SearchAgainClick()
 {
     const QList<SearchRecord> runs = selectedRuns();
@@ -241,7 +263,8 @@ void THistoryForm::FillClick()
 
 void THistoryForm::CopyAddressesClick()
 {
-    const QList<SearchRecord> runs = selectedRuns();
+    StatusBar->clearMessage();
+    const QList<SearchRecord> runs = runsToWrite();
     if (runs.isEmpty())
         return;
     const AddressRuleBook book = AddressRuleBook::load(m_rulesFolder);
@@ -257,17 +280,18 @@ void THistoryForm::CopyAddressesClick()
         return;
     }
     const QByteArray addresses = exportRuns(runs, ExportFormat::Addresses, book);
-    if (!addresses.isEmpty())
-        CopyToClip(QString::fromUtf8(addresses.chopped(2)));
+    if (addresses.isEmpty())
+        return;
+    CopyToClip(QString::fromUtf8(addresses.chopped(2)));
+    showDoneNote(StatusBar,
+                 countText(countRunAddresses(runs, book), QStringLiteral("address copied"),
+                           QStringLiteral("addresses copied")));
 }
 
 void THistoryForm::ExportClick(int format)
 {
-    QList<SearchRecord> runs = selectedRuns();
-    if (runs.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            runs.append(m_model->entry(row).record);
-    }
+    StatusBar->clearMessage();
+    const QList<SearchRecord> runs = runsToWrite();
     if (runs.isEmpty()) {
         ShowWarningMessage(QStringLiteral("The search history is empty"));
         return;
@@ -298,6 +322,10 @@ void THistoryForm::ExportClick(int format)
         });
         WorkingDir = QFileInfo(path).absolutePath() + u'/';
         SaveWorkingDir();
+        showDoneNote(StatusBar,
+                     QStringLiteral("Exported %1 to %2")
+                         .arg(countText(runs.size(), QStringLiteral("run"), QStringLiteral("runs")),
+                              QFileInfo(path).fileName()));
     } catch (const FileError& error) {
         ShowErrorMessage(error.message() + u'.');
     }
@@ -363,8 +391,10 @@ void THistoryForm::updateCounts()
     if (selected > 0)
         text += QStringLiteral(", %1 selected").arg(selected);
     CountLabel->setText(text);
-    for (QPushButton* b : {SearchAgainBtn, FillBtn, CopyBtn, DeleteBtn})
+    for (QPushButton* b : {SearchAgainBtn, FillBtn, DeleteBtn})
         b->setEnabled(selected > 0);
+    // Both write out every shown run when none is selected.
+    CopyBtn->setEnabled(shown > 0);
     ExportBtn->setEnabled(shown > 0);
     ClearBtn->setEnabled(total > 0 || m_unreadable > 0);
 }

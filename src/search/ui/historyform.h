@@ -55,7 +55,11 @@ protected:
 
 private:
     QList<HistoryEntry> selectedEntries() const;
+    // The runs Copy addresses and Export write out: the selected ones, or
+    // every shown run when none is selected.
+    QList<SearchRecord> runsToWrite() const;
     void updateCounts();
+    void showUnreadable();
     void restoreSize();
     void saveSize();
 

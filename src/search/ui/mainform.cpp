@@ -10,6 +10,7 @@
 #include "search/ui/filtersform.h"
 #include "settings/appglobals.h"
 #include "widgets/checkgroup.h"
+#include "widgets/donenote.h"
 #include "widgets/fitroom.h"
 #include "widgets/fonts.h"
 #include "widgets/icons.h"
@@ -337,7 +338,10 @@ void TMainForm::SearchBtnClick()
 
 void TMainForm::CopyAddressesClick()
 {
-    m_runner->copyAddresses(searchRequest(), currentClock().today());
+    const qint64 copied = m_runner->copyAddresses(searchRequest(), currentClock().today());
+    if (copied > 0)
+        showDoneNote(SearchBtn, countText(copied, QStringLiteral("address copied"),
+                                          QStringLiteral("addresses copied")));
 }
 
 void TMainForm::FiltersClick()
