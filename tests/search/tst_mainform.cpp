@@ -412,8 +412,9 @@ void TestMainForm::copyAddressesOpensNothing()
     // The window has no status bar: the note stands at the Search button.
     QCOMPARE(QToolTip::text(), QStringLiteral("2 addresses copied"));
     QTRY_VERIFY(QToolTip::isVisible());
-    QTest::keyClick(child<QLineEdit>(m_form, "Search1Edit"), Qt::Key_A);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    // A click anywhere takes it away at once, as any tool-tip.
+    QTest::mouseClick(child<QLineEdit>(m_form, "Search1Edit"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 2000);
 }
 
 void TestMainForm::fillFromARecord_data()
