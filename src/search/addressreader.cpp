@@ -443,50 +443,6 @@ ReadAddress readSearchAddress(const QString& address, const AddressRuleBook& boo
     return Reader(book).read(address);
 }
 
-bool setRuleFilter(SearchFilters& f, const QString& filter, const QString& id)
-{
-    const std::pair<const char*, QString*> ids[] = {
-        {"author", &f.authorId},
-        {"group", &f.groupId},
-        {"location", &f.locationId},
-        {"city", &f.cityId},
-        {"employer", &f.employerId},
-        {"school", &f.schoolId},
-        {"friends-of", &f.friendsOfId},
-        {"category", &f.categoryId},
-        {"events-location", &f.eventsLocationId},
-    };
-    for (const auto& [name, field] : ids) {
-        if (filter == QLatin1String(name)) {
-            *field = id;
-            return true;
-        }
-    }
-    const std::pair<const char*, bool*> flags[] = {
-        {"public-only", &f.publicOnly},
-        {"newest-first", &f.newestFirst},
-        {"verified-only", &f.verifiedOnly},
-    };
-    for (const auto& [name, field] : flags) {
-        if (filter == QLatin1String(name)) {
-            *field = true;
-            return true;
-        }
-    }
-    const std::pair<const char*, VideoSource> sources[] = {
-        {"videos-live", VideoSource::Live},
-        {"videos-episodes", VideoSource::Episodes},
-        {"videos-feed", VideoSource::Feed},
-    };
-    for (const auto& [name, source] : sources) {
-        if (filter == QLatin1String(name)) {
-            f.videoSource = source;
-            return true;
-        }
-    }
-    return false;
-}
-
 QByteArray explainToJson(const ReadAddress& read)
 {
     QJsonObject root;

@@ -54,7 +54,3 @@ QByteArray explainToJson(const ReadAddress& read);
 // alone ticked, its days as a custom period (Anytime without them) and its
 // filters.
 SearchRequest requestFromAddress(const ReadAddress& read);
-
-// Sets the filter that ruleFilterNames() calls filter; id is used by the
-// filters that take one. False for a name that is not one of them.
-bool setRuleFilter(SearchFilters& filters, const QString& filter, const QString& id = QString());

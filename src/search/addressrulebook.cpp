@@ -81,6 +81,17 @@ QByteArray AddressRuleBook::fileOf(const QString& name) const
     }
 }
 
+QString ruleSetProblem(const AddressRuleBook& book, const QString& name, const QString& whose)
+{
+    if (book.find(name))
+        return {};
+    const RuleSetEntry* entry = book.entry(name);
+    if (entry && !entry->problem.isEmpty())
+        return QStringLiteral("%1 address form \"%2\" cannot be used: %3")
+            .arg(whose, name, entry->problem);
+    return QStringLiteral("%1 address form \"%2\" is not there any more").arg(whose, name);
+}
+
 QString addressRulesFolder(const QString& iniPath)
 {
     return QFileInfo(iniPath).path() + u'/' + QString::fromUtf16(kAddressRulesFolder);

@@ -51,5 +51,10 @@ private:
     QList<RuleSetEntry> m_entries;
 };
 
+// Why book has no usable set of that name, as a sentence about whose form it
+// is ("This search's address form "x" is not there any more"); empty when it
+// has one.
+QString ruleSetProblem(const AddressRuleBook& book, const QString& name, const QString& whose);
+
 // The folder of the user's own sets for the settings file at iniPath.
 QString addressRulesFolder(const QString& iniPath);

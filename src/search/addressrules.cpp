@@ -392,48 +392,79 @@ ReadRules readAddressRulesFile(const QString& path)
     return read;
 }
 
+namespace {
+
+// The program's filters, by the names rule files give them, in the order of
+// SearchFilters: an ID, a flag, or one source of videos.
+struct FilterField
+{
+    const char* name;
+    const char* caption;
+    QString SearchFilters::*id = nullptr;
+    bool SearchFilters::*flag = nullptr;
+    VideoSource video = VideoSource::None;
+};
+
+const FilterField kFilterFields[] = {
+    {"author", "Posts by", &SearchFilters::authorId},
+    {"public-only", "Public posts only", nullptr, &SearchFilters::publicOnly},
+    {"group", "In group", &SearchFilters::groupId},
+    {"location", "Tagged at", &SearchFilters::locationId},
+    {"newest-first", "Newest first", nullptr, &SearchFilters::newestFirst},
+    {"city", "Living in", &SearchFilters::cityId},
+    {"employer", "Working at", &SearchFilters::employerId},
+    {"school", "Studied at", &SearchFilters::schoolId},
+    {"friends-of", "Friends of", &SearchFilters::friendsOfId},
+    {"verified-only", "Verified pages only", nullptr, &SearchFilters::verifiedOnly},
+    {"category", "Page category", &SearchFilters::categoryId},
+    {"videos-live", "Live videos", nullptr, nullptr, VideoSource::Live},
+    {"videos-episodes", "Episodes", nullptr, nullptr, VideoSource::Episodes},
+    {"videos-feed", "Videos from your feed", nullptr, nullptr, VideoSource::Feed},
+    {"events-location", "Events at", &SearchFilters::eventsLocationId},
+};
+
+} // namespace
+
 const QStringList& ruleFilterNames()
 {
-    static const QStringList names{
-        QStringLiteral("author"),          QStringLiteral("public-only"),
-        QStringLiteral("group"),           QStringLiteral("location"),
-        QStringLiteral("newest-first"),    QStringLiteral("city"),
-        QStringLiteral("employer"),        QStringLiteral("school"),
-        QStringLiteral("friends-of"),      QStringLiteral("verified-only"),
-        QStringLiteral("category"),        QStringLiteral("videos-live"),
-        QStringLiteral("videos-episodes"), QStringLiteral("videos-feed"),
-        QStringLiteral("events-location"),
-    };
+    static const QStringList names = [] {
+        QStringList list;
+        for (const FilterField& field : kFilterFields)
+            list << QLatin1String(field.name);
+        return list;
+    }();
     return names;
 }
 
 QList<ActiveFilter> activeFilters(const SearchFilters& f)
 {
     QList<ActiveFilter> active;
-    const auto withId = [&active](const QString& id, const char* filter, const char* caption) {
-        if (!id.isEmpty())
-            active.append({QLatin1String(filter), id, QLatin1String(caption) + u' ' + id});
-    };
-    const auto flag = [&active](bool on, const char* filter, const char* caption) {
-        if (on)
-            active.append({QLatin1String(filter), {}, QLatin1String(caption)});
-    };
-    withId(f.authorId, "author", "Posts by");
-    flag(f.publicOnly, "public-only", "Public posts only");
-    withId(f.groupId, "group", "In group");
-    withId(f.locationId, "location", "Tagged at");
-    flag(f.newestFirst, "newest-first", "Newest first");
-    withId(f.cityId, "city", "Living in");
-    withId(f.employerId, "employer", "Working at");
-    withId(f.schoolId, "school", "Studied at");
-    withId(f.friendsOfId, "friends-of", "Friends of");
-    flag(f.verifiedOnly, "verified-only", "Verified pages only");
-    withId(f.categoryId, "category", "Page category");
-    flag(f.videoSource == VideoSource::Live, "videos-live", "Live videos");
-    flag(f.videoSource == VideoSource::Episodes, "videos-episodes", "Episodes");
-    flag(f.videoSource == VideoSource::Feed, "videos-feed", "Videos from your feed");
-    withId(f.eventsLocationId, "events-location", "Events at");
+    for (const FilterField& field : kFilterFields) {
+        const QString name = QLatin1String(field.name);
+        const QString caption = QLatin1String(field.caption);
+        if (field.id && !(f.*field.id).isEmpty())
+            active.append({name, f.*field.id, caption + u' ' + f.*field.id});
+        else if ((field.flag && f.*field.flag) ||
+                 (field.video != VideoSource::None && f.videoSource == field.video))
+            active.append({name, {}, caption});
+    }
     return active;
+}
+
+bool setRuleFilter(SearchFilters& f, const QString& filter, const QString& id)
+{
+    for (const FilterField& field : kFilterFields) {
+        if (filter != QLatin1String(field.name))
+            continue;
+        if (field.id)
+            f.*field.id = id;
+        else if (field.flag)
+            f.*field.flag = true;
+        else
+            f.videoSource = field.video;
+        return true;
+    }
+    return false;
 }
 
 QList<FilterPiece> filterPieces(const SearchFilters& filters, const AddressRules& rules,

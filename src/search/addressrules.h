@@ -112,6 +112,10 @@ struct ActiveFilter
 };
 QList<ActiveFilter> activeFilters(const SearchFilters& filters);
 
+// Sets the filter that ruleFilterNames() calls filter; id is used by the
+// filters that take one. False for a name that is not one of them.
+bool setRuleFilter(SearchFilters& filters, const QString& filter, const QString& id = QString());
+
 // The members the rules write for the active filters, in the rules' order.
 // refused, when given, receives the captions of active filters the rules have
 // no form for.

@@ -45,39 +45,17 @@ bool looksLikeFile(const QString& value)
 }
 
 // The rules the command composes with, or the message why there are none.
-struct ChosenRules
-{
-    std::optional<AddressRules> rules;
-    QString problem;
-};
-
-ChosenRules chooseRules(const SearchCommandResult& command, const AddressRuleBook& book)
+ReadRules chooseRules(const SearchCommandResult& command, const AddressRuleBook& book)
 {
     const QString wanted = command.rules.isEmpty() ? command.options.addressRules : command.rules;
-    if (!command.rules.isEmpty() && looksLikeFile(wanted)) {
-        ReadRules read = readAddressRulesFile(wanted);
-        if (!read.rules)
-            return {std::nullopt, read.problem};
-        return {std::move(read.rules), {}};
-    }
+    if (!command.rules.isEmpty() && looksLikeFile(wanted))
+        return readAddressRulesFile(wanted);
     if (const AddressRules* rules = book.find(wanted))
         return {*rules, {}};
     if (const RuleSetEntry* entry = book.entry(wanted))
         return {std::nullopt, entry->problem};
     return {std::nullopt,
             QStringLiteral("there is no address form \"%1\"; --list-rules lists them").arg(wanted)};
-}
-
-// The sample search --check-rules writes with a rule file.
-SearchRequest sampleSearch()
-{
-    SearchRequest request;
-    request.firstPhrase = QStringLiteral("free shipping");
-    request.ticked.fill(true);
-    request.period = PeriodChoice::Custom;
-    request.dtStart = QDate(2024, 3, 1);
-    request.dtEnd = QDate(2024, 3, 31);
-    return request;
 }
 
 int listRules(const SearchCommandResult& command, const AddressRuleBook& book, Output& out)
@@ -189,7 +167,7 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
             break;
         }
 
-        const ChosenRules chosen = chooseRules(command, book);
+        const ReadRules chosen = chooseRules(command, book);
         if (!chosen.rules) {
             error(err, QStringLiteral("torvane-search: ") + chosen.problem);
             return kUsageError;
@@ -247,25 +225,25 @@ int runSearchCommand(const SearchCommandResult& command, const CommandPlace& pla
                          [&output](const QByteArray& bytes) { output.write(bytes); });
         if (command.format != ExportFormat::Addresses)
             writer.begin();
+        // The addresses to open are kept as they are written: composed once.
+        std::function<void(const SearchAddress&)> keep;
+        if (command.open)
+            keep = [&toOpen](const SearchAddress& address) { toOpen << address.text; };
         const auto runOne = [&](const QString& phrase) {
             if (!output.ok())
                 return;
             const SearchRecord record = recordFor(phrase);
-            if (command.format == ExportFormat::Addresses) {
-                forEachSearchAddress(record.request, record.today, rules,
-                                     [&](const SearchAddress& address) {
-                                         if (output.ok())
-                                             output.line(address.text);
-                                         if (command.open)
-                                             toOpen << address.text;
-                                     });
+            if (command.format != ExportFormat::Addresses) {
+                writer.add(record, rules, keep);
                 return;
             }
-            writer.add(record, rules);
-            if (command.open) {
-                forEachSearchAddress(record.request, record.today, rules,
-                                     [&](const SearchAddress& address) { toOpen << address.text; });
-            }
+            forEachSearchAddress(record.request, record.today, rules,
+                                 [&](const SearchAddress& address) {
+                                     if (output.ok())
+                                         output.line(address.text);
+                                     if (keep)
+                                         keep(address);
+                                 });
         };
         if (collect) {
             for (const QString& phrase : std::as_const(phrases))

@@ -221,10 +221,15 @@ void RunWriter::begin()
     }
 }
 
-void RunWriter::add(const SearchRecord& run, const AddressRules& rules)
+void RunWriter::add(const SearchRecord& run, const AddressRules& rules,
+                    const std::function<void(const SearchAddress&)>& also)
 {
     const auto each = [&](const std::function<void(const SearchAddress&)>& take) {
-        forEachSearchAddress(run.request, run.today, rules, take);
+        forEachSearchAddress(run.request, run.today, rules, [&](const SearchAddress& address) {
+            take(address);
+            if (also)
+                also(address);
+        });
     };
     switch (m_format) {
     case ExportFormat::Csv: {
@@ -345,10 +350,11 @@ qint64 countRunAddresses(const QList<SearchRecord>& runs, const AddressRuleBook&
 QString runsProblem(const QList<SearchRecord>& runs, const AddressRuleBook& book)
 {
     for (const SearchRecord& run : runs) {
-        if (const AddressRules* rules = book.find(run.rules)) {
-            if (QString problem = searchProblem(run.request, run.today, *rules); !problem.isEmpty())
-                return problem;
-        }
+        const AddressRules* rules = book.find(run.rules);
+        if (!rules)
+            return ruleSetProblem(book, run.rules, QStringLiteral("A search's"));
+        if (QString problem = searchProblem(run.request, run.today, *rules); !problem.isEmpty())
+            return problem;
     }
     return {};
 }

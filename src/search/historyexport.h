@@ -32,8 +32,10 @@ public:
 
     // The file's head; once, before the first run.
     void begin();
-    // One run, composed with rules (the set its record names).
-    void add(const SearchRecord& run, const AddressRules& rules);
+    // One run, composed with rules (the set its record names); also, when
+    // given, sees each address after it is written.
+    void add(const SearchRecord& run, const AddressRules& rules,
+             const std::function<void(const SearchAddress&)>& also = {});
     // The file's tail; once, after the last run.
     void end();
 
@@ -59,8 +61,9 @@ QByteArray exportRuns(const QList<SearchRecord>& runs, ExportFormat format,
 qint64 countRunAddresses(const QList<SearchRecord>& runs, const AddressRuleBook& book);
 
 // Why the runs cannot be written out or run again: the warning of the first
-// run that composes no address to use (searchProblem()); empty when every run
-// composes some. A run whose set is not in the book is left to the caller.
+// run whose address form is not in the book (ruleSetProblem()) or that
+// composes no address to use (searchProblem()); empty when every run composes
+// some.
 QString runsProblem(const QList<SearchRecord>& runs, const AddressRuleBook& book);
 
 // The most addresses put on the clipboard at once; more go to a file.

@@ -83,12 +83,9 @@ RuleBundle parseRuleBundle(const QByteArray& json)
 
 QString ruleSample(const AddressRules& rules)
 {
-    SearchRequest request;
-    request.firstPhrase = QStringLiteral("free shipping");
+    SearchRequest request = sampleSearch();
+    request.ticked.fill(false);
     request.ticked[postTypeIndex(u"posts")] = true;
-    request.period = PeriodChoice::Custom;
-    request.dtStart = QDate(2024, 3, 1);
-    request.dtEnd = QDate(2024, 3, 31);
     const ComposedSearch composed = composeSearch(request, request.dtEnd, rules);
     return composed.addresses.isEmpty() ? QString() : composed.addresses.first().text;
 }

@@ -61,21 +61,6 @@ const std::pair<const char16_t*, PeriodSplit> kSplits[] = {
     {u"month", PeriodSplit::Months},
 };
 
-// Why the period of request cannot be split, found before any address is
-// printed; empty when it can.
-QString splitRefusal(const SearchRequest& request, QDate today)
-{
-    // Months give the same answer as days or weeks in a few steps.
-    SearchRequest byMonth = request;
-    byMonth.split = PeriodSplit::Months;
-    bool any = false;
-    const QString refused =
-        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
-    if (!refused.isEmpty())
-        return refused;
-    return any ? QString() : QStringLiteral("The whole period lies after today");
-}
-
 QStringList postTypeNames()
 {
     QStringList names;
@@ -615,7 +600,7 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
             return failure(
                 QStringLiteral("torvane-search: unknown slice '%1'").arg(parser.value(slice)));
         request.split = *split;
-        if (const QString refused = splitRefusal(request, day); !refused.isEmpty())
+        if (const QString refused = periodSplitRefusal(request, day); !refused.isEmpty())
             return failure(QStringLiteral("torvane-search: ") + refused);
     }
 

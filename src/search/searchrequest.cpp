@@ -296,21 +296,12 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
                                   const AddressRules& rules,
                                   const std::function<void(const SearchAddress&)>& take)
 {
-    ComposeCheck check;
     // Measured before any copy: each post type's address holds the phrase.
-    check.phraseTooLong = phraseLengthRefusal(request);
-    if (!check.phraseTooLong.isEmpty())
+    const ComposeCheck check = checkSearch(request, today, rules);
+    if (!check.ok())
         return check;
-    const QString kw1 = Trim(request.firstPhrase);
-    const QString kw2 = Trim(request.secondPhrase);
-    if (kw1.isEmpty() && kw2.isEmpty()) {
-        check.phraseMissing = true;
-        return check;
-    }
-    check.filtersRefused = checkFiltersWith(request.filters, rules);
-    if (!check.filtersRefused.isEmpty())
-        return check;
-    const QString kw = encodePhrase(Trim(kw1 + u' ' + kw2), rules.phrase);
+    const QString kw = encodePhrase(
+        Trim(Trim(request.firstPhrase) + u' ' + Trim(request.secondPhrase)), rules.phrase);
     const QString filtersPrefix =
         (rules.epa ? QStringLiteral("&epa=FILTERS&") : QStringLiteral("&")) + rules.filtersName +
         u'=';
@@ -383,13 +374,10 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
         composeAll(period, slice);
         return check;
     }
-    bool any = false;
-    check.splitRefused = forEachPeriodSlice(request, today, [&](const DateSlice& slice) {
-        any = true;
+    // checkSearch() has seen that the period splits into at least one slice.
+    forEachPeriodSlice(request, today, [&](const DateSlice& slice) {
         composeAll(texts(slice.start, slice.end), slice);
     });
-    if (check.splitRefused.isEmpty() && !any)
-        check.splitRefused = QStringLiteral("The whole period lies after today");
     return check;
 }
 
@@ -398,6 +386,21 @@ ComposeCheck forEachSearchAddress(const SearchRequest& request, QDate today,
 {
     return forEachSearchAddress(request, today, classicRules(),
                                 [&take](const SearchAddress& address) { take(address.text); });
+}
+
+QString periodSplitRefusal(const SearchRequest& request, QDate today)
+{
+    if (request.split == PeriodSplit::None)
+        return {};
+    // Months refuse what days and weeks refuse, in a few steps.
+    SearchRequest byMonth = request;
+    byMonth.split = PeriodSplit::Months;
+    bool any = false;
+    const QString refused =
+        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
+    if (!refused.isEmpty())
+        return refused;
+    return any ? QString() : QStringLiteral("The whole period lies after today");
 }
 
 ComposeCheck checkSearch(const SearchRequest& request, QDate today, const AddressRules& rules)
@@ -411,16 +414,8 @@ ComposeCheck checkSearch(const SearchRequest& request, QDate today, const Addres
         return check;
     }
     check.filtersRefused = checkFiltersWith(request.filters, rules);
-    if (!check.filtersRefused.isEmpty() || request.split == PeriodSplit::None)
-        return check;
-    // Months refuse what days and weeks refuse, in a few steps.
-    SearchRequest byMonth = request;
-    byMonth.split = PeriodSplit::Months;
-    bool any = false;
-    check.splitRefused =
-        forEachPeriodSlice(byMonth, today, [&any](const DateSlice&) { any = true; });
-    if (check.splitRefused.isEmpty() && !any)
-        check.splitRefused = QStringLiteral("The whole period lies after today");
+    if (check.filtersRefused.isEmpty())
+        check.splitRefused = periodSplitRefusal(request, today);
     return check;
 }
 
@@ -460,4 +455,15 @@ SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today
 {
     const ComposedSearch composed = composeSearch(request, today);
     return {composed.check.phraseMissing, composed.check.splitRefused, composed.texts()};
+}
+
+SearchRequest sampleSearch()
+{
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("free shipping");
+    request.ticked.fill(true);
+    request.period = PeriodChoice::Custom;
+    request.dtStart = QDate(2024, 3, 1);
+    request.dtEnd = QDate(2024, 3, 31);
+    return request;
 }

@@ -118,6 +118,11 @@ struct PeriodSlices
 };
 PeriodSlices SplitPeriod(const SearchRequest& request, QDate today);
 
+// Why the period of request cannot be split as it asks, found in a few steps
+// however many slices it makes ("The whole period lies after today" when no
+// slice begins by today); empty when it can, or when it asks for no split.
+QString periodSplitRefusal(const SearchRequest& request, QDate today);
+
 // How many slices forEachPeriodSlice would hand out, counted without making
 // them; 0 when the period cannot be split. A period that is not split is one.
 qint64 countPeriodSlices(const SearchRequest& request, QDate today);
@@ -209,6 +214,10 @@ struct SearchAddresses
 
 // The texts of composeSearch() with the default rules.
 SearchAddresses ComposeSearchAddresses(const SearchRequest& request, QDate today);
+
+// The search an address form is shown with when it is checked or fetched:
+// "free shipping", every post type, 1 to 31 March 2024.
+SearchRequest sampleSearch();
 
 inline const QString kEnterPhraseWarning = QStringLiteral("Enter a search phrase");
 inline const QString kSelectPostTypeWarning = QStringLiteral("Select a post type to search");

@@ -22,29 +22,26 @@ std::optional<qint64> countOrWarn(const SearchRequest& request, QDate today,
     return countSearchAddresses(request, today);
 }
 
-// The addresses of a request composed with rules, or nothing after the
-// warning the window shows.
-std::optional<QStringList> addressesOrWarn(const SearchRequest& request, QDate today,
-                                           const AddressRules& rules)
-{
-    if (!countOrWarn(request, today, rules))
-        return std::nullopt;
-    return composeSearch(request, today, rules).texts();
-}
-
 std::optional<AddressRules> rulesOrWarn(const AddressRuleBook& book, const QString& name,
                                         const QString& whose)
 {
     if (const AddressRules* rules = book.find(name))
         return *rules;
-    const RuleSetEntry* entry = book.entry(name);
-    QString message =
-        QStringLiteral("%1 address form \"%2\" is not there any more").arg(whose, name);
-    if (entry && !entry->problem.isEmpty())
-        message = QStringLiteral("%1 address form \"%2\" cannot be used: %3")
-                      .arg(whose, name, entry->problem);
-    ShowWarningMessage(message);
+    ShowWarningMessage(ruleSetProblem(book, name, whose));
     return std::nullopt;
+}
+
+// The copy refused above what the clipboard is given at once.
+bool mayCopy(const QString& what, qint64 count)
+{
+    if (count <= kMostAddressesCopied)
+        return true;
+    ShowWarningMessage(QStringLiteral("%1 %2 addresses, more than the %3 that can be copied at "
+                                      "once")
+                           .arg(what)
+                           .arg(count)
+                           .arg(kMostAddressesCopied));
+    return false;
 }
 
 } // namespace
@@ -105,56 +102,68 @@ void SearchRunner::runAgain(const QList<SearchRecord>& records, const QDateTime&
     open(again, addresses);
 }
 
-std::optional<std::pair<QList<SearchRecord>, QStringList>>
-SearchRunner::listRun(const SearchRequest& request, const QStringList& phrases,
-                      const QDateTime& now)
+std::optional<SearchRunner::ListRun> SearchRunner::listRun(const SearchRequest& request,
+                                                           const QStringList& phrases,
+                                                           const QDateTime& now) const
 {
     const std::optional<AddressRules> rules = chosenRules();
     if (!rules)
         return std::nullopt;
-    QList<SearchRecord> records;
-    QStringList addresses;
+    ListRun run{*rules, {}, 0};
     for (const QString& phrase : phrases) {
         if (phrase.trimmed().isEmpty())
             continue;
         SearchRequest one = request;
         one.firstPhrase = phrase;
         // Every phrase shares the rest of the search: the first one's check
-        // warns for all.
-        if (records.isEmpty()) {
-            const std::optional<QStringList> first = addressesOrWarn(one, now.date(), *rules);
-            if (!first)
+        // warns for all, and each phrase makes as many addresses.
+        if (run.records.isEmpty()) {
+            const std::optional<qint64> count = countOrWarn(one, now.date(), run.rules);
+            if (!count)
                 return std::nullopt;
-            addresses += *first;
-        } else {
-            addresses += composeSearch(one, now.date(), *rules).texts();
+            run.count = *count;
+        } else if (const QString problem = phraseLengthRefusal(one); !problem.isEmpty()) {
+            ShowWarningMessage(problem);
+            return std::nullopt;
         }
-        records.append(recordOf(one, now, rules->name));
+        run.records.append(recordOf(one, now, run.rules.name));
     }
-    if (records.isEmpty()) {
+    if (run.records.isEmpty()) {
         ShowWarningMessage(kEnterPhraseWarning);
         return std::nullopt;
     }
-    return std::pair{records, addresses};
+    run.count *= run.records.size();
+    return run;
+}
+
+QStringList SearchRunner::addressesOf(const ListRun& run)
+{
+    QStringList addresses;
+    addresses.reserve(run.count);
+    for (const SearchRecord& record : run.records)
+        addresses += composeSearch(record.request, record.today, run.rules).texts();
+    return addresses;
 }
 
 void SearchRunner::runList(const SearchRequest& request, const QStringList& phrases,
                            const QDateTime& now)
 {
     const auto run = listRun(request, phrases, now);
-    if (run && mayOpen(QStringLiteral("This list of %1 phrases opens").arg(run->first.size()),
-                       run->second.size()))
-        open(run->first, run->second);
+    if (run && mayOpen(QStringLiteral("This list of %1 phrases opens").arg(run->records.size()),
+                       run->count))
+        open(run->records, addressesOf(*run));
 }
 
 qint64 SearchRunner::copyListAddresses(const SearchRequest& request, const QStringList& phrases,
                                        QDate today)
 {
     const auto run = listRun(request, phrases, QDateTime(today, QTime(12, 0)));
-    if (!run)
+    if (!run || !mayCopy(QStringLiteral("This list of %1 phrases makes").arg(run->records.size()),
+                         run->count))
         return 0;
-    CopyToClip(run->second.join(QStringLiteral("\r\n")));
-    return run->second.size();
+    const QStringList addresses = addressesOf(*run);
+    CopyToClip(addresses.join(QStringLiteral("\r\n")));
+    return addresses.size();
 }
 
 qint64 SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
@@ -163,15 +172,8 @@ qint64 SearchRunner::copyAddresses(const SearchRequest& request, QDate today)
     if (!rules)
         return 0;
     const std::optional<qint64> count = countOrWarn(request, today, *rules);
-    if (!count)
+    if (!count || !mayCopy(QStringLiteral("This search makes"), *count))
         return 0;
-    if (*count > kMostAddressesCopied) {
-        ShowWarningMessage(QStringLiteral("This search makes %1 addresses, more than the %2 that "
-                                          "can be copied at once")
-                               .arg(*count)
-                               .arg(kMostAddressesCopied));
-        return 0;
-    }
     const QStringList addresses = composeSearch(request, today, *rules).texts();
     CopyToClip(addresses.join(QStringLiteral("\r\n")));
     return addresses.size();

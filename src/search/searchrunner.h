@@ -86,9 +86,18 @@ private:
     // names the search and its verb ("This search opens").
     bool mayOpen(const QString& what, qint64 count) const;
     void open(const QList<SearchRecord>& records, const QStringList& addresses);
-    // Each phrase's record and every address, or nothing after a warning.
-    std::optional<std::pair<QList<SearchRecord>, QStringList>>
-    listRun(const SearchRequest& request, const QStringList& phrases, const QDateTime& now);
+
+    // A list run checked and counted, its addresses not yet composed.
+    struct ListRun
+    {
+        AddressRules rules;
+        QList<SearchRecord> records; // one a phrase
+        qint64 count = 0;            // the addresses of them all
+    };
+    // Nothing after a warning.
+    std::optional<ListRun> listRun(const SearchRequest& request, const QStringList& phrases,
+                                   const QDateTime& now) const;
+    static QStringList addressesOf(const ListRun& run);
 
     OpenOptions m_options;
     QString m_historyFile;

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void runWithoutAddressesSaysWhy_data();
     void runWithoutAddressesSaysWhy();
     void longSplitCountedNotHeld();
+    void runOfAFormThatIsGoneSaysWhy();
     void closedByKeys_data();
     void closedByKeys();
     void clearQuestionDefaultsToNo();
@@ -437,6 +438,30 @@ void TestHistoryForm::runWithoutAddressesSaysWhy()
     SearchRunner().runAgain(again[0][0].value<QList<SearchRecord>>(), m_env->clock.now());
     QCOMPARE(m_env->messages.texts(), QStringList{message});
     QVERIFY(m_env->opener.opened.isEmpty());
+    m_env->messages.shown.clear();
+}
+
+void TestHistoryForm::runOfAFormThatIsGoneSaysWhy()
+{
+    SearchRequest request;
+    request.firstPhrase = QStringLiteral("shoes");
+    request.ticked[0] = true;
+    const QDateTime at(QDate(2024, 3, 15), QTime(10, 1));
+    // Of two runs, the one whose form is gone would else be left out unsaid.
+    QVERIFY(open({recordOf(request, at), recordOf(request, at, QStringLiteral("gone"))}));
+    QCOMPARE(view()->model()->rowCount(), 2);
+    const QStringList said{
+        QStringLiteral("A search's address form \"gone\" is not there any more")};
+
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_env->messages.texts(), said);
+    QCOMPARE(m_env->clipboard.writes, 0);
+
+    m_env->messages.shown.clear();
+    m_env->dialogs.answers = {m_env->path(QStringLiteral("report.csv"))};
+    child<QAction>(m_form, "ExportCsvMI")->trigger();
+    QCOMPARE(m_env->messages.texts(), said);
+    QVERIFY(!QFile::exists(m_env->path(QStringLiteral("report.csv"))));
     m_env->messages.shown.clear();
 }
 

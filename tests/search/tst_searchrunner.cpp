@@ -17,6 +17,7 @@ private Q_SLOTS:
     void longPhraseWarnsBeforeOpening();
     void composesWithTheChosenForm();
     void searchAgainUsesTheRunsOwnForm();
+    void listRunsAreCountedBeforeComposing();
 };
 
 void TestSearchRunner::opensEveryAddressInOrder()
@@ -132,6 +133,43 @@ void TestSearchRunner::searchAgainUsesTheRunsOwnForm()
     QCOMPARE(opener.opened.size(), 1);
     QCOMPARE(messages.texts(),
              QStringList{"This search's address form \"gone\" is not there any more"});
+}
+
+void TestSearchRunner::listRunsAreCountedBeforeComposing()
+{
+    RecordingMessages messages;
+    RecordingOpener opener;
+    RecordingClipboard clipboard;
+    SearchRunner runner;
+    SearchRequest r;
+    r.ticked[0] = true;
+    r.period = PeriodChoice::Custom;
+    r.dtStart = QDate(1900, 1, 1);
+    r.dtEnd = QDate(2024, 3, 15);
+    r.split = PeriodSplit::Days;
+    // Three phrases of 45,000 days each: too many to copy or open, refused
+    // before one address is made.
+    const QStringList phrases{QStringLiteral("red shoes"), QStringLiteral("blue shoes"),
+                              QStringLiteral("green shoes")};
+    const QDate today(2024, 3, 15);
+    const qint64 count = 3 * countSearchAddresses(r, today);
+    QCOMPARE(runner.copyListAddresses(r, phrases, today), 0);
+    QCOMPARE(clipboard.writes, 0);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("This list of 3 phrases makes %1 addresses, more than the "
+                                        "100000 that can be copied at once")
+                             .arg(count)});
+    runner.runList(r, phrases, QDateTime(today, QTime(12, 0)));
+    QVERIFY(opener.opened.isEmpty());
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY(messages.texts()[1].startsWith(QStringLiteral("This list of 3 phrases opens")));
+
+    // A phrase too long for an address is named, not left out.
+    r.split = PeriodSplit::None;
+    messages.shown.clear();
+    QCOMPARE(runner.copyListAddresses(r, {QStringLiteral("x"), QString(9000, u'y')}, today), 0);
+    QCOMPARE(messages.texts(), QStringList{"The search phrase is longer than 8192 characters"});
+    QCOMPARE(clipboard.writes, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchRunner)

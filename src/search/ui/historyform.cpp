@@ -272,7 +272,8 @@ void THistoryForm::CopyAddressesClick()
         ShowWarningMessage(problem);
         return;
     }
-    if (const qint64 count = countRunAddresses(runs, book); count > kMostAddressesCopied) {
+    const qint64 count = countRunAddresses(runs, book);
+    if (count > kMostAddressesCopied) {
         ShowWarningMessage(QStringLiteral("These runs make %1 addresses, more than the %2 that "
                                           "can be copied at once. Export them to a file instead.")
                                .arg(count)
@@ -283,9 +284,8 @@ void THistoryForm::CopyAddressesClick()
     if (addresses.isEmpty())
         return;
     CopyToClip(QString::fromUtf8(addresses.chopped(2)));
-    showDoneNote(StatusBar,
-                 countText(countRunAddresses(runs, book), QStringLiteral("address copied"),
-                           QStringLiteral("addresses copied")));
+    showDoneNote(StatusBar, countText(count, QStringLiteral("address copied"),
+                                      QStringLiteral("addresses copied")));
 }
 
 void THistoryForm::ExportClick(int format)
