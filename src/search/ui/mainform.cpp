@@ -380,8 +380,11 @@ void TMainForm::PasteAddressClick()
         ShowWarningMessage(QStringLiteral("The clipboard holds no Facebook search address"));
         return;
     }
-    if (!takeAddress(text))
-        ShowWarningMessage(readSearchAddress(Trim(text), m_runner->ruleBook()).problem);
+    const ReadAddress read = readSearchAddress(Trim(text), m_runner->ruleBook());
+    if (!read.ok())
+        ShowWarningMessage(read.problem);
+    else
+        takeAddress(read);
 }
 
 bool TMainForm::takeAddress(const QString& text)
@@ -389,6 +392,12 @@ bool TMainForm::takeAddress(const QString& text)
     const ReadAddress read = readSearchAddress(Trim(text), m_runner->ruleBook());
     if (!read.ok())
         return false;
+    takeAddress(read);
+    return true;
+}
+
+void TMainForm::takeAddress(const ReadAddress& read)
+{
     if (!read.unknown.isEmpty()) {
         // The pieces come from outside: each is cut short and only the first
         // few are named, so that a crafted address cannot fill the screen.
@@ -403,10 +412,9 @@ bool TMainForm::takeAddress(const QString& text)
         ShowWarningMessage(
             QStringLiteral("The address holds pieces Torvane cannot read: %1. Nothing was changed.")
                 .arg(named.join(QStringLiteral(", "))));
-        return true;
+        return;
     }
     fillFromAddress(read);
-    return true;
 }
 
 void TMainForm::fillFromAddress(const ReadAddress& read)

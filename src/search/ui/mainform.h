@@ -110,6 +110,9 @@ private:
     // Fills the window from a pasted text that is a Facebook search address;
     // false when it is none, and the text is left to paste as it is.
     bool takeAddress(const QString& text);
+    // A read address: fills the window from it, or names the pieces it
+    // cannot map and changes nothing.
+    void takeAddress(const ReadAddress& read);
     void fillFromAddress(const ReadAddress& read);
 
     QFrame* Rectangle1; // the toolbar's grey background
