@@ -1,9 +1,9 @@
 #pragma once
 
-#include "saved/gridfile.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "saved/savedsearch.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
 
 #include <QList>
 #include <QRandomGenerator>

@@ -9,14 +9,14 @@
 #include "common/atomicfile.h"
 #include "common/filetext.h"
 #include "common/largepages.h"
-#include "saved/datafile.h"
-#include "saved/gridfile.h"
+#include "saved/files/datafile.h"
+#include "saved/files/gridfile.h"
+#include "saved/files/phraseimport.h"
+#include "saved/files/snapshotwriter.h"
+#include "saved/files/textfiles.h"
 #include "saved/listsaver.h"
-#include "saved/phraseimport.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
-#include "saved/snapshotwriter.h"
-#include "saved/textfiles.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <QCoreApplication>
 #include <QDir>

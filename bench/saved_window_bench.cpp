@@ -10,8 +10,8 @@
 // on every change of the rows is disconnected before the sort is timed: the
 // save is the data file's cost, not the grid's.
 
-#include "saved/filterpattern.h"
-#include "saved/savedtable.h"
+#include "saved/filter/filterpattern.h"
+#include "saved/model/savedtable.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "widgets/gridview.h"

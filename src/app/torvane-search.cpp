@@ -4,7 +4,7 @@
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/shellopen.h"
-#include "saved/gridfile.h"
+#include "saved/files/gridfile.h"
 #include "search/addressopener.h"
 #include "search/searchcommand.h"
 #include "settings/appglobals.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/workprogress.h"
+#include "saved/work/workprogress.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "saved/listsaver.h"
 
 #include "common/fileerror.h"
-#include "saved/datafile.h"
+#include "saved/files/datafile.h"
 
 #include <new>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "saved/savedtable.h"
-#include "saved/snapshotwriter.h"
+#include "saved/files/snapshotwriter.h"
+#include "saved/model/savedtable.h"
 
 #include <QObject>
 #include <QString>

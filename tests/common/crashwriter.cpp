@@ -7,9 +7,9 @@
 
 #include "bigtable.h"
 #include "common/inifile.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include "common/fileerror.h"
 

@@ -1,8 +1,8 @@
 #include "bigtable.h"
 #include "common/inifile.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <QFile>
 #include <QProcess>

@@ -3,10 +3,10 @@
 //   dataform_shot [filter] [milliseconds] [menu | loading]
 // "loading" keeps the list from being read, to show the window waiting for it.
 
-#include "saved/gridfile.h"
+#include "saved/files/gridfile.h"
 #include "saved/listloader.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"

@@ -1,11 +1,11 @@
 #include "addressspace.h"
 #include "common/fileerror.h"
 #include "rows.h"
-#include "saved/contentreader.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
-#include "saved/splitwork.h"
+#include "saved/files/contentreader.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
+#include "saved/work/splitwork.h"
 
 #include <QFile>
 #include <QStringEncoder>

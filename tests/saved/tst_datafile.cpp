@@ -1,8 +1,8 @@
 #include "common/fileerror.h"
-#include "saved/datafile.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/datafile.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QDir>

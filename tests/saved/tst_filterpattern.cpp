@@ -1,6 +1,6 @@
-#include "saved/filterpattern.h"
-#include "saved/filterscan.h"
-#include "saved/plainphrases.h"
+#include "saved/filter/filterpattern.h"
+#include "saved/filter/filterscan.h"
+#include "saved/filter/plainphrases.h"
 
 #include <QTest>
 

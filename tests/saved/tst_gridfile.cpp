@@ -1,9 +1,9 @@
 #include "common/atomicfile.h"
 #include "common/fileerror.h"
 #include "common/filetext.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QDir>

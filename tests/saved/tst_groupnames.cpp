@@ -1,4 +1,4 @@
-#include "saved/groupnames.h"
+#include "saved/index/groupnames.h"
 
 #include <QTest>
 

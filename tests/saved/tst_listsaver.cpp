@@ -1,9 +1,9 @@
 #include "common/fileerror.h"
-#include "saved/datafile.h"
-#include "saved/gridfile.h"
+#include "saved/files/datafile.h"
+#include "saved/files/gridfile.h"
 #include "saved/listsaver.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "saved/phraseset.h"
+#include "saved/index/phraseset.h"
 
 #include <QStringList>
 #include <QTest>

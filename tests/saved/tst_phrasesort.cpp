@@ -1,6 +1,6 @@
-#include "saved/casefold.h"
-#include "saved/chunkedlist.h"
-#include "saved/phrasesort.h"
+#include "common/casefold.h"
+#include "saved/model/chunkedlist.h"
+#include "saved/sort/phrasesort.h"
 
 #include <QList>
 #include <QRandomGenerator>

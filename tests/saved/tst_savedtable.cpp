@@ -1,11 +1,11 @@
 #include "addressspace.h"
 #include "bigtable.h"
 #include "boundedthread.h"
+#include "common/casefold.h"
 #include "rows.h"
-#include "saved/casefold.h"
-#include "saved/filterpattern.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/filter/filterpattern.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

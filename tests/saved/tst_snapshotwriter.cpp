@@ -1,7 +1,7 @@
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
-#include "saved/snapshotwriter.h"
+#include "saved/files/gridfile.h"
+#include "saved/files/snapshotwriter.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <QTest>
 

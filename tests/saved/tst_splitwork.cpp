@@ -1,4 +1,4 @@
-#include "saved/splitwork.h"
+#include "saved/work/splitwork.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 #include "common/filetext.h"
 #include "common/text.h"
 #include "rows.h"
-#include "saved/phraseimport.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
-#include "saved/textfiles.h"
+#include "saved/files/phraseimport.h"
+#include "saved/files/textfiles.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 #include "testfiles.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "saved/model/savedtable.h"
 #include "saved/savedsearch.h"
-#include "saved/savedtable.h"
 
 #include <QList>
 #include <QStringList>

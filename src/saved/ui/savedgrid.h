@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/savedtable.h"
+#include "saved/model/savedtable.h"
 #include "widgets/gridview.h"
 
 // The saved-search table as the window's grid view needs it: sortable by

@@ -1,4 +1,4 @@
-#include "saved/plainphrases.h"
+#include "saved/filter/plainphrases.h"
 
 #include "common/text.h"
 

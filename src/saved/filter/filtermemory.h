@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/plainphrases.h"
+#include "saved/filter/plainphrases.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "saved/snapshotwriter.h"
+#include "saved/files/snapshotwriter.h"
 
-#include "saved/gridfile.h"
+#include "saved/files/gridfile.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -1,15 +1,15 @@
-#include "saved/textfiles.h"
+#include "saved/files/textfiles.h"
 
 #include "common/atomicfile.h"
+#include "common/casefold.h"
 #include "common/filetext.h"
 #include "common/grid.h"
 #include "common/largepages.h"
 #include "common/text.h"
 #include "common/textblocks.h"
-#include "saved/casefold.h"
-#include "saved/phraseset.h"
-#include "saved/splitwork.h"
-#include "saved/workprogress.h"
+#include "saved/index/phraseset.h"
+#include "saved/work/splitwork.h"
+#include "saved/work/workprogress.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/largepages.h"
-#include "saved/splitwork.h"
+#include "saved/work/splitwork.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "saved/gridfile.h"
+#include "saved/files/gridfile.h"
 
 #include "common/atomicfile.h"
 #include "common/fileerror.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/vectorstate.h"
+#include "saved/work/vectorstate.h"
 
 #include <QtGlobal>
 

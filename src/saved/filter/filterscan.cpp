@@ -1,4 +1,4 @@
-#include "saved/filterscan.h"
+#include "saved/filter/filterscan.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/largepages.h"
-#include "saved/chunkedlist.h"
+#include "saved/model/chunkedlist.h"
 
 #include <QStringView>
 #include <QtGlobal>

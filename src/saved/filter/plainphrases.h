@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/splitwork.h"
+#include "saved/work/splitwork.h"
 
 #include <QStringView>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
-#include "saved/filterpattern.h"
+#include "saved/filter/filterpattern.h"
 
+#include "common/casefold.h"
 #include "common/text.h"
-#include "saved/casefold.h"
 
 #include <QList>
 

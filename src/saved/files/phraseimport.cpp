@@ -1,8 +1,8 @@
-#include "saved/phraseimport.h"
+#include "saved/files/phraseimport.h"
 
-#include "saved/splitwork.h"
-#include "saved/textfiles.h"
-#include "saved/workprogress.h"
+#include "saved/files/textfiles.h"
+#include "saved/work/splitwork.h"
+#include "saved/work/workprogress.h"
 
 #include <future>
 

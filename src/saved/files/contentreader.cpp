@@ -1,10 +1,10 @@
-#include "saved/contentreader.h"
+#include "saved/files/contentreader.h"
 
 #include "common/filetext.h"
 #include "common/textblocks.h"
-#include "saved/gridfile.h"
-#include "saved/splitwork.h"
-#include "saved/workprogress.h"
+#include "saved/files/gridfile.h"
+#include "saved/work/splitwork.h"
+#include "saved/work/workprogress.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "saved/groupnames.h"
+#include "saved/index/groupnames.h"
 
 #include "common/text.h"
-#include "saved/phraseset.h"
+#include "saved/index/phraseset.h"
 
 #include <algorithm>
 #include <utility>

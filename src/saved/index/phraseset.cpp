@@ -1,6 +1,6 @@
-#include "saved/phraseset.h"
+#include "saved/index/phraseset.h"
 
-#include "saved/vectorstate.h"
+#include "saved/work/vectorstate.h"
 
 #include <QHashFunctions>
 

@@ -1,11 +1,11 @@
-#include "saved/datafile.h"
+#include "saved/files/datafile.h"
 
 #include "common/fileerror.h"
-#include "saved/contentreader.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
-#include "saved/snapshotwriter.h"
+#include "saved/files/contentreader.h"
+#include "saved/files/gridfile.h"
+#include "saved/files/snapshotwriter.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 
 #include "common/grid.h"
 #include "common/largepages.h"
-#include "saved/chunkedlist.h"
-#include "saved/filtermemory.h"
-#include "saved/groupnames.h"
-#include "saved/phraseset.h"
-#include "saved/phrasesort.h"
+#include "saved/filter/filtermemory.h"
+#include "saved/index/groupnames.h"
+#include "saved/index/phraseset.h"
+#include "saved/model/chunkedlist.h"
 #include "saved/savedsearch.h"
+#include "saved/sort/phrasesort.h"
 
 #include <QAbstractTableModel>
 #include <QList>

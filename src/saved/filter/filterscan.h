@@ -1,9 +1,9 @@
 #pragma once
 
-#include "saved/filtermemory.h"
-#include "saved/filterpattern.h"
-#include "saved/plainphrases.h"
-#include "saved/splitwork.h"
+#include "saved/filter/filtermemory.h"
+#include "saved/filter/filterpattern.h"
+#include "saved/filter/plainphrases.h"
+#include "saved/work/splitwork.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "saved/savedtable.h"
+#include "saved/model/savedtable.h"
 
+#include "common/casefold.h"
 #include "common/largepages.h"
 #include "common/text.h"
-#include "saved/casefold.h"
-#include "saved/filterpattern.h"
-#include "saved/filterscan.h"
-#include "saved/phrasesort.h"
-#include "saved/splitwork.h"
-#include "saved/workprogress.h"
+#include "saved/filter/filterpattern.h"
+#include "saved/filter/filterscan.h"
+#include "saved/sort/phrasesort.h"
+#include "saved/work/splitwork.h"
+#include "saved/work/workprogress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "saved/workprogress.h"
+#include "saved/work/workprogress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "saved/filtermemory.h"
+#include "saved/filter/filtermemory.h"
 
 bool filterNarrows(const QString& before, const QString& after)
 {

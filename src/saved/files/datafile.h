@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saved/savedtable.h"
+#include "saved/model/savedtable.h"
 
 #include <QString>
 #include <QStringList>

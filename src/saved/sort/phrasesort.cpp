@@ -1,7 +1,7 @@
-#include "saved/phrasesort.h"
+#include "saved/sort/phrasesort.h"
 
-#include "saved/casefold.h"
-#include "saved/splitwork.h"
+#include "common/casefold.h"
+#include "saved/work/splitwork.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "saved/savedtablegrid.h"
+#include "saved/model/savedtablegrid.h"
 
-#include "saved/savedtable.h"
+#include "saved/model/savedtable.h"
 
 SavedTableGrid::SavedTableGrid(const SavedTable& table, Rows rows) : m_table(table), m_rows(rows) {}
 
