@@ -4,7 +4,7 @@
 #include "common/largepages.h"
 #include "common/text.h"
 #include "saved/filter/filterpattern.h"
-#include "saved/filter/filterscan.h"
+#include "saved/filter/rowfilter.h"
 #include "saved/sort/phrasesort.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
@@ -499,7 +499,10 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
     }
     endInsertRows();
     try {
-        extendFilterMemory(firstIndex, keysBefore, std::move(all), allShown);
+        // At a million rows, making these again would pause the window a
+        // moment after every Add.
+        extendFilterMemory(m_rows, m_groups, firstIndex, keysBefore, std::move(all),
+                           allShown ? &m_shown : nullptr, m_filterMemory);
         m_memoryExtended = true;
     } catch (const std::bad_alloc&) {
         // Forgotten below, and made again when needed.
@@ -609,74 +612,6 @@ QString SavedTable::phraseLines(int first, int last) const
     for (const QString& phrase : phrases(first, last))
         lines += phrase + QStringLiteral("\r\n");
     return lines;
-}
-
-const PlainPhrases& SavedTable::readPlainPhrases() const
-{
-    PlainPhrases& plain = m_filterMemory.plainPhrases();
-    if (!plain.isBuilt()) {
-        const auto& rows = std::as_const(m_rows);
-        plain.build(rows.size(), [&](qsizetype i) {
-            const Row& row = rows[i];
-            return PlainPhrases::Source{row.phrase, row.tagged, row.group};
-        });
-    }
-    return plain;
-}
-
-void SavedTable::extendFilterMemory(qsizetype first, int keysBefore, FilterResult all,
-                                    bool allShown)
-{
-    // At a million rows, making these again would pause the window a moment
-    // after every Add.
-    const auto& rows = std::as_const(m_rows);
-    PlainPhrases& plain = m_filterMemory.plainPhrases();
-    if (plain.isBuilt() && plain.size() == first) {
-        plain.append(rows.size() - first, [&](qsizetype i) {
-            const Row& row = rows[first + i];
-            return PlainPhrases::Source{row.phrase, row.tagged, row.group};
-        });
-    } else {
-        plain.clear();
-    }
-
-    // The list of every row holds while no phrase is blank, since the
-    // filter's removal would take such a row away.
-    if (all.groups < 0 || (!allShown && all.rows.size() != first))
-        return;
-    int groups = all.groups;
-    std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
-    std::vector<int> knownKeys; // counted before: an earlier row may have them
-    for (qsizetype i = first; i < rows.size(); ++i) {
-        if (TrimView(rows[i].phrase).isEmpty())
-            return;
-        const int key = m_groups.countingKey(rows[i].group);
-        if (key < 0 || seen[size_t(key)])
-            continue;
-        seen[size_t(key)] = 1;
-        if (key >= keysBefore)
-            ++groups;
-        else
-            knownKeys.push_back(key);
-    }
-    // A group's rows may all have been deleted since its name came: the
-    // earlier rows are read, the latest first, until each key is found.
-    qsizetype missing = qsizetype(knownKeys.size());
-    for (qsizetype i = first - 1; i >= 0 && missing > 0; --i) {
-        const int key = m_groups.countingKey(rows[i].group);
-        if (key >= 0 && seen[size_t(key)] == 1) {
-            seen[size_t(key)] = 2;
-            --missing;
-        }
-    }
-    all.groups = groups + int(missing);
-    if (allShown) {
-        all.rows = m_shown;
-    } else {
-        for (qsizetype i = first; i < rows.size(); ++i)
-            all.rows.append(i);
-    }
-    m_filterMemory.rememberEveryRow(std::move(all));
 }
 
 struct SavedTable::Ahead
@@ -833,123 +768,13 @@ void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
     takeReadAhead();
     beginResetModel();
     m_filterColumns = columns;
-    if (columns.isEmpty()) {
-        m_shown.resize(m_rows.size());
-        std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
-    } else if (const FilterMemory::Answer* same = m_filterMemory.same(typed, columns)) {
-        m_shown = same->result.rows;
-    } else {
-        const CellFilter filter(typed);
-        // A group's answer is the same in every row that has the group.
-        std::vector<char> groupMatches(size_t(m_groups.size()), 0);
-        if (columns.contains(GroupColumn)) {
-            for (int g = 0; g < m_groups.size(); ++g) {
-                const QString& group = m_groups.text(g);
-                groupMatches[size_t(g)] = filter.matchesCell(group, group.contains(u'<'));
-            }
-        }
-        const bool phrases = columns.contains(PhraseColumn);
-        // Any other column is empty, and a blank cell matches only a pattern
-        // of nothing but stars.
-        const bool others =
-            std::any_of(columns.begin(), columns.end(),
-                        [](int c) { return c != GroupColumn && c != PhraseColumn; }) &&
-            filter.matchesEmpty();
-        const auto& rows = std::as_const(m_rows);
-        const auto fullWay = [&](qsizetype i) {
-            const Row& row = rows[i];
-            const bool match = others || groupMatches[size_t(row.group)] ||
-                               (phrases && filter.matchesCell(row.phrase, row.tagged));
-            return match ? m_groups.countingKey(row.group) : kDropRow;
-        };
-        const PlainPhrases* plain = filter.isPlain() ? &readPlainPhrases() : nullptr;
-        const auto shortWay = [&](qsizetype i) {
-            const PlainPhrases::Row row = plain->row(i);
-            if (!row.held)
-                return fullWay(i);
-            const bool match = others || groupMatches[size_t(row.group)] ||
-                               (phrases && filter.matchesLowered(row.text, row.size));
-            return match ? m_groups.countingKey(row.group) : kDropRow;
-        };
-        // Typing on narrows the rows of an earlier answer: only they are
-        // looked at, unless they are most rows, which the short way reads
-        // faster as one text.
-        const FilterMemory::Answer* base = m_filterMemory.narrowest(typed, columns);
-        if (base && plain && phrases && base->result.rows.size() > rows.size() / 2)
-            base = nullptr;
-        const qsizetype count = base ? base->result.rows.size() : rows.size();
-        const qsizetype* from = base ? base->result.rows.constData() : nullptr;
-        QList<qsizetype>& room = m_filterMemory.room();
-        const int keys = m_groups.countingKeys();
-        FilterResult found;
-        if (plain && phrases && !base) {
-            std::vector<char>& hits = m_filterMemory.hits();
-            hits.resize(size_t(rows.size()));
-            splitWork(plain->spans(), plain->spans(), [&](int p, qsizetype, qsizetype) {
-                const PlainPhrases::Span span = plain->span(p);
-                filter.markRows(span, hits.data() + span.first);
-            });
-            // Taken by value: the loop writes indexes, which the compiler
-            // would otherwise have to assume change what it reads.
-            std::vector<int> keyOf(size_t(m_groups.size()));
-            for (int g = 0; g < m_groups.size(); ++g)
-                keyOf[size_t(g)] = m_groups.countingKey(g);
-            const char* hit = hits.data();
-            const char* groupHit = groupMatches.data();
-            const int* key = keyOf.data();
-            found = scanRows(
-                count, from, keys,
-                [plain, hit, groupHit, key, others, &fullWay](qsizetype i) {
-                    const auto [group, held] = plain->groupAndHeld(i);
-                    if (!held)
-                        return fullWay(i);
-                    return others || hit[i] || groupHit[group] ? key[group] : kDropRow;
-                },
-                room);
-        } else {
-            found = plain ? scanRows(count, from, keys, shortWay, room)
-                          : scanRows(count, from, keys, fullWay, room);
-        }
-        m_shown = found.rows;
-        m_filterMemory.remember({typed, columns, std::move(found)});
-    }
+    m_shown = filterRows(m_rows, m_groups, typed, columns, m_filterMemory);
     endResetModel();
 }
 
-FilterResult SavedTable::everyRowOf(const ChunkedList<Row>& rows, const PlainPhrases& plain,
-                                    const GroupNames& groups, bool* blankPhrase)
+FilterResult SavedTable::readEveryRow(bool* blankPhrase) const
 {
-    // The filter's copy of the phrases is read where there is one.
-    std::atomic<bool> blankSeen = false;
-    const auto note = [&](bool isBlank, int group) {
-        if (isBlank)
-            blankSeen.store(true, std::memory_order_relaxed);
-        return groups.countingKey(group);
-    };
-    const int keys = groups.countingKeys();
-    // The list of every row is kept for good: it is not made in the filter's room.
-    QList<qsizetype> room;
-    FilterResult all;
-    if (plain.isBuilt()) {
-        all = scanRows(
-            rows.size(), nullptr, keys,
-            [&](qsizetype i) {
-                const PlainPhrases::Row row = plain.row(i);
-                return row.held ? note(row.size == 0, row.group)
-                                : note(TrimView(rows[i].phrase).isEmpty(), row.group);
-            },
-            room);
-    } else {
-        all = scanRows(
-            rows.size(), nullptr, keys,
-            [&](qsizetype i) {
-                const Row& row = rows[i];
-                return note(TrimView(row.phrase).isEmpty(), row.group);
-            },
-            room);
-    }
-    *blankPhrase = blankSeen;
-    return all;
+    return everyRowOf(m_rows, m_filterMemory.plainPhrases(), m_groups, blankPhrase);
 }
 
 void SavedTable::ClearFilters()
@@ -1029,74 +854,13 @@ void SavedTable::setColumnWidth(int column, int width)
         m_widths[column] = width;
 }
 
-void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
+void SavedTable::sortRows(const QList<RowSortKey>& keys)
 {
     if (keys.isEmpty() || m_rows.size() < 2)
         return;
     takeReadAhead();
-    // Groups are few: rank them once, letter case ignored.
-    std::vector<int> groupRank;
-    if (std::any_of(keys.begin(), keys.end(),
-                    [](const auto& key) { return key.first == GroupColumn; }))
-        groupRank = m_groups.ranks();
-    // One key of two rows: whether it orders them (*decided) and how.
-    const auto compareKey = [&](const Row& a, const Row& b, int column, Qt::SortOrder direction,
-                                bool* decided) {
-        bool emptyA = true;
-        bool emptyB = true;
-        int cmp = 0;
-        if (column == GroupColumn) {
-            emptyA = a.group == 0;
-            emptyB = b.group == 0;
-            cmp = groupRank[size_t(a.group)] - groupRank[size_t(b.group)];
-        } else if (column == PhraseColumn) {
-            emptyA = a.phrase.isEmpty();
-            emptyB = b.phrase.isEmpty();
-            cmp = a.lead != b.lead ? (a.lead < b.lead ? -1 : 1) : compareFolded(a.phrase, b.phrase);
-        }
-        *decided = true;
-        if (emptyA != emptyB)
-            return emptyB;
-        if (cmp != 0)
-            return direction == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
-        *decided = false;
-        return false;
-    };
-
-    // Places numbered by the first key's leading part, then ties settled by every key.
-    const auto [firstColumn, firstDirection] = keys.first();
-    const bool ascending = firstDirection == Qt::AscendingOrder;
     PlaceOrder& order = m_sortRoom.order;
-    quint64* numbers = order.numbersFor(size_t(m_rows.size()));
-    const auto& rows = std::as_const(m_rows);
-    const int leadColumn = firstColumn; // a structured binding, which lambdas cannot take
-    splitWork(rows.size(), workParts(rows.size()), [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
-            const Row& row = rows[i];
-            bool empty = true;
-            quint64 lead = 0;
-            if (leadColumn == GroupColumn) {
-                empty = row.group == 0;
-                lead = quint64(groupRank[size_t(row.group)]);
-            } else if (leadColumn == PhraseColumn) {
-                empty = row.phrase.isEmpty();
-                lead = row.lead;
-            }
-            // Empty cells last either way; a row whose number meets theirs is
-            // put in its place among the ties below.
-            numbers[i] = empty ? ~quint64(0) : (ascending ? lead : ~lead);
-        }
-    });
-    order.sort();
-    order.settleTies([&](quint32 a, quint32 b) {
-        for (const auto& [column, direction] : keys) {
-            bool decided = false;
-            const bool result = compareKey(m_rows[a], m_rows[b], column, direction, &decided);
-            if (decided)
-                return result;
-        }
-        return false;
-    });
+    orderRows(m_rows, m_groups, keys, order);
 
     beginResetModel();
     // The same rows stay shown, so their groups need no counting again.

@@ -5,9 +5,10 @@
 #include "saved/filter/filtermemory.h"
 #include "saved/index/groupnames.h"
 #include "saved/index/phraseset.h"
-#include "saved/model/chunkedlist.h"
+#include "saved/model/savedrow.h"
 #include "saved/savedsearch.h"
 #include "saved/sort/phrasesort.h"
+#include "saved/sort/rowsort.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -19,15 +20,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// One row as the table keeps it.
-struct SavedRow
-{
-    QString phrase;
-    quint64 lead = 0;    // the phrase's first letters for sorting, letter case ignored
-    int group = 0;       // in the table's group names
-    bool tagged = false; // the phrase holds "<", so HTML may need stripping
-};
 
 // The saved-search table: every saved search in table order, and the rows a
 // filter lets through ("shown rows"). Rows are numbered from 0 and count the
@@ -43,8 +35,8 @@ class SavedTable : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int GroupColumn = 0;
-    static constexpr int PhraseColumn = 1;
+    static constexpr int GroupColumn = kGroupColumn;
+    static constexpr int PhraseColumn = kPhraseColumn;
     static constexpr int DefaultGroupWidth = 170;
     static constexpr int DefaultPhraseWidth = 290;
 
@@ -258,7 +250,7 @@ public:
 
     // Sorts every row by the keys, the first key first: letter case ignored,
     // empty cells last in either order, equal rows keeping their order.
-    void sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys);
+    void sortRows(const QList<RowSortKey>& keys);
 
     // Starts making, on a thread of its own, what the filter and the sort of
     // a large table need: the filter's copy of the phrases, the list of every
@@ -293,24 +285,12 @@ private:
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
     QString cell(const Row& row, int col) const;
-    // Makes the filter's copy of the phrases for its short way, when missing.
-    const PlainPhrases& readPlainPhrases() const;
     // Every row in order with their groups counted, as ClearFilters shows
     // them; *blankPhrase tells whether any phrase is blank.
-    FilterResult readEveryRow(bool* blankPhrase) const
-    {
-        return everyRowOf(m_rows, m_filterMemory.plainPhrases(), m_groups, blankPhrase);
-    }
-    static FilterResult everyRowOf(const ChunkedList<Row>& rows, const PlainPhrases& plain,
-                                   const GroupNames& groups, bool* blankPhrase);
+    FilterResult readEveryRow(bool* blankPhrase) const;
     // Takes what readAhead() made, first waiting for the rest of it, unless
     // the rows changed since it began.
     void takeReadAhead();
-    // Rows were appended from first on, when the groups had keysBefore
-    // counting keys: what the filter keeps of every row is extended to them.
-    // all is the list of every row, taken out before the shown rows grew;
-    // allShown tells whether the shown rows were that list.
-    void extendFilterMemory(qsizetype first, int keysBefore, FilterResult all, bool allShown);
 
     ChunkedList<Row> m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order

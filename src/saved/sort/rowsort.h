@@ -1,0 +1,19 @@
+#pragma once
+
+#include "saved/index/groupnames.h"
+#include "saved/model/savedrow.h"
+#include "saved/sort/phrasesort.h"
+
+#include <QList>
+#include <Qt>
+
+#include <utility>
+
+// A sort key: a column and its direction.
+using RowSortKey = std::pair<int, Qt::SortOrder>;
+
+// Puts the stored rows' places in order by the keys, the first key first:
+// letter case ignored, empty cells last in either order, equal rows keeping
+// their order. keys must not be empty.
+void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowSortKey>& keys,
+               PlaceOrder& order);
