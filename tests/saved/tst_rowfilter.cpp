@@ -205,11 +205,11 @@ void TestRowFilter::appendedRowsExtendEveryRow()
                        nullptr, memory);
     QCOMPARE(memory.everyRow() != nullptr, remembered);
     // Extended or forgotten, the lowered copy covers every row again.
-    QVERIFY(!memory.plainPhrases().isBuilt() || memory.plainPhrases().size() == fixture.rows.size());
+    QVERIFY(!memory.plainPhrases().isBuilt() ||
+            memory.plainPhrases().size() == fixture.rows.size());
     if (!remembered)
         return;
-    const FilterResult fresh =
-        everyRowOf(fixture.rows, PlainPhrases(), fixture.groups, &blank);
+    const FilterResult fresh = everyRowOf(fixture.rows, PlainPhrases(), fixture.groups, &blank);
     QCOMPARE(memory.everyRow()->rows, fresh.rows);
     QCOMPARE(memory.everyRow()->groups, fresh.groups);
 }
@@ -219,14 +219,21 @@ void TestRowFilter::filterNarrows_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("narrows");
-    QTest::newRow("a letter more") << "sho" << "shoe" << true;
-    QTest::newRow("a letter in front") << "hoe" << "shoe" << true;
-    QTest::newRow("a piece more") << "sho" << "sho*red" << true;
-    QTest::newRow("the same") << "shoe" << "shoe" << true;
-    QTest::newRow("shorter") << "shoe" << "sho" << false;
-    QTest::newRow("other text") << "shoe" << "boot" << false;
+    QTest::newRow("a letter more") << "sho"
+                                   << "shoe" << true;
+    QTest::newRow("a letter in front") << "hoe"
+                                       << "shoe" << true;
+    QTest::newRow("a piece more") << "sho"
+                                  << "sho*red" << true;
+    QTest::newRow("the same") << "shoe"
+                              << "shoe" << true;
+    QTest::newRow("shorter") << "shoe"
+                             << "sho" << false;
+    QTest::newRow("other text") << "shoe"
+                                << "boot" << false;
     // "a*b" lets "ab" through; "xa*b" is not inside the stars' pieces.
-    QTest::newRow("a letter in front of a star") << "a*b" << "xa*b" << false;
+    QTest::newRow("a letter in front of a star") << "a*b"
+                                                 << "xa*b" << false;
 }
 
 void TestRowFilter::filterNarrows()

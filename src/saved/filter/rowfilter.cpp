@@ -19,9 +19,10 @@ PlainPhrases::Source sourceOf(const SavedRow& row)
 // The rows of count (those of from, or all when from is null) that the
 // filter lets through, read through the fast path's lowered copy when plain
 // is not null.
-FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups, const CellFilter& filter,
-                            const QList<int>& columns, const PlainPhrases* plain, qsizetype count,
-                            const qsizetype* from, FilterMemory& memory)
+FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups,
+                            const CellFilter& filter, const QList<int>& columns,
+                            const PlainPhrases* plain, qsizetype count, const qsizetype* from,
+                            FilterMemory& memory)
 {
     // A group's answer is the same in every row that has the group.
     std::vector<char> groupMatches(size_t(groups.size()), 0);
@@ -34,9 +35,10 @@ FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups, con
     const bool phrases = columns.contains(kPhraseColumn);
     // Any other column is empty, and a blank cell matches only a pattern of
     // nothing but stars.
-    const bool others = std::any_of(columns.begin(), columns.end(),
-                                    [](int c) { return c != kGroupColumn && c != kPhraseColumn; }) &&
-                        filter.matchesEmpty();
+    const bool others =
+        std::any_of(columns.begin(), columns.end(),
+                    [](int c) { return c != kGroupColumn && c != kPhraseColumn; }) &&
+        filter.matchesEmpty();
     const auto slowPath = [&](qsizetype i) {
         const SavedRow& row = rows[i];
         const bool match = others || groupMatches[size_t(row.group)] ||

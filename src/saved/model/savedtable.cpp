@@ -47,11 +47,7 @@ SavedTable::~SavedTable() = default;
 
 QString SavedTable::columnTitle(int column)
 {
-    if (column == GroupColumn)
-        return QStringLiteral("Group");
-    if (column == PhraseColumn)
-        return QStringLiteral("Saved Searches");
-    return {};
+    return savedColumnTitle(column);
 }
 
 QString SavedTable::cell(const Row& row, int col) const
@@ -227,30 +223,12 @@ void SavedTable::adopt(Content&& content)
 
 SavedTable::Snapshot SavedTable::snapshot() const
 {
-    Snapshot snapshot;
-    snapshot.m_rows = m_rows;
-    snapshot.m_groups.reserve(m_groups.size());
-    for (int g = 0; g < m_groups.size(); ++g)
-        snapshot.m_groups.append(m_groups.text(g));
-    snapshot.m_widths = columnWidths();
-    return snapshot;
+    return TableSnapshot(m_rows, m_groups, columnWidths());
 }
 
 SavedTable::ShownSnapshot SavedTable::shownSnapshot() const
 {
-    ShownSnapshot shown;
-    shown.m_all = snapshot();
-    shown.m_shown = m_shown;
-    return shown;
-}
-
-QString SavedTable::ShownSnapshot::Cells(int col, int row) const
-{
-    if (row == 0)
-        return m_all.Cells(col, 0);
-    if (row < 1 || row > m_shown.size())
-        return {};
-    return m_all.Cells(col, int(m_shown[row - 1]) + 1);
+    return ShownTableSnapshot(snapshot(), m_shown);
 }
 
 SavedTable::Growth SavedTable::growth() const
@@ -401,20 +379,6 @@ bool SavedTable::takeGrowth(Growth&& growth)
         endInsertRows();
     Q_EMIT rowsChanged();
     return true;
-}
-
-QString SavedTable::Snapshot::Cells(int col, int row) const
-{
-    if (row == 0)
-        return columnTitle(col);
-    const qsizetype index = row - 1;
-    if (index < 0 || index >= m_rows.size())
-        return {};
-    if (col == GroupColumn)
-        return m_groups[m_rows[index].group];
-    if (col == PhraseColumn)
-        return m_rows[index].phrase;
-    return {};
 }
 
 void SavedTable::clearRows()

@@ -6,6 +6,7 @@
 #include "saved/index/groupnames.h"
 #include "saved/index/phraseset.h"
 #include "saved/model/savedrow.h"
+#include "saved/model/tablesnapshot.h"
 #include "saved/savedsearch.h"
 #include "saved/sort/phrasesort.h"
 #include "saved/sort/rowsort.h"
@@ -86,46 +87,13 @@ public:
         QList<int> m_widths;
     };
 
-    // The rows as they are now, for writing while the table goes on changing:
-    // every row, hidden ones included, in table order, under the header row,
-    // as SavedTableGrid(table, Rows::All) shows them. Costs a pointer per
-    // few thousand rows; the rows are copied only when the table changes
-    // them while the snapshot lives.
-    class Snapshot final : public Grid
-    {
-    public:
-        int ColumnCount() const override { return 2; }
-        int RowCount() const override { return int(m_rows.size()) + 1; }
-        QString Cells(int col, int row) const override;
-
-        const ChunkedList<SavedRow>& rows() const { return m_rows; }
-        const QString& groupText(int group) const { return m_groups[group]; }
-        const QList<int>& widths() const { return m_widths; }
-
-    private:
-        friend class SavedTable;
-        ChunkedList<SavedRow> m_rows;
-        QList<QString> m_groups;
-        QList<int> m_widths;
-    };
-
+    // The rows as they are now, for writing while the table goes on
+    // changing, as SavedTableGrid(table, Rows::All) shows them.
+    using Snapshot = TableSnapshot;
     Snapshot snapshot() const;
 
-    // The shown rows as they are now, under the header row, as
-    // SavedTableGrid(table) shows them, for writing on another thread.
-    class ShownSnapshot final : public Grid
-    {
-    public:
-        int ColumnCount() const override { return 2; }
-        int RowCount() const override { return int(m_shown.size()) + 1; }
-        QString Cells(int col, int row) const override;
-
-    private:
-        friend class SavedTable;
-        Snapshot m_all;
-        QList<qsizetype> m_shown;
-    };
-
+    // The shown rows as they are now, as SavedTableGrid(table) shows them.
+    using ShownSnapshot = ShownTableSnapshot;
     ShownSnapshot shownSnapshot() const;
 
     // The table being grown by new phrases on another thread (an import of a
