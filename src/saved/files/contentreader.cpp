@@ -1,6 +1,7 @@
 #include "saved/files/contentreader.h"
 
 #include "common/filetext.h"
+#include "common/simd.h"
 #include "common/textblocks.h"
 #include "saved/files/gridfile.h"
 #include "saved/work/splitwork.h"
@@ -13,10 +14,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -37,23 +34,7 @@ LineEnd findLineEnd(const char16_t* text, qsizetype from, qsizetype size)
     LineEnd line;
     qsizetype i = from;
     for (;;) {
-#ifdef __SSE2__
-        const __m128i cr = _mm_set1_epi16(u'\r');
-        const __m128i lf = _mm_set1_epi16(u'\n');
-        const __m128i bs = _mm_set1_epi16(u'\b');
-        for (; size - i >= 8; i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i hits =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                             _mm_cmpeq_epi16(units, bs));
-            if (const int mask = _mm_movemask_epi8(hits)) {
-                i += __builtin_ctz(unsigned(mask)) / 2;
-                break;
-            }
-        }
-#endif
-        while (i < size && text[i] != u'\r' && text[i] != u'\n' && text[i] != u'\b')
-            ++i;
+        i = FindAnyOf3(text, i, size, u'\r', u'\n', u'\b');
         if (i >= size) {
             line.end = line.next = size;
             return line;

@@ -4,6 +4,7 @@
 #include "common/fileerror.h"
 #include "common/filetext.h"
 #include "common/grid.h"
+#include "common/simd.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -14,10 +15,6 @@
 #include <limits>
 #include <memory>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr int kKeptColumns = kGridKeptColumns;
@@ -25,30 +22,10 @@ constexpr qsizetype kMaxWidthText = kGridMaxWidthText;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 // True when the text holds CR, LF or BS: a text with none of them is written
-// as it stands. Cells are searched one by one at every save, so the test
-// looks at eight units at a time.
+// as it stands.
 bool needsEscape(QStringView text)
 {
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i bs = _mm_set1_epi16(u'\b');
-    for (; end - p >= 8; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, bs));
-        if (_mm_movemask_epi8(hits))
-            return true;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == u'\r' || *p == u'\n' || *p == u'\b')
-            return true;
-    }
-    return false;
+    return FindAnyOf3(text.utf16(), 0, text.size(), u'\r', u'\n', u'\b') < text.size();
 }
 
 // The classic escape (CR as TAB, LF as BS, NUL as code 1) is marked only by
