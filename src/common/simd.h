@@ -40,9 +40,9 @@ inline qsizetype FindAnyOf3(const char16_t* units, qsizetype from, qsizetype siz
     const __m128i vc = _mm_set1_epi16(short(c));
     for (; size - from >= 8; from += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + from));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(block, va), _mm_cmpeq_epi16(block, vb)),
-            _mm_cmpeq_epi16(block, vc));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, va), _mm_cmpeq_epi16(block, vb)),
+                         _mm_cmpeq_epi16(block, vc));
         if (const int mask = _mm_movemask_epi8(hits))
             return from + std::countr_zero(unsigned(mask)) / 2;
     }
@@ -182,8 +182,8 @@ inline bool LowerAscii(const char16_t* units, qsizetype n, char* to)
     const __m128i caseBit = _mm_set1_epi8(0x20);
     for (; i + 8 <= n; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, beyondAscii),
-                                              _mm_setzero_si128())) != 0xFFFF)
+        if (_mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_and_si128(block, beyondAscii), _mm_setzero_si128())) != 0xFFFF)
             return false;
         // Bytes below 0x80 compare alike signed or not.
         const __m128i bytes = _mm_packus_epi16(block, block);
@@ -242,8 +242,7 @@ bool ContainsBytesWith(const char* text, qsizetype size, const char* needle, qsi
         while (hits) {
             const qsizetype start = at + std::countr_zero(hits);
             hits &= hits - 1;
-            if (length <= 2 ||
-                std::memcmp(text + start + 1, needle + 1, size_t(length - 2)) == 0)
+            if (length <= 2 || std::memcmp(text + start + 1, needle + 1, size_t(length - 2)) == 0)
                 return true;
         }
     }

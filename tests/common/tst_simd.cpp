@@ -106,7 +106,8 @@ void TestSimd::scanImportField()
     QFETCH(int, ender);
     // Every unit that sets a flag, or nearly does, at every place before and
     // after the field's end.
-    const char16_t marks[] = {u'"', u'A', u'Z', u'@', u'[', u'a', 0x7F, 0x80, 0x100, 0x8041, 0xFFFF};
+    const char16_t marks[] = {u'"', u'A', u'Z',  u'@',   u'[',  u'a',
+                              0x7F, 0x80, 0x100, 0x8041, 0xFFFF};
     for (const char16_t mark : marks) {
         for (qsizetype at = -1; at < length; ++at) {
             if (at == end && at >= 0)
@@ -167,9 +168,9 @@ void TestSimd::lowerAscii_data()
     QTest::addColumn<qsizetype>("at"); // where the unit stands; -1 for nowhere
     QTest::addColumn<int>("unit");
     for (const qsizetype length : kLengths) {
-        for (const char16_t unit : {u'@', u'A', u'Z', u'[', u'`', u'a', u'z', u'{', char16_t(0x7F),
-                                    char16_t(0x80), char16_t(0xC1), char16_t(0x141),
-                                    char16_t(0xFFFF)}) {
+        for (const char16_t unit :
+             {u'@', u'A', u'Z', u'[', u'`', u'a', u'z', u'{', char16_t(0x7F), char16_t(0x80),
+              char16_t(0xC1), char16_t(0x141), char16_t(0xFFFF)}) {
             for (qsizetype at = -1; at < length; ++at)
                 QTest::addRow("length %lld unit %d at %lld", qlonglong(length), int(unit),
                               qlonglong(at))

@@ -1,13 +1,10 @@
 #include "saved/files/gridfile.h"
 
 #include "common/atomicfile.h"
-#include "common/fileerror.h"
-#include "common/filetext.h"
 #include "common/grid.h"
 #include "common/simd.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -17,8 +14,6 @@
 
 namespace {
 
-constexpr int kKeptColumns = kGridKeptColumns;
-constexpr qsizetype kMaxWidthText = kGridMaxWidthText;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 // True when the text holds CR, LF or BS: a text with none of them is written
@@ -312,53 +307,6 @@ bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, 
            *rowCount - 1 <= qMax(textSize, kRowsAnyFileMayClaim);
 }
 
-namespace {
-
-// The commas of a line stand within its first few characters; a plain loop
-// finds them sooner than a call into the vectorised search.
-qsizetype findComma(QStringView line, qsizetype from)
-{
-    for (qsizetype i = from; i < line.size(); ++i) {
-        if (line[i] == u',')
-            return i;
-    }
-    return -1;
-}
-
-[[noreturn]] void refuse(const QString& path)
-{
-    throw FileError(QStringLiteral("File contains no data or corrupt file ") + path);
-}
-
-// Rows of one group share one copy of the group's text.
-class GroupTexts
-{
-public:
-    QString get(QStringView text)
-    {
-        if (text.isEmpty())
-            return {};
-        // Files keep the rows of a group together more often than not.
-        if (text == m_last)
-            return m_last;
-        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
-            m_last = *found;
-            return m_last;
-        }
-        QString copy = text.toString();
-        m_texts.insert(QStringView(copy), copy);
-        m_last = copy;
-        return copy;
-    }
-
-private:
-    // Qt's hash, with the process's random seed: no file can be made to collide.
-    QHash<QStringView, QString> m_texts; // views of the texts they map to
-    QString m_last;
-};
-
-} // namespace
-
 void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
 {
     const int columns = grid.ColumnCount();
@@ -403,106 +351,4 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 {
     WriteFileAtomically(
         path, [&](QIODevice& out) { WriteGridFile(out, grid, widths); }, access);
-}
-
-GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
-{
-    // The usual file, UTF-16LE on a little-endian machine, is read where it
-    // lies: copying 10 MB costs more than reading it.
-    QString decodedText;
-    QStringView text;
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && bytes.startsWith("\xFF\xFE") &&
-        bytes.size() % 2 == 0) {
-        text = QStringView(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                           (bytes.size() - 2) / 2);
-    } else {
-        bool decoded = false;
-        decodedText = DecodeFileText(bytes, &decoded);
-        if (!decoded)
-            refuse(path);
-        text = decodedText;
-    }
-
-    GridFileContent content;
-    GroupTexts groups;
-    // The rows that cell lines name, by row number; the writer writes them in
-    // order, so a row is nearly always the last one or a new one at the end.
-    QList<std::pair<int, SavedSearch>> named;
-    bool inOrder = true;
-    bool first = true;
-    ForEachLine(text, [&](QStringView line) {
-        if (first) {
-            first = false;
-            if (!ReadGridFileHeader(line, text.size(), &content.columnCount, &content.rowCount))
-                refuse(path);
-            content.widths = QList<int>(kKeptColumns, -1);
-            return;
-        }
-        const qsizetype comma = findComma(line, 0);
-        if (comma < 0)
-            refuse(path);
-        if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
-            const qsizetype from = qMin<qsizetype>(3, comma);
-            const int col = ReadGridNumber(line.sliced(from, comma - from));
-            const int width = ReadGridNumber(line.sliced(comma + 1).left(kMaxWidthText));
-            if (col >= 0 && col < kKeptColumns && col < content.columnCount)
-                content.widths[col] = width;
-            return;
-        }
-        const qsizetype comma2 = findComma(line, comma + 1);
-        if (comma2 < 0)
-            refuse(path);
-        const int col = ReadGridNumber(line.left(comma));
-        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
-        // Row 0 is the header, whose texts are the table's own.
-        if (col < 0 || col >= kKeptColumns || col >= content.columnCount || row < 1 ||
-            row >= content.rowCount)
-            return;
-        const QStringView cell = line.sliced(comma2 + 1);
-        if (named.isEmpty() || named.back().first != row) {
-            inOrder = inOrder && (named.isEmpty() || named.back().first < row);
-            named.append({row, SavedSearch()});
-        }
-        SavedSearch& target = named.back().second;
-        if (col == 0 && cell.contains(u'\b'))
-            target.group = groups.get(UnescapeGridCell(cell));
-        else if (col == 0)
-            target.group = groups.get(cell);
-        else
-            target.phrase = UnescapeGridCell(cell);
-    });
-    if (first)
-        refuse(path);
-    if (!inOrder) {
-        // A file put together by hand: its cells merged into their rows, the
-        // later cell of a place winning, as each would overwrite the one before.
-        std::stable_sort(named.begin(), named.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < named.size(); ++i) {
-            if (kept > 0 && named[kept - 1].first == named[i].first) {
-                SavedSearch& into = named[kept - 1].second;
-                if (!named[i].second.group.isEmpty())
-                    into.group = named[i].second.group;
-                if (!named[i].second.phrase.isEmpty())
-                    into.phrase = named[i].second.phrase;
-            } else {
-                named[kept++] = std::move(named[i]);
-            }
-        }
-        named.resize(kept);
-    }
-    content.rows.reserve(named.size());
-    for (auto& [row, search] : named) {
-        // A row without text is nothing to keep: a file may claim any number
-        // of them, and the table would then claim them again when written.
-        if (!search.group.isEmpty() || !search.phrase.isEmpty())
-            content.rows.append(std::move(search));
-    }
-    return content;
-}
-
-GridFileContent ReadGridFile(const QString& path)
-{
-    return ParseGridFile(ReadWholeFile(path), path);
 }

@@ -63,7 +63,8 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 // + path for a file it refuses: no columns or rows, fewer than two columns,
 // more rows or columns than the file could describe, a line of neither form or
 // bytes that do not decode. Memory used never depends on the counts the file
-// claims, only on its size.
+// claims, only on its size. The lines are read by the same reader as
+// ReadSavedContent's, into a list of rows so that any order of them is read.
 GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path);
 
 // The same for a file on disk; throws FileError "Cannot open file" when it
