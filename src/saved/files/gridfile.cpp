@@ -74,85 +74,62 @@ char16_t unitOfMarkedLetter(char16_t letter)
     return 0xFFFF;
 }
 
-// The file's text, gathered in a small buffer that goes out whenever it
-// fills: a large table is never copied whole into memory before it is
-// written, and the file is UTF-16LE whatever the machine's byte order.
-class Utf16Writer
-{
-public:
-    explicit Utf16Writer(QIODevice& out) : m_out(out) { m_out.write("\xFF\xFE", 2); }
-    Utf16Writer(const Utf16Writer&) = delete;
-    Utf16Writer& operator=(const Utf16Writer&) = delete;
-    ~Utf16Writer() { flush(); }
+} // namespace
 
-    void append(char16_t unit)
-    {
+GridFileEncoder::GridFileEncoder(QIODevice& out)
+    : m_out(out), m_buffer(std::make_unique<char16_t[]>(size_t(kSize)))
+{
+    m_out.write("\xFF\xFE", 2);
+}
+
+GridFileEncoder::~GridFileEncoder()
+{
+    flush();
+}
+
+void GridFileEncoder::flush()
+{
+    if (m_used == 0)
+        return;
+    char16_t* const units = m_buffer.get();
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        for (qsizetype i = 0; i < m_used; ++i)
+            units[i] = qToLittleEndian(units[i]);
+    }
+    m_out.write(reinterpret_cast<const char*>(units), m_used * 2);
+    m_used = 0;
+}
+
+void GridFileEncoder::append(char16_t unit)
+{
+    if (m_used == kSize)
+        flush();
+    m_buffer[m_used++] = unit;
+}
+
+void GridFileEncoder::append(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    qsizetype left = text.size();
+    while (left > 0) {
         if (m_used == kSize)
             flush();
-        m_buffer[m_used++] = unit;
+        const qsizetype n = qMin(left, kSize - m_used);
+        std::copy_n(p, n, m_buffer.get() + m_used);
+        m_used += n;
+        p += n;
+        left -= n;
     }
+}
 
-    void append(QStringView text)
-    {
-        const char16_t* p = text.utf16();
-        qsizetype left = text.size();
-        while (left > 0) {
-            if (m_used == kSize)
-                flush();
-            const qsizetype n = qMin(left, kSize - m_used);
-            std::copy_n(p, n, m_buffer + m_used);
-            m_used += n;
-            p += n;
-            left -= n;
-        }
-    }
-
-    void flush()
-    {
-        if (m_used == 0)
-            return;
-        if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
-            for (qsizetype i = 0; i < m_used; ++i)
-                m_buffer[i] = qToLittleEndian(m_buffer[i]);
-        }
-        m_out.write(reinterpret_cast<const char*>(m_buffer), m_used * 2);
-        m_used = 0;
-    }
-
-private:
-    static constexpr qsizetype kSize = 32768;
-    QIODevice& m_out;
-    char16_t m_buffer[kSize];
-    qsizetype m_used = 0;
-};
-
-// The same text gathered in memory, for lines that are kept between saves.
-class Utf16Bytes
+char16_t* GridFileEncoder::room(qsizetype units)
 {
-public:
-    explicit Utf16Bytes(QByteArray& bytes) : m_bytes(bytes) {}
+    if (kSize - m_used < units)
+        flush();
+    return m_buffer.get() + m_used;
+}
 
-    void append(char16_t unit)
-    {
-        const char16_t le = qToLittleEndian(unit);
-        m_bytes.append(reinterpret_cast<const char*>(&le), 2);
-    }
-
-    void append(QStringView text)
-    {
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            m_bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        } else {
-            for (QChar unit : text)
-                append(unit.unicode());
-        }
-    }
-
-private:
-    QByteArray& m_bytes;
-};
-
-template <typename Out> void appendNumber(Out& out, qint64 value)
+void GridFileEncoder::appendNumber(qint64 value)
 {
     char16_t digits[24];
     int first = 24;
@@ -160,31 +137,106 @@ template <typename Out> void appendNumber(Out& out, qint64 value)
         digits[--first] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0);
-    out.append(QStringView(digits + first, 24 - first));
+    append(QStringView(digits + first, 24 - first));
 }
 
-template <typename Out> void appendLineEnd(Out& out)
+void GridFileEncoder::head(int columns, int rows, const QList<int>& widths)
 {
-    out.append(u'\r');
-    out.append(u'\n');
+    appendNumber(columns);
+    append(u',');
+    appendNumber(rows);
+    append(u"\r\n");
+    for (int col = 0; col < columns; ++col) {
+        append(u"cw ");
+        appendNumber(col);
+        append(u',');
+        appendNumber(col < widths.size() ? qMax(0, widths[col]) : 0);
+        append(u"\r\n");
+    }
+}
+
+void GridFileEncoder::setRow(int row)
+{
+    // Cells come row by row: the next row's digits are the last one's plus
+    // one, carried in place.
+    if (row == m_row)
+        return;
+    if (row == m_row + 1 && m_row >= 0) {
+        int at = m_rowDigits - 1;
+        while (at >= 0 && m_rowText[at] == u'9')
+            m_rowText[at--] = u'0';
+        if (at >= 0) {
+            ++m_rowText[at];
+        } else {
+            std::copy_backward(m_rowText, m_rowText + m_rowDigits, m_rowText + m_rowDigits + 1);
+            m_rowText[0] = u'1';
+            ++m_rowDigits;
+        }
+    } else {
+        char16_t digits[12];
+        int first = 12;
+        qint64 value = row;
+        do {
+            digits[--first] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        m_rowDigits = 12 - first;
+        std::copy_n(digits + first, m_rowDigits, m_rowText);
+    }
+    m_row = row;
+}
+
+void GridFileEncoder::cell(int col, int row, QStringView text)
+{
+    if (row < 0 || col < 0 || col > 9) {
+        appendNumber(col);
+        append(u',');
+        appendNumber(row);
+        append(u',');
+        appendCellText(text);
+        append(u"\r\n");
+        return;
+    }
+    setRow(row);
+    // The usual line in one piece: its place, the text as it stands and the
+    // line end.
+    const qsizetype length = 3 + m_rowDigits + text.size() + 2;
+    if (length <= kSize && !needsEscape(text)) {
+        char16_t* to = room(length);
+        *to++ = char16_t(u'0' + col);
+        *to++ = u',';
+        to = std::copy_n(m_rowText, m_rowDigits, to);
+        *to++ = u',';
+        to = std::copy_n(text.utf16(), text.size(), to);
+        *to++ = u'\r';
+        *to++ = u'\n';
+        m_used += length;
+        return;
+    }
+    append(char16_t(u'0' + col));
+    append(u',');
+    append(QStringView(m_rowText, m_rowDigits));
+    append(u',');
+    appendCellText(text);
+    append(u"\r\n");
 }
 
 // A text holding a line break would end its line early; the grid format
 // stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
 // marked form where that would not give the text back.
-template <typename Out> void appendCellText(Out& out, QStringView text)
+void GridFileEncoder::appendCellText(QStringView text)
 {
     if (!needsEscape(text)) {
-        out.append(text);
+        append(text);
         return;
     }
     if (!classicEscapeRoundTrips(text)) {
-        out.append(kMarker);
+        append(kMarker);
         for (QChar unit : text) {
             const char16_t letter = markedLetter(unit.unicode());
             if (letter != 0)
-                out.append(kMarkLead);
-            out.append(letter != 0 ? letter : unit.unicode());
+                append(kMarkLead);
+            append(letter != 0 ? letter : unit.unicode());
         }
         return;
     }
@@ -192,46 +244,19 @@ template <typename Out> void appendCellText(Out& out, QStringView text)
         const char16_t c = unit.unicode();
         switch (c) {
         case u'\r':
-            out.append(u'\t');
+            append(u'\t');
             break;
         case u'\n':
-            out.append(u'\b');
+            append(u'\b');
             break;
         case 0:
-            out.append(char16_t(1));
+            append(char16_t(1));
             break;
         default:
-            out.append(c);
+            append(c);
         }
     }
 }
-
-template <typename Out> void appendHead(Out& out, int columns, int rows, const QList<int>& widths)
-{
-    appendNumber(out, columns);
-    out.append(u',');
-    appendNumber(out, rows);
-    appendLineEnd(out);
-    for (int col = 0; col < columns; ++col) {
-        out.append(u"cw ");
-        appendNumber(out, col);
-        out.append(u',');
-        appendNumber(out, col < widths.size() ? qMax(0, widths[col]) : 0);
-        appendLineEnd(out);
-    }
-}
-
-template <typename Out> void appendCellLine(Out& out, int col, int row, QStringView text)
-{
-    appendNumber(out, col);
-    out.append(u',');
-    appendNumber(out, row);
-    out.append(u',');
-    appendCellText(out, text);
-    appendLineEnd(out);
-}
-
-} // namespace
 
 QString UnescapeGridCell(QStringView text)
 {
@@ -311,30 +336,15 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
 {
     const int columns = grid.ColumnCount();
     const int rows = grid.RowCount();
-    // On the heap: the buffer is too large for a thread's stack.
-    const auto text = std::make_unique<Utf16Writer>(out);
-    appendHead(*text, columns, rows, widths);
+    GridFileEncoder encoder(out);
+    encoder.head(columns, rows, widths);
     for (int row = 1; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const QString cell = grid.Cells(col, row);
             if (!cell.isEmpty())
-                appendCellLine(*text, col, row, cell);
+                encoder.cell(col, row, cell);
         }
     }
-}
-
-QByteArray GridFileHead(int columns, int rows, const QList<int>& widths)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    Utf16Bytes text(bytes);
-    appendHead(text, columns, rows, widths);
-    return bytes;
-}
-
-void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text)
-{
-    Utf16Bytes out(bytes);
-    appendCellLine(out, col, row, text);
 }
 
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)
