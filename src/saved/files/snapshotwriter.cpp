@@ -13,7 +13,14 @@ void SnapshotWriter::write(QIODevice& out, const SavedTable::Snapshot& rows)
     const qsizetype chunks = list.chunkCount();
     int gridRow = 1;
     for (qsizetype k = 0; k < chunks; ++k) {
-        for (const SavedRow& row : list.chunk(k)) {
+        const auto& chunk = list.chunk(k);
+        const qsizetype count = qsizetype(chunk.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            // The texts of rows a few ahead are asked for early: after a
+            // sort they lie anywhere in memory.
+            if (i + 8 < count)
+                __builtin_prefetch(chunk[size_t(i + 8)].phrase.constData());
+            const SavedRow& row = chunk[size_t(i)];
             const QString& group = rows.groupText(row.group);
             if (!group.isEmpty())
                 encoder.cell(SavedTable::GroupColumn, gridRow, group);
