@@ -307,8 +307,8 @@ double timeF2s(const Work& w)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// A table read from the file with its saver, which has written once, as
-// after any save of a running program.
+// A table read from the file with its saver, which has written once, so its
+// writer keeps every chunk's lines as after any save of a running program.
 struct SavingTable
 {
     explicit SavingTable(const Work& w, const QString& name)
@@ -404,7 +404,7 @@ void clickPhraseHeader(SavedTable& table, bool& ascending)
     ascending = !ascending;
 }
 
-// The table read, then saved once by its writer.
+// The table read, then saved once by a writer that keeps its lines.
 struct SavedOnce
 {
     SavedOnce(const Work& w, const QString& name) : file(w.dir.filePath(name))
@@ -418,9 +418,8 @@ struct SavedOnce
     SnapshotWriter writer;
 };
 
-// The whole table saved again unchanged, as a save after a change in one
-// place costs: by the writer that saved it, and by a new one, as the first
-// save.
+// The whole table saved again unchanged: with the writer's kept lines, as a
+// save after a change in one place costs; and with none, as the first save.
 void ResaveUnchanged(benchmark::State& state)
 {
     const Work& w = work(int(state.range(0)));
@@ -451,8 +450,8 @@ void ResaveWithNothingKept(benchmark::State& state)
     }
 }
 
-// The save after a header click: every row has a new place, and the rows'
-// texts lie in memory in another order.
+// The save after a header click: every row has a new place, so the writer
+// encodes every chunk again, in the room of the lines it kept.
 void ResaveAfterSort(benchmark::State& state)
 {
     SavedOnce saved(work(int(state.range(0))), QStringLiteral("resaved-sorted.tvnd"));

@@ -76,10 +76,11 @@ char16_t unitOfMarkedLetter(char16_t letter)
 
 } // namespace
 
-GridFileEncoder::GridFileEncoder(QIODevice& out)
+GridFileEncoder::GridFileEncoder(QIODevice& out, Mark mark)
     : m_out(out), m_buffer(std::make_unique<char16_t[]>(size_t(kSize)))
 {
-    m_out.write("\xFF\xFE", 2);
+    if (mark == Mark::ByteOrder)
+        m_out.write("\xFF\xFE", 2);
 }
 
 GridFileEncoder::~GridFileEncoder()

@@ -54,12 +54,18 @@ QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
 // The one encoder of the format, for every writer: the file's text gathered
 // in a buffer of its own that goes out whenever it fills, so that a large
 // table is never copied whole into memory before it is written, and the file
-// is UTF-16LE whatever the machine's byte order. Writes FF FE at once; the
-// rest by the end of its life.
+// is UTF-16LE whatever the machine's byte order. Writes FF FE at once
+// (unless told not to, for lines kept to be written after a file's head);
+// the rest by the end of its life.
 class GridFileEncoder
 {
 public:
-    explicit GridFileEncoder(QIODevice& out);
+    enum class Mark
+    {
+        ByteOrder,
+        None
+    };
+    explicit GridFileEncoder(QIODevice& out, Mark mark = Mark::ByteOrder);
     GridFileEncoder(const GridFileEncoder&) = delete;
     GridFileEncoder& operator=(const GridFileEncoder&) = delete;
     ~GridFileEncoder();
