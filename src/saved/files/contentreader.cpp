@@ -1,22 +1,22 @@
 #include "saved/files/contentreader.h"
 
 #include "common/filetext.h"
+#include "common/simd.h"
 #include "common/textblocks.h"
 #include "saved/files/gridfile.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
 
+#include "common/fileerror.h"
+
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -37,23 +37,7 @@ LineEnd findLineEnd(const char16_t* text, qsizetype from, qsizetype size)
     LineEnd line;
     qsizetype i = from;
     for (;;) {
-#ifdef __SSE2__
-        const __m128i cr = _mm_set1_epi16(u'\r');
-        const __m128i lf = _mm_set1_epi16(u'\n');
-        const __m128i bs = _mm_set1_epi16(u'\b');
-        for (; size - i >= 8; i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i hits =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                             _mm_cmpeq_epi16(units, bs));
-            if (const int mask = _mm_movemask_epi8(hits)) {
-                i += __builtin_ctz(unsigned(mask)) / 2;
-                break;
-            }
-        }
-#endif
-        while (i < size && text[i] != u'\r' && text[i] != u'\n' && text[i] != u'\b')
-            ++i;
+        i = FindAnyOf3(text, i, size, u'\r', u'\n', u'\b');
         if (i >= size) {
             line.end = line.next = size;
             return line;
@@ -134,10 +118,77 @@ private:
     qsizetype m_capacity = 0;
 };
 
-// One stretch of the file's lines read into a part of the content.
+// The body of a grid file, the lines after its first, read from from up to
+// to through window into sink, by the format's one set of rules: a width
+// line goes to sink.width(col, width), a cell of a kept place to
+// sink.cell(col, row, text, escaped), escaped when its line holds BS and the
+// text must be unescaped. A line of neither form, a cell the sink will not
+// take (cell() returning false) and, for a sink that wants only the writer's
+// lines (Sink::kLoneCrIsIrregular), a lone CR make it return false.
+// sink.checkpoint(at) is called every few thousand lines, and
+// sink.windowMoves() before the text of earlier lines goes away.
+template <typename Sink>
+bool readGridLines(TextWindow& window, qsizetype from, qsizetype to, int columnCount, int rowCount,
+                   Sink& sink)
+{
+    qsizetype base = from; // where the window's text starts
+    QStringView text = window.view(from, to);
+    // The first line asks too: a part may hold fewer lines than that.
+    int lines = kLinesBetweenStopChecks - 1;
+    for (qsizetype at = from; at < to;) {
+        if (++lines == kLinesBetweenStopChecks) {
+            lines = 0;
+            sink.checkpoint(at);
+        }
+        const LineEnd end = findLineEnd(text.utf16(), at - base, text.size());
+        if (end.next == text.size() && base + text.size() < to) {
+            // The line runs on past the window, or may end in CR LF cut
+            // between two windows: read on from its start, in twice the
+            // room if it filled this one.
+            sink.windowMoves();
+            const qsizetype rest = base + text.size() - at;
+            text = window.view(at, to, 2 * rest);
+            base = at;
+            if (text.size() <= rest)
+                to = at + text.size(); // the file has become shorter
+            continue;
+        }
+        if (!end.usual && Sink::kLoneCrIsIrregular)
+            return false;
+        const QStringView line = text.sliced(at - base, end.end - (at - base));
+        at = base + end.next;
+        const qsizetype comma = findComma(line, 0);
+        if (comma < 0)
+            return false;
+        if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
+            const qsizetype start = qMin<qsizetype>(3, comma);
+            const int col = ReadGridNumber(line.sliced(start, comma - start));
+            const int width = ReadGridNumber(line.sliced(comma + 1).left(kGridMaxWidthText));
+            if (col >= 0 && col < kGridKeptColumns && col < columnCount)
+                sink.width(col, width);
+            continue;
+        }
+        const qsizetype comma2 = findComma(line, comma + 1);
+        if (comma2 < 0)
+            return false;
+        const int col = ReadGridNumber(line.left(comma));
+        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
+        // Row 0 is the header, whose texts are the table's own.
+        if (col < 0 || col >= kGridKeptColumns || col >= columnCount || row < 1 || row >= rowCount)
+            continue;
+        if (!sink.cell(col, row, line.sliced(comma2 + 1), end.escaped))
+            return false;
+    }
+    return true;
+}
+
+// One stretch of the file's lines read into a part of the content, without a
+// list of rows in between.
 struct PartReader
 {
     explicit PartReader(TextWindow lines) : window(std::move(lines)) {}
+
+    static constexpr bool kLoneCrIsIrregular = true;
 
     TextWindow window;
     qsizetype from = 0;
@@ -151,112 +202,184 @@ struct PartReader
     int widths[kGridKeptColumns] = {-1, -1};
     int firstRow = -1; // of the rows kept, -1 for none
     int lastRow = -1;
-    // False when the stretch holds what only ReadGridFile reads right: rows
-    // out of order, a lone CR, a line of neither form.
+    // False when the stretch holds what only the reader of any grid file
+    // reads right: rows out of order, a lone CR, a line of neither form.
     bool read = false;
     std::exception_ptr error;
+
+    // The row being gathered.
+    int row = -1;
+    QStringView group;
+    QString unescapedGroup;
+    QString phrase;
 
     void run()
     {
         try {
-            read = readLines();
+            // Each row takes two lines of a few characters at the least, and
+            // a list grown step by step would touch fresh memory at every
+            // step.
+            part.reserve((to - from) / 16);
+            // A row's phrase takes about half its lines, the group and the
+            // cells' places the rest.
+            phrases.expect((to - from) / 2);
+            read = readGridLines(window, from, to, columnCount, rowCount, *this);
+            if (read)
+                finishRow();
         } catch (...) {
             error = std::current_exception();
         }
     }
 
-    bool readLines()
+    void checkpoint(qsizetype at)
     {
-        qsizetype base = from; // where the window's text starts
-        QStringView text = window.view(from, to);
-        int row = -1; // the row being gathered
-        QStringView group;
-        QString unescapedGroup;
-        QString phrase;
-        const auto finishRow = [&] {
-            if (row >= 0 && (!group.isEmpty() || !phrase.isEmpty()))
-                part.append(group, std::move(phrase));
-            phrase = QString();
-            group = {};
-        };
-        // Each row takes two lines of a few characters at the least, and a
-        // list grown step by step would touch fresh memory at every step.
-        part.reserve((to - from) / 16);
-        // A row's phrase takes about half its lines, the group and the
-        // cells' places the rest.
-        phrases.expect((to - from) / 2);
-        // The first line asks too: a part may hold fewer lines than that.
-        int lines = kLinesBetweenStopChecks - 1;
-        for (qsizetype at = from; at < to;) {
-            if (++lines == kLinesBetweenStopChecks) {
-                lines = 0;
-                if (stop.stop_requested())
-                    throw ReadStopped();
-                // The part read on the window's worker speaks for all.
-                ReportProgress(at - from, to - from);
-            }
-            const LineEnd end = findLineEnd(text.utf16(), at - base, text.size());
-            if (end.next == text.size() && base + text.size() < to) {
-                // The line runs on past the window, or may end in CR LF cut
-                // between two windows: read on from its start, in twice the
-                // room if it filled this one. The row's group must outlive
-                // the window.
-                if (!group.isEmpty() && group.data() != unescapedGroup.constData()) {
-                    unescapedGroup = group.toString();
-                    group = unescapedGroup;
-                }
-                const qsizetype rest = base + text.size() - at;
-                text = window.view(at, to, 2 * rest);
-                base = at;
-                if (text.size() <= rest)
-                    to = at + text.size(); // the file has become shorter
-                continue;
-            }
-            if (!end.usual)
-                return false;
-            const QStringView line = text.sliced(at - base, end.end - (at - base));
-            at = base + end.next;
-            const qsizetype comma = findComma(line, 0);
-            if (comma < 0)
-                return false;
-            if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
-                const qsizetype start = qMin<qsizetype>(3, comma);
-                const int col = ReadGridNumber(line.sliced(start, comma - start));
-                const int width = ReadGridNumber(line.sliced(comma + 1).left(kGridMaxWidthText));
-                if (col >= 0 && col < kGridKeptColumns && col < columnCount)
-                    widths[col] = width;
-                continue;
-            }
-            const qsizetype comma2 = findComma(line, comma + 1);
-            if (comma2 < 0)
-                return false;
-            const int col = ReadGridNumber(line.left(comma));
-            const int cellRow = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
-            // Row 0 is the header, whose texts are the table's own.
-            if (col < 0 || col >= kGridKeptColumns || col >= columnCount || cellRow < 1 ||
-                cellRow >= rowCount)
-                continue;
-            if (cellRow != row) {
-                if (cellRow < row)
-                    return false;
-                finishRow();
-                row = cellRow;
-                if (firstRow < 0)
-                    firstRow = row;
-                lastRow = row;
-            }
-            const QStringView cell = line.sliced(comma2 + 1);
-            if (col == 0 && end.escaped) {
-                unescapedGroup = UnescapeGridCell(cell);
-                group = unescapedGroup;
-            } else if (col == 0) {
-                group = cell;
-            } else {
-                phrase = end.escaped ? phrases.make(UnescapeGridCell(cell)) : phrases.make(cell);
-            }
+        if (stop.stop_requested())
+            throw ReadStopped();
+        // The part read on the window's worker speaks for all.
+        ReportProgress(at - from, to - from);
+    }
+
+    // The row's group must outlive the window.
+    void windowMoves()
+    {
+        if (!group.isEmpty() && group.data() != unescapedGroup.constData()) {
+            unescapedGroup = group.toString();
+            group = unescapedGroup;
         }
-        finishRow();
+    }
+
+    void width(int col, int width) { widths[col] = width; }
+
+    bool cell(int col, int cellRow, QStringView cell, bool escaped)
+    {
+        if (cellRow != row) {
+            if (cellRow < row)
+                return false;
+            finishRow();
+            row = cellRow;
+            if (firstRow < 0)
+                firstRow = row;
+            lastRow = row;
+        }
+        if (col == 0 && escaped) {
+            unescapedGroup = UnescapeGridCell(cell);
+            group = unescapedGroup;
+        } else if (col == 0) {
+            group = cell;
+        } else {
+            phrase = escaped ? phrases.make(UnescapeGridCell(cell)) : phrases.make(cell);
+        }
         return true;
+    }
+
+    void finishRow()
+    {
+        if (row >= 0 && (!group.isEmpty() || !phrase.isEmpty()))
+            part.append(group, std::move(phrase));
+        phrase = QString();
+        group = {};
+    }
+};
+
+[[noreturn]] void refuse(const QString& path)
+{
+    throw FileError(QStringLiteral("File contains no data or corrupt file ") + path);
+}
+
+// Rows of one group share one copy of the group's text.
+class GroupTexts
+{
+public:
+    QString get(QStringView text)
+    {
+        if (text.isEmpty())
+            return {};
+        // Files keep the rows of a group together more often than not.
+        if (text == m_last)
+            return m_last;
+        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
+            m_last = *found;
+            return m_last;
+        }
+        QString copy = text.toString();
+        m_texts.insert(QStringView(copy), copy);
+        m_last = copy;
+        return copy;
+    }
+
+private:
+    // Qt's hash, with the process's random seed: no file can be made to collide.
+    QHash<QStringView, QString> m_texts; // views of the texts they map to
+    QString m_last;
+};
+
+// Any grid file's lines read into a list of rows by row number, for a file
+// put together by hand as much as for the writer's.
+struct RowList
+{
+    static constexpr bool kLoneCrIsIrregular = false;
+
+    GroupTexts groups;
+    int widths[kGridKeptColumns] = {-1, -1};
+    // The rows that cell lines name, by row number; the writer writes them
+    // in order, so a row is nearly always the last one or a new one at the
+    // end.
+    QList<std::pair<int, SavedSearch>> named;
+    bool inOrder = true;
+
+    void checkpoint(qsizetype) {}
+    void windowMoves() {}
+    void width(int col, int width) { widths[col] = width; }
+
+    bool cell(int col, int row, QStringView cell, bool escaped)
+    {
+        if (named.isEmpty() || named.back().first != row) {
+            inOrder = inOrder && (named.isEmpty() || named.back().first < row);
+            named.append({row, SavedSearch()});
+        }
+        SavedSearch& target = named.back().second;
+        if (col == 0 && escaped)
+            target.group = groups.get(UnescapeGridCell(cell));
+        else if (col == 0)
+            target.group = groups.get(cell);
+        else
+            target.phrase = escaped ? UnescapeGridCell(cell) : cell.toString();
+        return true;
+    }
+
+    // The rows that hold text, in row order.
+    QList<SavedSearch> rows()
+    {
+        if (!inOrder) {
+            // A file put together by hand: its cells merged into their rows,
+            // the later cell of a place winning, as each would overwrite the
+            // one before.
+            std::stable_sort(named.begin(), named.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < named.size(); ++i) {
+                if (kept > 0 && named[kept - 1].first == named[i].first) {
+                    SavedSearch& into = named[kept - 1].second;
+                    if (!named[i].second.group.isEmpty())
+                        into.group = named[i].second.group;
+                    if (!named[i].second.phrase.isEmpty())
+                        into.phrase = named[i].second.phrase;
+                } else {
+                    named[kept++] = std::move(named[i]);
+                }
+            }
+            named.resize(kept);
+        }
+        QList<SavedSearch> rows;
+        rows.reserve(named.size());
+        for (auto& [row, search] : named) {
+            // A row without text is nothing to keep: a file may claim any
+            // number of them, and the table would then claim them again
+            // when written.
+            if (!search.group.isEmpty() || !search.phrase.isEmpty())
+                rows.append(std::move(search));
+        }
+        return rows;
     }
 };
 
@@ -447,4 +570,43 @@ SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop, 
     QFile* const opened = file.get();
     return readUnits([opened, window] { return TextWindow(opened, window); }, (size - 2) / 2,
                      wholeBytes, path, std::move(stop), splitFrom);
+}
+
+GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
+{
+    // The usual file, UTF-16LE on a little-endian machine, is read where it
+    // lies: copying 10 MB costs more than reading it.
+    QString decodedText;
+    QStringView text;
+    if (isWritersForm(bytes.constData(), bytes.size())) {
+        text = QStringView(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                           (bytes.size() - 2) / 2);
+    } else {
+        bool decoded = false;
+        decodedText = DecodeFileText(bytes, &decoded);
+        if (!decoded)
+            refuse(path);
+        text = decodedText;
+    }
+    if (text.isEmpty())
+        refuse(path);
+
+    GridFileContent content;
+    const LineEnd first = findLineEnd(text.utf16(), 0, text.size());
+    if (!ReadGridFileHeader(text.first(first.end), text.size(), &content.columnCount,
+                            &content.rowCount))
+        refuse(path);
+    TextWindow window(text);
+    RowList rows;
+    if (!readGridLines(window, first.next, text.size(), content.columnCount, content.rowCount,
+                       rows))
+        refuse(path);
+    content.widths = QList<int>(std::begin(rows.widths), std::end(rows.widths));
+    content.rows = rows.rows();
+    return content;
+}
+
+GridFileContent ReadGridFile(const QString& path)
+{
+    return ParseGridFile(ReadWholeFile(path), path);
 }

@@ -1,12 +1,10 @@
 #include "saved/files/gridfile.h"
 
 #include "common/atomicfile.h"
-#include "common/fileerror.h"
-#include "common/filetext.h"
 #include "common/grid.h"
+#include "common/simd.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -14,41 +12,15 @@
 #include <limits>
 #include <memory>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
-constexpr int kKeptColumns = kGridKeptColumns;
-constexpr qsizetype kMaxWidthText = kGridMaxWidthText;
 constexpr qsizetype kRowsAnyFileMayClaim = 200000;
 
 // True when the text holds CR, LF or BS: a text with none of them is written
-// as it stands. Cells are searched one by one at every save, so the test
-// looks at eight units at a time.
+// as it stands.
 bool needsEscape(QStringView text)
 {
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i bs = _mm_set1_epi16(u'\b');
-    for (; end - p >= 8; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
-                         _mm_cmpeq_epi16(units, bs));
-        if (_mm_movemask_epi8(hits))
-            return true;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == u'\r' || *p == u'\n' || *p == u'\b')
-            return true;
-    }
-    return false;
+    return FindAnyOf3(text.utf16(), 0, text.size(), u'\r', u'\n', u'\b') < text.size();
 }
 
 // The classic escape (CR as TAB, LF as BS, NUL as code 1) is marked only by
@@ -102,85 +74,63 @@ char16_t unitOfMarkedLetter(char16_t letter)
     return 0xFFFF;
 }
 
-// The file's text, gathered in a small buffer that goes out whenever it
-// fills: a large table is never copied whole into memory before it is
-// written, and the file is UTF-16LE whatever the machine's byte order.
-class Utf16Writer
-{
-public:
-    explicit Utf16Writer(QIODevice& out) : m_out(out) { m_out.write("\xFF\xFE", 2); }
-    Utf16Writer(const Utf16Writer&) = delete;
-    Utf16Writer& operator=(const Utf16Writer&) = delete;
-    ~Utf16Writer() { flush(); }
+} // namespace
 
-    void append(char16_t unit)
-    {
+GridFileEncoder::GridFileEncoder(QIODevice& out, Mark mark)
+    : m_out(out), m_buffer(std::make_unique<char16_t[]>(size_t(kSize)))
+{
+    if (mark == Mark::ByteOrder)
+        m_out.write("\xFF\xFE", 2);
+}
+
+GridFileEncoder::~GridFileEncoder()
+{
+    flush();
+}
+
+void GridFileEncoder::flush()
+{
+    if (m_used == 0)
+        return;
+    char16_t* const units = m_buffer.get();
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        for (qsizetype i = 0; i < m_used; ++i)
+            units[i] = qToLittleEndian(units[i]);
+    }
+    m_out.write(reinterpret_cast<const char*>(units), m_used * 2);
+    m_used = 0;
+}
+
+void GridFileEncoder::append(char16_t unit)
+{
+    if (m_used == kSize)
+        flush();
+    m_buffer[m_used++] = unit;
+}
+
+void GridFileEncoder::append(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    qsizetype left = text.size();
+    while (left > 0) {
         if (m_used == kSize)
             flush();
-        m_buffer[m_used++] = unit;
+        const qsizetype n = qMin(left, kSize - m_used);
+        std::copy_n(p, n, m_buffer.get() + m_used);
+        m_used += n;
+        p += n;
+        left -= n;
     }
+}
 
-    void append(QStringView text)
-    {
-        const char16_t* p = text.utf16();
-        qsizetype left = text.size();
-        while (left > 0) {
-            if (m_used == kSize)
-                flush();
-            const qsizetype n = qMin(left, kSize - m_used);
-            std::copy_n(p, n, m_buffer + m_used);
-            m_used += n;
-            p += n;
-            left -= n;
-        }
-    }
-
-    void flush()
-    {
-        if (m_used == 0)
-            return;
-        if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
-            for (qsizetype i = 0; i < m_used; ++i)
-                m_buffer[i] = qToLittleEndian(m_buffer[i]);
-        }
-        m_out.write(reinterpret_cast<const char*>(m_buffer), m_used * 2);
-        m_used = 0;
-    }
-
-private:
-    static constexpr qsizetype kSize = 32768;
-    QIODevice& m_out;
-    char16_t m_buffer[kSize];
-    qsizetype m_used = 0;
-};
-
-// The same text gathered in memory, for lines that are kept between saves.
-class Utf16Bytes
+char16_t* GridFileEncoder::room(qsizetype units)
 {
-public:
-    explicit Utf16Bytes(QByteArray& bytes) : m_bytes(bytes) {}
+    if (kSize - m_used < units)
+        flush();
+    return m_buffer.get() + m_used;
+}
 
-    void append(char16_t unit)
-    {
-        const char16_t le = qToLittleEndian(unit);
-        m_bytes.append(reinterpret_cast<const char*>(&le), 2);
-    }
-
-    void append(QStringView text)
-    {
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            m_bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        } else {
-            for (QChar unit : text)
-                append(unit.unicode());
-        }
-    }
-
-private:
-    QByteArray& m_bytes;
-};
-
-template <typename Out> void appendNumber(Out& out, qint64 value)
+void GridFileEncoder::appendNumber(qint64 value)
 {
     char16_t digits[24];
     int first = 24;
@@ -188,31 +138,106 @@ template <typename Out> void appendNumber(Out& out, qint64 value)
         digits[--first] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0);
-    out.append(QStringView(digits + first, 24 - first));
+    append(QStringView(digits + first, 24 - first));
 }
 
-template <typename Out> void appendLineEnd(Out& out)
+void GridFileEncoder::head(int columns, int rows, const QList<int>& widths)
 {
-    out.append(u'\r');
-    out.append(u'\n');
+    appendNumber(columns);
+    append(u',');
+    appendNumber(rows);
+    append(u"\r\n");
+    for (int col = 0; col < columns; ++col) {
+        append(u"cw ");
+        appendNumber(col);
+        append(u',');
+        appendNumber(col < widths.size() ? qMax(0, widths[col]) : 0);
+        append(u"\r\n");
+    }
+}
+
+void GridFileEncoder::setRow(int row)
+{
+    // Cells come row by row: the next row's digits are the last one's plus
+    // one, carried in place.
+    if (row == m_row)
+        return;
+    if (row == m_row + 1 && m_row >= 0) {
+        int at = m_rowDigits - 1;
+        while (at >= 0 && m_rowText[at] == u'9')
+            m_rowText[at--] = u'0';
+        if (at >= 0) {
+            ++m_rowText[at];
+        } else {
+            std::copy_backward(m_rowText, m_rowText + m_rowDigits, m_rowText + m_rowDigits + 1);
+            m_rowText[0] = u'1';
+            ++m_rowDigits;
+        }
+    } else {
+        char16_t digits[12];
+        int first = 12;
+        qint64 value = row;
+        do {
+            digits[--first] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        m_rowDigits = 12 - first;
+        std::copy_n(digits + first, m_rowDigits, m_rowText);
+    }
+    m_row = row;
+}
+
+void GridFileEncoder::cell(int col, int row, QStringView text)
+{
+    if (row < 0 || col < 0 || col > 9) {
+        appendNumber(col);
+        append(u',');
+        appendNumber(row);
+        append(u',');
+        appendCellText(text);
+        append(u"\r\n");
+        return;
+    }
+    setRow(row);
+    // The usual line in one piece: its place, the text as it stands and the
+    // line end.
+    const qsizetype length = 3 + m_rowDigits + text.size() + 2;
+    if (length <= kSize && !needsEscape(text)) {
+        char16_t* to = room(length);
+        *to++ = char16_t(u'0' + col);
+        *to++ = u',';
+        to = std::copy_n(m_rowText, m_rowDigits, to);
+        *to++ = u',';
+        to = std::copy_n(text.utf16(), text.size(), to);
+        *to++ = u'\r';
+        *to++ = u'\n';
+        m_used += length;
+        return;
+    }
+    append(char16_t(u'0' + col));
+    append(u',');
+    append(QStringView(m_rowText, m_rowDigits));
+    append(u',');
+    appendCellText(text);
+    append(u"\r\n");
 }
 
 // A text holding a line break would end its line early; the grid format
 // stores such a text with CR as TAB, LF as BS and NUL as code 1, or in the
 // marked form where that would not give the text back.
-template <typename Out> void appendCellText(Out& out, QStringView text)
+void GridFileEncoder::appendCellText(QStringView text)
 {
     if (!needsEscape(text)) {
-        out.append(text);
+        append(text);
         return;
     }
     if (!classicEscapeRoundTrips(text)) {
-        out.append(kMarker);
+        append(kMarker);
         for (QChar unit : text) {
             const char16_t letter = markedLetter(unit.unicode());
             if (letter != 0)
-                out.append(kMarkLead);
-            out.append(letter != 0 ? letter : unit.unicode());
+                append(kMarkLead);
+            append(letter != 0 ? letter : unit.unicode());
         }
         return;
     }
@@ -220,46 +245,19 @@ template <typename Out> void appendCellText(Out& out, QStringView text)
         const char16_t c = unit.unicode();
         switch (c) {
         case u'\r':
-            out.append(u'\t');
+            append(u'\t');
             break;
         case u'\n':
-            out.append(u'\b');
+            append(u'\b');
             break;
         case 0:
-            out.append(char16_t(1));
+            append(char16_t(1));
             break;
         default:
-            out.append(c);
+            append(c);
         }
     }
 }
-
-template <typename Out> void appendHead(Out& out, int columns, int rows, const QList<int>& widths)
-{
-    appendNumber(out, columns);
-    out.append(u',');
-    appendNumber(out, rows);
-    appendLineEnd(out);
-    for (int col = 0; col < columns; ++col) {
-        out.append(u"cw ");
-        appendNumber(out, col);
-        out.append(u',');
-        appendNumber(out, col < widths.size() ? qMax(0, widths[col]) : 0);
-        appendLineEnd(out);
-    }
-}
-
-template <typename Out> void appendCellLine(Out& out, int col, int row, QStringView text)
-{
-    appendNumber(out, col);
-    out.append(u',');
-    appendNumber(out, row);
-    out.append(u',');
-    appendCellText(out, text);
-    appendLineEnd(out);
-}
-
-} // namespace
 
 QString UnescapeGridCell(QStringView text)
 {
@@ -335,81 +333,19 @@ bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, 
            *rowCount - 1 <= qMax(textSize, kRowsAnyFileMayClaim);
 }
 
-namespace {
-
-// The commas of a line stand within its first few characters; a plain loop
-// finds them sooner than a call into the vectorised search.
-qsizetype findComma(QStringView line, qsizetype from)
-{
-    for (qsizetype i = from; i < line.size(); ++i) {
-        if (line[i] == u',')
-            return i;
-    }
-    return -1;
-}
-
-[[noreturn]] void refuse(const QString& path)
-{
-    throw FileError(QStringLiteral("File contains no data or corrupt file ") + path);
-}
-
-// Rows of one group share one copy of the group's text.
-class GroupTexts
-{
-public:
-    QString get(QStringView text)
-    {
-        if (text.isEmpty())
-            return {};
-        // Files keep the rows of a group together more often than not.
-        if (text == m_last)
-            return m_last;
-        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
-            m_last = *found;
-            return m_last;
-        }
-        QString copy = text.toString();
-        m_texts.insert(QStringView(copy), copy);
-        m_last = copy;
-        return copy;
-    }
-
-private:
-    // Qt's hash, with the process's random seed: no file can be made to collide.
-    QHash<QStringView, QString> m_texts; // views of the texts they map to
-    QString m_last;
-};
-
-} // namespace
-
 void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
 {
     const int columns = grid.ColumnCount();
     const int rows = grid.RowCount();
-    // On the heap: the buffer is too large for a thread's stack.
-    const auto text = std::make_unique<Utf16Writer>(out);
-    appendHead(*text, columns, rows, widths);
+    GridFileEncoder encoder(out);
+    encoder.head(columns, rows, widths);
     for (int row = 1; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const QString cell = grid.Cells(col, row);
             if (!cell.isEmpty())
-                appendCellLine(*text, col, row, cell);
+                encoder.cell(col, row, cell);
         }
     }
-}
-
-QByteArray GridFileHead(int columns, int rows, const QList<int>& widths)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    Utf16Bytes text(bytes);
-    appendHead(text, columns, rows, widths);
-    return bytes;
-}
-
-void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text)
-{
-    Utf16Bytes out(bytes);
-    appendCellLine(out, col, row, text);
 }
 
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)
@@ -426,106 +362,4 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 {
     WriteFileAtomically(
         path, [&](QIODevice& out) { WriteGridFile(out, grid, widths); }, access);
-}
-
-GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
-{
-    // The usual file, UTF-16LE on a little-endian machine, is read where it
-    // lies: copying 10 MB costs more than reading it.
-    QString decodedText;
-    QStringView text;
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && bytes.startsWith("\xFF\xFE") &&
-        bytes.size() % 2 == 0) {
-        text = QStringView(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                           (bytes.size() - 2) / 2);
-    } else {
-        bool decoded = false;
-        decodedText = DecodeFileText(bytes, &decoded);
-        if (!decoded)
-            refuse(path);
-        text = decodedText;
-    }
-
-    GridFileContent content;
-    GroupTexts groups;
-    // The rows that cell lines name, by row number; the writer writes them in
-    // order, so a row is nearly always the last one or a new one at the end.
-    QList<std::pair<int, SavedSearch>> named;
-    bool inOrder = true;
-    bool first = true;
-    ForEachLine(text, [&](QStringView line) {
-        if (first) {
-            first = false;
-            if (!ReadGridFileHeader(line, text.size(), &content.columnCount, &content.rowCount))
-                refuse(path);
-            content.widths = QList<int>(kKeptColumns, -1);
-            return;
-        }
-        const qsizetype comma = findComma(line, 0);
-        if (comma < 0)
-            refuse(path);
-        if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
-            const qsizetype from = qMin<qsizetype>(3, comma);
-            const int col = ReadGridNumber(line.sliced(from, comma - from));
-            const int width = ReadGridNumber(line.sliced(comma + 1).left(kMaxWidthText));
-            if (col >= 0 && col < kKeptColumns && col < content.columnCount)
-                content.widths[col] = width;
-            return;
-        }
-        const qsizetype comma2 = findComma(line, comma + 1);
-        if (comma2 < 0)
-            refuse(path);
-        const int col = ReadGridNumber(line.left(comma));
-        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
-        // Row 0 is the header, whose texts are the table's own.
-        if (col < 0 || col >= kKeptColumns || col >= content.columnCount || row < 1 ||
-            row >= content.rowCount)
-            return;
-        const QStringView cell = line.sliced(comma2 + 1);
-        if (named.isEmpty() || named.back().first != row) {
-            inOrder = inOrder && (named.isEmpty() || named.back().first < row);
-            named.append({row, SavedSearch()});
-        }
-        SavedSearch& target = named.back().second;
-        if (col == 0 && cell.contains(u'\b'))
-            target.group = groups.get(UnescapeGridCell(cell));
-        else if (col == 0)
-            target.group = groups.get(cell);
-        else
-            target.phrase = UnescapeGridCell(cell);
-    });
-    if (first)
-        refuse(path);
-    if (!inOrder) {
-        // A file put together by hand: its cells merged into their rows, the
-        // later cell of a place winning, as each would overwrite the one before.
-        std::stable_sort(named.begin(), named.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < named.size(); ++i) {
-            if (kept > 0 && named[kept - 1].first == named[i].first) {
-                SavedSearch& into = named[kept - 1].second;
-                if (!named[i].second.group.isEmpty())
-                    into.group = named[i].second.group;
-                if (!named[i].second.phrase.isEmpty())
-                    into.phrase = named[i].second.phrase;
-            } else {
-                named[kept++] = std::move(named[i]);
-            }
-        }
-        named.resize(kept);
-    }
-    content.rows.reserve(named.size());
-    for (auto& [row, search] : named) {
-        // A row without text is nothing to keep: a file may claim any number
-        // of them, and the table would then claim them again when written.
-        if (!search.group.isEmpty() || !search.phrase.isEmpty())
-            content.rows.append(std::move(search));
-    }
-    return content;
-}
-
-GridFileContent ReadGridFile(const QString& path)
-{
-    return ParseGridFile(ReadWholeFile(path), path);
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class Grid;
 class QIODevice;
 
@@ -49,11 +51,48 @@ QString UnescapeGridCell(QStringView text);
 void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
 QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
 
-// The file in pieces, for a writer that keeps the lines of rows that did not
-// change: what WriteGridFile writes before the first cell (FF FE, the counts
-// and the width lines), and the line it writes for one non-empty cell.
-QByteArray GridFileHead(int columns, int rows, const QList<int>& widths);
-void AppendGridCellLine(QByteArray& bytes, int col, int row, QStringView text);
+// The one encoder of the format, for every writer: the file's text gathered
+// in a buffer of its own that goes out whenever it fills, so that a large
+// table is never copied whole into memory before it is written, and the file
+// is UTF-16LE whatever the machine's byte order. Writes FF FE at once
+// (unless told not to, for lines kept to be written after a file's head);
+// the rest by the end of its life.
+class GridFileEncoder
+{
+public:
+    enum class Mark
+    {
+        ByteOrder,
+        None
+    };
+    explicit GridFileEncoder(QIODevice& out, Mark mark = Mark::ByteOrder);
+    GridFileEncoder(const GridFileEncoder&) = delete;
+    GridFileEncoder& operator=(const GridFileEncoder&) = delete;
+    ~GridFileEncoder();
+
+    // The counts and one width line per column.
+    void head(int columns, int rows, const QList<int>& widths);
+    // The line of one non-empty cell.
+    void cell(int col, int row, QStringView text);
+    void flush();
+
+private:
+    static constexpr qsizetype kSize = 32768;
+
+    void append(char16_t unit);
+    void append(QStringView text);
+    void appendNumber(qint64 value);
+    void appendCellText(QStringView text);
+    char16_t* room(qsizetype units);
+    void setRow(int row);
+
+    QIODevice& m_out;
+    std::unique_ptr<char16_t[]> m_buffer; // on the heap: too large for a thread's stack
+    qsizetype m_used = 0;
+    int m_row = -1; // whose digits m_rowText holds
+    char16_t m_rowText[12] = {};
+    int m_rowDigits = 0;
+};
 
 // Writes the file atomically. Throws FileError when it cannot.
 void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
@@ -63,7 +102,8 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 // + path for a file it refuses: no columns or rows, fewer than two columns,
 // more rows or columns than the file could describe, a line of neither form or
 // bytes that do not decode. Memory used never depends on the counts the file
-// claims, only on its size.
+// claims, only on its size. The lines are read by the same reader as
+// ReadSavedContent's, into a list of rows so that any order of them is read.
 GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path);
 
 // The same for a file on disk; throws FileError "Cannot open file" when it

@@ -9,7 +9,10 @@ void SnapshotWriter::write(QIODevice& out, const SavedTable::Snapshot& rows)
 {
     const qsizetype chunks = rows.rows().chunkCount();
     m_kept.resize(size_t(chunks));
-    out.write(GridFileHead(rows.ColumnCount(), rows.RowCount(), rows.widths()));
+    {
+        GridFileEncoder head(out);
+        head.head(rows.ColumnCount(), rows.RowCount(), rows.widths());
+    }
     for (qsizetype k = 0; k < chunks; ++k)
         out.write(linesOf(rows, k));
 }
@@ -48,14 +51,19 @@ const QByteArray& SnapshotWriter::linesOf(const SavedTable::Snapshot& rows, qsiz
     QByteArray lines = std::move(kept.lines);
     lines.resize(0);
     kept.chunk.reset();
-    int gridRow = int(k * ChunkedList<SavedRow>::kChunkSize) + 1;
-    for (const SavedRow& row : *chunk) {
-        const QString& group = rows.groupText(row.group);
-        if (!group.isEmpty())
-            AppendGridCellLine(lines, SavedTable::GroupColumn, gridRow, group);
-        if (!row.phrase.isEmpty())
-            AppendGridCellLine(lines, SavedTable::PhraseColumn, gridRow, row.phrase);
-        ++gridRow;
+    {
+        QBuffer buffer(&lines);
+        buffer.open(QIODevice::WriteOnly);
+        GridFileEncoder encoder(buffer, GridFileEncoder::Mark::None);
+        int gridRow = int(k * ChunkedList<SavedRow>::kChunkSize) + 1;
+        for (const SavedRow& row : *chunk) {
+            const QString& group = rows.groupText(row.group);
+            if (!group.isEmpty())
+                encoder.cell(SavedTable::GroupColumn, gridRow, group);
+            if (!row.phrase.isEmpty())
+                encoder.cell(SavedTable::PhraseColumn, gridRow, row.phrase);
+            ++gridRow;
+        }
     }
     kept = {chunk, edition, std::move(lines)};
     return kept.lines;

@@ -10,9 +10,9 @@
 class QIODevice;
 
 // Writes snapshots of the table as the grid file, byte for byte what
-// WriteGridFile makes of every row, and keeps each chunk's lines for the next
-// write: after a small change only the chunks it touched are encoded again,
-// so a save of a large list costs little more than writing its bytes.
+// WriteGridFile makes of every row, through the same encoder, and keeps each chunk's lines for the
+// next write: after a small change only the chunks it touched are encoded again, so a save of a
+// large list costs little more than writing its bytes.
 //
 // The kept lines hold no chunk alive and make the table copy none: a chunk
 // is known again by its identity and edition. Its group numbers need no

@@ -5,6 +5,7 @@
 #include "common/filetext.h"
 #include "common/grid.h"
 #include "common/largepages.h"
+#include "common/simd.h"
 #include "common/text.h"
 #include "common/textblocks.h"
 #include "saved/index/phraseset.h"
@@ -15,8 +16,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QVarLengthArray>
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -113,67 +112,6 @@ private:
     QVarLengthArray<char16_t, 256> m_lowered;
 };
 
-// A field of a line: where it ends (at a comma, a line end or the text's
-// end), and whether it holds a double quote, a capital A to Z or a unit
-// beyond ASCII.
-struct Field
-{
-    qsizetype end = 0;
-    bool quote = false;
-    bool upper = false;
-    bool wide = false;
-};
-
-// The field from at on, looked at eight units at a time: most pieces are
-// tens of units long, and a loop over one unit after another was a good part
-// of an import's time.
-Field scanField(const char16_t* units, qsizetype at, qsizetype size)
-{
-    Field field;
-    unsigned quotes = 0;
-    unsigned capitals = 0;
-    unsigned wide = 0;
-    const auto lanesOf = [](__m128i lanes) { return unsigned(_mm_movemask_epi8(lanes)); };
-    const auto is = [](__m128i block, char16_t c) {
-        return _mm_cmpeq_epi16(block, _mm_set1_epi16(short(c)));
-    };
-    for (; at + 8 <= size; at += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-        const unsigned ends = lanesOf(
-            _mm_or_si128(_mm_or_si128(is(block, u','), is(block, u'\n')), is(block, u'\r')));
-        // Signed comparisons: a unit from 0x8000 on is below 'A' here.
-        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(block, _mm_set1_epi16('A' - 1)),
-                                              _mm_cmplt_epi16(block, _mm_set1_epi16('Z' + 1)));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))),
-                                              _mm_setzero_si128());
-        // The lanes before the field's end, two mask bits a unit.
-        const unsigned before = ends ? (1u << std::countr_zero(ends)) - 1 : 0xFFFFu;
-        quotes |= lanesOf(is(block, u'"')) & before;
-        capitals |= lanesOf(capital) & before;
-        wide |= ~lanesOf(ascii) & before;
-        if (ends) {
-            field.end = at + std::countr_zero(ends) / 2;
-            field.quote = quotes != 0;
-            field.upper = capitals != 0;
-            field.wide = wide != 0;
-            return field;
-        }
-    }
-    field.quote = quotes != 0;
-    field.upper = capitals != 0;
-    field.wide = wide != 0;
-    for (; at < size; ++at) {
-        const char16_t c = units[at];
-        if (c == u',' || c == u'\n' || c == u'\r')
-            break;
-        field.quote = field.quote || c == u'"';
-        field.upper = field.upper || (c >= u'A' && c <= u'Z');
-        field.wide = field.wide || c >= 0x80;
-    }
-    field.end = at;
-    return field;
-}
-
 bool PieceCutter::cut(QStringView text)
 {
     PartPieces& part = m_part;
@@ -182,7 +120,7 @@ bool PieceCutter::cut(QStringView text)
     bool filled = false;
     for (qsizetype at = 0; at < size; ++at) {
         const qsizetype begin = at;
-        const Field field = scanField(units, at, size);
+        const ImportField field = ScanImportField(units, at, size);
         at = field.end;
         const QStringView candidate = TrimView(QStringView(units + begin, at - begin));
         if (!candidate.isEmpty()) {
@@ -392,38 +330,12 @@ struct Separators
 
     void count(QByteArrayView bytes)
     {
-        const char* data = bytes.data();
-        const qsizetype size = bytes.size();
-        qsizetype at = 0;
-        // Sixteen bytes at a time, a million lines being tens of megabytes:
-        // each byte lane counts its matches (up to 255), then the lanes are
-        // summed. A popcount is a library call on the baseline processor.
-        const auto sum = [](__m128i lanes) {
-            const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
-            return qsizetype(_mm_cvtsi128_si32(halves)) +
-                   qsizetype(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
-        };
-        while (at + 16 <= size) {
-            const qsizetype stop = qMin(size - 15, at + 255 * 16);
-            __m128i commaLanes = _mm_setzero_si128();
-            __m128i crLanes = _mm_setzero_si128();
-            __m128i lfLanes = _mm_setzero_si128();
-            for (; at < stop; at += 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-                // A match is all ones, minus one.
-                commaLanes = _mm_sub_epi8(commaLanes, _mm_cmpeq_epi8(block, _mm_set1_epi8(',')));
-                crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
-                lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
-            }
-            commas += sum(commaLanes);
-            crs += sum(crLanes);
-            lfs += sum(lfLanes);
-        }
-        for (; at < size; ++at) {
-            commas += data[at] == ',';
-            crs += data[at] == '\r';
-            lfs += data[at] == '\n';
-        }
+        qsizetype counts[3] = {};
+        // Sixteen bytes at a time: a million lines are tens of megabytes.
+        CountBytes3(bytes.data(), bytes.size(), ',', '\r', '\n', counts);
+        commas += counts[0];
+        crs += counts[1];
+        lfs += counts[2];
     }
 };
 

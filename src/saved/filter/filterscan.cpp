@@ -3,10 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 CellFilter::CellFilter(const QString& typed) : m_pattern(typed)
 {
     const bool plain = std::all_of(typed.begin(), typed.end(), [](QChar c) {
@@ -49,19 +45,8 @@ void CellFilter::markRowsInText(const PlainPhrases::Span& span, char* hit) const
     qsizetype at = 0;
     while (at + m <= end) {
         const qsizetype last = end - m - at; // the last place, counted from at
-#if defined(__SSE2__)
-        const __m128i starts16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const __m128i ends16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
-        unsigned hits = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts16, _mm_set1_epi8(needle[0])),
-                                            _mm_cmpeq_epi8(ends16, _mm_set1_epi8(needle[m - 1])))));
-        if (last < 15)
-            hits &= (2u << last) - 1;
-        qsizetype next = at + 16;
-#else
-        unsigned hits = text[at] == needle[0] && text[at + m - 1] == needle[m - 1] ? 1u : 0u;
-        qsizetype next = at + 1;
-#endif
+        unsigned hits = MatchEdges(text + at, m, needle[0], needle[m - 1], last);
+        qsizetype next = at + kEdgePlaces;
         while (hits) {
             const qsizetype start = at + std::countr_zero(hits);
             hits &= hits - 1;

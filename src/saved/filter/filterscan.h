@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/simd.h"
 #include "saved/filter/filtermemory.h"
 #include "saved/filter/filterpattern.h"
 #include "saved/filter/plainphrases.h"
@@ -14,10 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The filter's test of a cell, answering exactly as FilterPattern::matchesCell
 // does, with a short way for what is nearly always typed: plain ASCII without
@@ -61,36 +58,7 @@ inline bool CellFilter::matchesLowered(const char* text, qsizetype size) const
     const qsizetype last = size - m; // the last place a match can start
     if (last < 0)
         return false;
-    const char* needle = m_lower.data();
-#if defined(__SSE2__)
-    // Sixteen places at a time, each a hit when the typed text's first and
-    // last characters are where they would be; hits past the last place are
-    // cut, so the bytes read past the text's end (the padding, or the next
-    // phrase) never count.
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i lastChar = _mm_set1_epi8(needle[m - 1]);
-    for (qsizetype at = 0; at <= last; at += 16) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
-        unsigned hits = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, lastChar))));
-        if (last - at < 15)
-            hits &= (2u << (last - at)) - 1;
-        while (hits) {
-            const qsizetype start = at + std::countr_zero(hits);
-            hits &= hits - 1;
-            if (m <= 2 || std::memcmp(text + start + 1, needle + 1, size_t(m - 2)) == 0)
-                return true;
-        }
-    }
-    return false;
-#else
-    for (qsizetype at = 0; at <= last; ++at) {
-        if (std::memcmp(text + at, needle, size_t(m)) == 0)
-            return true;
-    }
-    return false;
-#endif
+    return ContainsBytes(text, size, m_lower.data(), m);
 }
 
 // What keep answers for a row that is not kept; for a kept row it answers the

@@ -1,19 +1,11 @@
 #include "saved/filter/plainphrases.h"
 
+#include "common/simd.h"
 #include "common/text.h"
 
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-char lowered(char16_t unit)
-{
-    return char(unit >= u'A' && unit <= u'Z' ? unit | 0x20 : unit);
-}
 
 // Appends the text lowered, a byte a character; false, with nothing
 // appended, when it holds a character beyond ASCII.
@@ -22,35 +14,9 @@ bool appendLowered(std::string& out, QStringView text)
     const size_t start = out.size();
     const qsizetype n = text.size();
     out.resize(start + size_t(n));
-    const char16_t* from = text.utf16();
-    char* to = out.data() + start;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i beyondAscii = _mm_set1_epi16(short(0xFF80));
-    const __m128i beforeA = _mm_set1_epi8('A' - 1);
-    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, beyondAscii),
-                                              _mm_setzero_si128())) != 0xFFFF) {
-            out.resize(start);
-            return false;
-        }
-        // Bytes below 0x80 compare alike signed or not.
-        const __m128i bytes = _mm_packus_epi16(units, units);
-        const __m128i upper =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
-    }
-#endif
-    for (; i < n; ++i) {
-        if (from[i] >= 0x80) {
-            out.resize(start);
-            return false;
-        }
-        to[i] = lowered(from[i]);
+    if (!LowerAscii(text.utf16(), n, out.data() + start)) {
+        out.resize(start);
+        return false;
     }
     return true;
 }
