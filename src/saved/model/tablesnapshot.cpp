@@ -36,8 +36,7 @@ QString TableSnapshot::Cells(int col, int row) const
 
 ShownTableSnapshot::ShownTableSnapshot(TableSnapshot all, QList<qsizetype> shown)
     : m_all(std::move(all)), m_shown(std::move(shown))
-{
-}
+{}
 
 QString ShownTableSnapshot::Cells(int col, int row) const
 {
