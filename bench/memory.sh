@@ -125,6 +125,7 @@ for stage, label in stages:
         ratio = spread([extra(n, r, stage, "VmRSS") / text[n] for r in runs])
         ratio_anon = spread([extra(n, r, stage, "RssAnon") / text[n] for r in runs])
         figures["stages"].setdefault(stage, {})[n] = {
+            "rssanon_extra_mib": statistics.median(extra(n, r, stage, "RssAnon") / MiB for r in runs),
             "vmrss_ratio": ratio, "rssanon_ratio": ratio_anon,
             "vmrss_mib": statistics.median(rss), "rssanon_mib": statistics.median(anon),
             "default_vmrss_mib": statistics.median(base),

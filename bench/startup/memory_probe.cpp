@@ -130,9 +130,9 @@ void printStage(const char* name)
                 name, procField("/proc/self/status", "VmRSS"),
                 procField("/proc/self/status", "RssAnon"),
                 procField("/proc/self/status", "RssFile"),
-                procField("/proc/self/smaps_rollup", "AnonHugePages"), heap.uordblks,
-                heap.fordblks, heap.hblkhd, LargePageBlocksHeld(),
-                procField("/proc/self/status", "Threads"), DataForm->table()->rowCount());
+                procField("/proc/self/smaps_rollup", "AnonHugePages"), heap.uordblks, heap.fordblks,
+                heap.hblkhd, LargePageBlocksHeld(), procField("/proc/self/status", "Threads"),
+                DataForm->table()->rowCount());
     std::fflush(stdout);
 }
 
