@@ -17,8 +17,12 @@
 // from /proc/self/status and /proc/self/smaps_rollup, the heap's counts from
 // mallinfo2 and the 2 MB page blocks in bytes.
 //
-//   memory_probe --until-loaded      quits after the first stage: a first
-//                                    start's run writes the default list
+//   memory_probe --stop-at STAGE     ends the process at once after that
+//                                    stage's line, freeing nothing, so that a
+//                                    heap profiler's blocks left unfreed are
+//                                    what the program held there; a first
+//                                    start's run to "loaded" writes the
+//                                    default list
 //   memory_probe --text-bytes PATH   prints the bytes that the texts of the
 //                                    data file at PATH take as UTF-16
 //
@@ -121,7 +125,13 @@ qint64 procField(const char* file, const char* name)
     return 0;
 }
 
-void printStage(const char* name)
+struct Options
+{
+    int adds = 100;
+    QByteArray stopAt;
+};
+
+void printStage(const char* name, const Options& options)
 {
     const struct mallinfo2 heap = mallinfo2();
     std::printf("stage %s VmRSS=%lld RssAnon=%lld RssFile=%lld AnonHugePages=%lld "
@@ -134,6 +144,8 @@ void printStage(const char* name)
                 heap.hblkhd, LargePageBlocksHeld(), procField("/proc/self/status", "Threads"),
                 DataForm->table()->rowCount());
     std::fflush(stdout);
+    if (options.stopAt == name)
+        std::_Exit(0);
 }
 
 template <typename T> T* child(const char* name)
@@ -144,14 +156,10 @@ template <typename T> T* child(const char* name)
     return widget;
 }
 
-void run(int adds)
+void run(const Options& options)
 {
     waitUntilIdle();
-    printStage("loaded");
-    if (adds < 0) {
-        QCoreApplication::quit();
-        return;
-    }
+    printStage("loaded", options);
 
     // The window as a user opens it for a phrase; Adds go through its
     // phrase field and its Add button.
@@ -161,7 +169,7 @@ void run(int adds)
     auto* wordEdit = child<QLineEdit>("WordEdit");
     auto* addButton = child<QPushButton>("AddWordBtn");
     const int before = DataForm->table()->rowCount();
-    for (int i = 1; i <= adds; ++i) {
+    for (int i = 1; i <= options.adds; ++i) {
         // Digits: no phrase of the benchmarks' list or the defaults holds
         // one. A phrase there already would bring up a warning box.
         const QString phrase = QStringLiteral("memory probe %1").arg(i);
@@ -172,9 +180,9 @@ void run(int adds)
         QTest::mouseClick(addButton, Qt::LeftButton);
     }
     waitUntilIdle();
-    if (DataForm->table()->rowCount() != before + adds)
+    if (DataForm->table()->rowCount() != before + options.adds)
         fail("an Add did not add its phrase");
-    printStage("added");
+    printStage("added", options);
 
     QTest::mouseClick(child<QPushButton>("SearchBtn"), Qt::LeftButton);
     auto* searchEdit = child<QLineEdit>("SearchEdit");
@@ -184,10 +192,10 @@ void run(int adds)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
     waitUntilIdle();
-    printStage("sorted");
+    printStage("sorted", options);
 
     malloc_trim(0);
-    printStage("trimmed");
+    printStage("trimmed", options);
     QCoreApplication::quit();
 }
 
@@ -206,22 +214,26 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--text-bytes") == 0)
         return textBytes(argv[2]);
-    int adds = 100;
-    if (argc == 3 && std::strcmp(argv[1], "--adds") == 0)
-        adds = std::atoi(argv[2]);
-    if (argc == 2 && std::strcmp(argv[1], "--until-loaded") == 0)
-        adds = -1;
+    Options options;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--adds") == 0)
+            options.adds = std::atoi(argv[i + 1]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--stop-at") == 0)
+            options.stopAt = argv[i + 1];
+        else
+            fail("usage: memory_probe [--adds N] [--stop-at STAGE] | --text-bytes PATH");
+    }
     // The program takes no options of the probe's.
-    return RunTorvane(1, argv, [adds] {
+    return RunTorvane(1, argv, [options] {
         VersionURL = QString::fromLatin1(kClosedPort);
         // The list is read after the main window's first paint; the stages
         // begin once it is in.
         auto* poll = new QTimer(MainForm);
-        QObject::connect(poll, &QTimer::timeout, MainForm, [poll, adds] {
+        QObject::connect(poll, &QTimer::timeout, MainForm, [poll, options] {
             if (DataForm->busy())
                 return;
             poll->stop();
-            run(adds);
+            run(options);
         });
         poll->start(5);
     });
