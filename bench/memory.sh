@@ -63,7 +63,7 @@ probe() {
 # The default list as a first start writes it, which later starts read.
 dir=$(fresh default)
 XDG_RUNTIME_DIR=$dir XDG_DATA_HOME=$dir/data "${pin[@]}" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$dir/bin/memory_probe" --until-loaded >/dev/null
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$dir/bin/memory_probe" --stop-at loaded >/dev/null
 cp "$dir/bin/searchesdata.tvnd" "$out/default.tvnd"
 for n in "${sizes[@]}"; do
     "$build/bench/make_saved_data" "$n" "$out/$n.tvnd"
