@@ -1,5 +1,11 @@
 #!/usr/bin/env python3
-"""Turns torvane_bench's JSON output into the speed table of the README."""
+"""Turns torvane_bench's JSON output into the speed table of the README.
+
+    saved_report.py BENCH_JSON [MEMORY_JSON]
+
+MEMORY_JSON, written by bench/memory.sh --json, adds the whole program's
+memory for the list beside the memory held for the rows.
+"""
 import json
 import sys
 
@@ -72,6 +78,21 @@ for n in (SMALL, BIG):
     met = ("yes" if b["ratio"] <= 2.5 else "**no**") if n == BIG else ""
     print(f"| Memory held for the rows, {n:,} rows | | | | {b['text_bytes'] / 1e6:.2f} MB of UTF-16 text | "
           f"{b['ratio']:.2f} ({b['held_bytes'] / 1e6:.2f} MB) | {goal} | {met} |")
+if len(sys.argv) > 2:
+    # bench/memory.sh --json: the whole program's resident anonymous memory,
+    # less the same with the default list.
+    memory = json.load(open(sys.argv[2]))
+    text = {int(n): b for n, b in memory["text_bytes"].items()}
+    for stage, label in (("loaded", "the list read"), ("added", "after 100 Adds"),
+                         ("sorted", "after a filter and a sort")):
+        at = {int(n): f for n, f in memory["stages"][stage].items()}
+        lo, mid, hi = at[BIG]["rssanon_ratio"]
+        growth = at[BIG]["rssanon_extra_mib"] / at[SMALL]["rssanon_extra_mib"]
+        met = "yes" if mid <= 2.5 and growth <= 12 else "**no**"
+        print(f"| The whole program's memory for the list (RssAnon), {label} | "
+              f"{at[SMALL]['rssanon_extra_mib']:.1f} MiB | {at[BIG]['rssanon_extra_mib']:.1f} MiB | "
+              f"{growth:.1f} | {text[BIG] / 1e6:.2f} MB of UTF-16 text | "
+              f"{mid:.2f} ({lo:.2f} to {hi:.2f}) | ≤ 2.5 × text; growth ≤ 12 | {met} |")
 print()
 print("Floors on the same data: " + "; ".join(
     f"{f} {ms(times[(f, SMALL)])} / {ms(times[(f, BIG)])}"
