@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -88,8 +89,16 @@ int main(int argc, char* argv[])
     const bool untilPainted = std::strcmp(variant, "--until-painted") == 0;
     const bool untilCheck = std::strcmp(variant, "--until-version-check") == 0;
     const bool untilSaved = std::strcmp(variant, "--until-list-saved") == 0;
+    if (argc > 2 || (argc == 2 && !untilPainted && !untilCheck && !untilSaved)) {
+        std::fprintf(stderr,
+                     "usage: %s [--until-painted | --until-version-check | --until-list-saved]\n",
+                     argv[0]);
+        return 2;
+    }
+    // The probe's own option is not the program's, which refuses options it
+    // does not know.
     return RunTorvane(
-        argc, argv,
+        1, argv,
         [=] {
             VersionURL = QString::fromLatin1(kClosedPort);
             ReportTimeAtQuit();

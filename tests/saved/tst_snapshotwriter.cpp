@@ -44,6 +44,8 @@ class TestSnapshotWriter : public QObject
 private Q_SLOTS:
     void matchesTheGridWriter_data();
     void matchesTheGridWriter();
+    void encodesBatchesWhileWriting_data();
+    void encodesBatchesWhileWriting();
 };
 
 void TestSnapshotWriter::matchesTheGridWriter_data()
@@ -112,6 +114,31 @@ void TestSnapshotWriter::matchesTheGridWriter()
         if (held)
             QCOMPARE(writer.bytes(*held), GridFileBytes(*held, held->widths()));
     }
+}
+
+void TestSnapshotWriter::encodesBatchesWhileWriting_data()
+{
+    // A large list is encoded a batch of eight chunks at a time beside the
+    // writing of the batch before: the batches' lines must come out in order,
+    // whichever batch ends a list.
+    QTest::addColumn<int>("rows");
+    const int chunk = int(SavedRows::kChunkSize);
+    QTest::newRow("the empty table") << 0;
+    QTest::newRow("one batch exactly") << 8 * chunk;
+    QTest::newRow("one row into the second batch") << 8 * chunk + 1;
+    QTest::newRow("three batches and a part") << 27 * chunk + 17;
+}
+
+void TestSnapshotWriter::encodesBatchesWhileWriting()
+{
+    QFETCH(int, rows);
+    SavedTable table;
+    table.setRows(manyRows(rows), {150, 320});
+    SnapshotWriter writer;
+    QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
+    // The writer's buffers serve the next write of a changed list.
+    table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+    QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
 }
 
 QTEST_GUILESS_MAIN(TestSnapshotWriter)

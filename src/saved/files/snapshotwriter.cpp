@@ -1,28 +1,46 @@
 #include "saved/files/snapshotwriter.h"
 
 #include "saved/files/gridfile.h"
+#include "saved/work/splitwork.h"
 
 #include <QBuffer>
 #include <QIODevice>
 
+#include <algorithm>
+
+namespace {
+
+// Chunks encoded while the batch before them is written: enough rows that
+// handing the work to another thread is cheap beside it, few enough that
+// two batches' lines are a few megabytes.
+constexpr qsizetype kBatchChunks = 8;
+
+} // namespace
+
 void SnapshotWriter::write(QIODevice& out, const SavedTable::Snapshot& rows)
 {
-    const qsizetype chunks = rows.rows().chunkCount();
-    m_kept.resize(size_t(chunks));
     {
         GridFileEncoder head(out);
         head.head(rows.ColumnCount(), rows.RowCount(), rows.widths());
     }
-    for (qsizetype k = 0; k < chunks; ++k)
-        out.write(linesOf(rows, k));
-}
-
-void SnapshotWriter::prepare(const SavedTable::Snapshot& rows)
-{
     const qsizetype chunks = rows.rows().chunkCount();
-    m_kept.resize(size_t(chunks));
-    for (qsizetype k = 0; k < chunks; ++k)
-        linesOf(rows, k);
+    if (chunks == 0)
+        return;
+    encode(rows, 0, std::min(kBatchChunks, chunks), m_lines[0]);
+    for (qsizetype first = 0, batch = 0; first < chunks; first += kBatchChunks, ++batch) {
+        const QByteArray& now = m_lines[size_t(batch % 2)];
+        const qsizetype next = first + kBatchChunks;
+        if (next >= chunks) {
+            out.write(now);
+            break;
+        }
+        QByteArray& later = m_lines[size_t((batch + 1) % 2)];
+        sideBySide([&] { encode(rows, next, std::min(next + kBatchChunks, chunks), later); },
+                   [&] { out.write(now); });
+    }
+    // Let go between saves, which may be minutes apart.
+    for (QByteArray& lines : m_lines)
+        lines.clear();
 }
 
 QByteArray SnapshotWriter::bytes(const SavedTable::Snapshot& rows)
@@ -34,29 +52,16 @@ QByteArray SnapshotWriter::bytes(const SavedTable::Snapshot& rows)
     return bytes;
 }
 
-const QByteArray& SnapshotWriter::linesOf(const SavedTable::Snapshot& rows, qsizetype k)
+void SnapshotWriter::encode(const SavedTable::Snapshot& rows, qsizetype first, qsizetype end,
+                            QByteArray& lines)
 {
-    Kept& kept = m_kept[size_t(k)];
-    const auto chunk = rows.rows().sharedChunk(k);
-    const quint64 edition = rows.rows().chunkEdition(k);
-    // Compared by owner, never locked: a dead chunk's control block lives on
-    // with the weak pointer, so no new chunk can be taken for it.
-    const bool same = !kept.chunk.owner_before(chunk) && !chunk.owner_before(kept.chunk);
-    if (same && kept.edition == edition)
-        return kept.lines;
-
-    // The chunk's old lines are the writer's alone: their room takes the new
-    // ones, which fresh memory would make slower. Until the new ones are in,
-    // nothing is kept for the chunk.
-    QByteArray lines = std::move(kept.lines);
     lines.resize(0);
-    kept.chunk.reset();
-    {
-        QBuffer buffer(&lines);
-        buffer.open(QIODevice::WriteOnly);
-        GridFileEncoder encoder(buffer, GridFileEncoder::Mark::None);
-        int gridRow = int(k * ChunkedList<SavedRow>::kChunkSize) + 1;
-        for (const SavedRow& row : *chunk) {
+    QBuffer buffer(&lines);
+    buffer.open(QIODevice::WriteOnly);
+    GridFileEncoder encoder(buffer, GridFileEncoder::Mark::None);
+    for (qsizetype k = first; k < end; ++k) {
+        int gridRow = int(k * SavedRows::kChunkSize) + 1;
+        for (const SavedRow& row : rows.rows().chunk(k)) {
             const QString& group = rows.groupText(row.group);
             if (!group.isEmpty())
                 encoder.cell(SavedTable::GroupColumn, gridRow, group);
@@ -65,6 +70,4 @@ const QByteArray& SnapshotWriter::linesOf(const SavedTable::Snapshot& rows, qsiz
             ++gridRow;
         }
     }
-    kept = {chunk, edition, std::move(lines)};
-    return kept.lines;
 }
