@@ -148,8 +148,7 @@ void SavedList::exportText(const QString& fileName)
             return countText(phrases.size(), QStringLiteral("phrase"), QStringLiteral("phrases"));
         },
         [fileName](QString written) {
-            return QStringLiteral("Exported %1 to %2")
-                .arg(written, QFileInfo(fileName).fileName());
+            return QStringLiteral("Exported %1 to %2").arg(written, QFileInfo(fileName).fileName());
         });
 }
 
@@ -160,8 +159,7 @@ void SavedList::loadGrid(const QString& fileName)
         [this, fileName](QList<SavedSearch> loaded) {
             m_table.appendRows(loaded);
             return QStringLiteral("Loaded %1 from %2")
-                .arg(countText(loaded.size(), QStringLiteral("search"),
-                               QStringLiteral("searches")),
+                .arg(countText(loaded.size(), QStringLiteral("search"), QStringLiteral("searches")),
                      QFileInfo(fileName).fileName());
         });
 }
@@ -181,8 +179,7 @@ void SavedList::importText(const QString& fileName)
             if (!m_table.takeGrowth(std::move(imported.growth)))
                 added = m_table.appendNewPhrases(imported.phrases);
             return QStringLiteral("Imported %1 from %2")
-                .arg(countText(added, QStringLiteral("new phrase"),
-                               QStringLiteral("new phrases")),
+                .arg(countText(added, QStringLiteral("new phrase"), QStringLiteral("new phrases")),
                      QFileInfo(fileName).fileName());
         });
 }

@@ -22,13 +22,15 @@ QThreadPool& backgroundPool()
 
 QFuture<void> runInTurn(const QFuture<void>& before, std::function<void()> work)
 {
-    return QtConcurrent::run(&backgroundPool(), [before, work = std::move(work)](QPromise<void>& promise) {
-        // A piece of work queued behind this one's turn is run here if no
-        // pool thread has taken it yet, so waiting never holds the pool up.
-        QFuture<void>(before).waitForFinished();
-        if (!promise.isCanceled())
-            work();
-    });
+    return QtConcurrent::run(&backgroundPool(),
+                             [before, work = std::move(work)](QPromise<void>& promise) {
+                                 // A piece of work queued behind this one's turn is run here if no
+                                 // pool thread has taken it yet, so waiting never holds the pool
+                                 // up.
+                                 QFuture<void>(before).waitForFinished();
+                                 if (!promise.isCanceled())
+                                     work();
+                             });
 }
 
 BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent) {}
