@@ -71,9 +71,7 @@ void TestBackgroundWork::replacedWorkIsDroppedAndRunsFirst()
             return name;
         };
     };
-    const auto land = [&](BackgroundWork::Outcome<QString>& outcome) {
-        landed << outcome.take();
-    };
+    const auto land = [&](BackgroundWork::Outcome<QString>& outcome) { landed << outcome.take(); };
     work.start<QString>(piece(QStringLiteral("older")), land);
     QVERIFY2(begun.tryAcquire(1, kWaitMs), "the older work to begin");
     work.start<QString>(piece(QStringLiteral("newer")), land);
@@ -95,9 +93,7 @@ void TestBackgroundWork::workReplacedBeforeItsTurnIsNotBegun()
     const auto release = qScopeGuard([&go] { go.release(100); });
     std::atomic<bool> middleRan{false};
     QStringList landed;
-    const auto land = [&](BackgroundWork::Outcome<QString>& outcome) {
-        landed << outcome.take();
-    };
+    const auto land = [&](BackgroundWork::Outcome<QString>& outcome) { landed << outcome.take(); };
     work.start<QString>(
         [&](std::stop_token) {
             begun.release();
@@ -141,8 +137,9 @@ void TestBackgroundWork::cancelDropsTheResultAndAsksToStop()
     // Work started next runs once the cancelled work has ended, so when its
     // result is in, the cancelled one's would have come before it.
     bool nextLanded = false;
-    work.start<int>([](std::stop_token) { return 2; },
-                    [&](BackgroundWork::Outcome<int>& outcome) { nextLanded = outcome.take() == 2; });
+    work.start<int>(
+        [](std::stop_token) { return 2; },
+        [&](BackgroundWork::Outcome<int>& outcome) { nextLanded = outcome.take() == 2; });
     QTRY_VERIFY_WITH_TIMEOUT(nextLanded, kWaitMs);
     QVERIFY(stopSeen);
     QVERIFY(!cancelledLanded);

@@ -135,7 +135,8 @@ void TestSavedList::finishSavingWritesTheNewest()
         // Going away does the same.
         m_table->append(QString(), QStringLiteral("last"));
     }
-    QCOMPARE(allRows(*m_table), (QStringList{"|start", "|in the write under way", "|waiting", "|last"}));
+    QCOMPARE(allRows(*m_table),
+             (QStringList{"|start", "|in the write under way", "|waiting", "|last"}));
     QCOMPARE(readFile(m_path), tableBytes(*m_table));
 }
 

@@ -46,6 +46,8 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 
 SavedTable::~SavedTable()
 {
+    // Work not yet begun is not begun; work under way leaves off.
+    m_aheadWork.cancel();
     m_aheadStop.request_stop();
     m_aheadWork.waitForFinished();
 }
