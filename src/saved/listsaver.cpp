@@ -2,23 +2,19 @@
 
 #include "common/fileerror.h"
 #include "saved/files/datafile.h"
+#include "saved/work/backgroundwork.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
 ListSaver::ListSaver(DataFile& file, const SavedTable& table, QObject* parent)
-    : QObject(parent), m_file(file), m_table(table), m_thread([this] { writeJobs(); })
+    : QObject(parent), m_file(file), m_table(table)
 {}
 
 ListSaver::~ListSaver()
 {
     finish();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_one();
-    m_thread.join();
 }
 
 void ListSaver::changed()
@@ -30,82 +26,55 @@ void ListSaver::changed()
 
 void ListSaver::startWrite()
 {
-    // Taken here, on the table's thread; the writer only reads it and drops it.
-    Job job{m_table.snapshot(), m_version, true};
-    {
-        const std::lock_guard lock(m_mutex);
-        m_job.emplace(std::move(job));
-    }
+    // Taken here, on the table's thread; the job only reads it and drops it.
+    post(Job{m_table.snapshot(), m_version, true});
     m_saving = true;
-    m_wake.notify_one();
     Q_EMIT saveStarted();
 }
 
 void ListSaver::prepare()
 {
-    Job job{m_table.snapshot(), m_version, false};
-    {
-        const std::lock_guard lock(m_mutex);
-        // A write waiting to start encodes the rows anyway.
-        if (m_job)
-            return;
-        m_job.emplace(std::move(job));
-    }
-    m_wake.notify_one();
+    // A write under way or waiting encodes the rows anyway.
+    if (m_saving)
+        return;
+    post(Job{m_table.snapshot(), m_version, false});
 }
 
-void ListSaver::writeJobs()
+void ListSaver::post(Job job)
 {
-    for (;;) {
-        std::optional<Job> job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_job || m_stop; });
-            if (!m_job)
-                return;
-            job = std::move(m_job);
-            m_job.reset();
-            m_busy = true;
-        }
-        if (!job->write) {
-            try {
-                m_writer.prepare(job->rows);
-            } catch (const std::bad_alloc&) {
-                // Only a head start: the write encodes what is missing.
-            }
-            job.reset();
-            {
-                const std::lock_guard lock(m_mutex);
-                m_busy = false;
-            }
-            m_resting.notify_all();
-            continue;
-        }
-        Result result{job->version, {}};
+    const bool write = job.write;
+    // The rows are let go as soon as the job ends, so that the table's next
+    // change need not copy the chunks they share with it.
+    auto held = std::make_shared<Job>(std::move(job));
+    m_last = runInTurn(m_last, [this, held = std::move(held)]() mutable {
+        runJob(*held);
+        held.reset();
+    });
+    if (write)
+        whenFinished(m_last, this, [this] { takeResults(true); });
+}
+
+void ListSaver::runJob(Job& job)
+{
+    if (!job.write) {
         try {
-            m_file.save(job->rows, m_writer);
-        } catch (const FileError& error) {
-            result.error = error.message();
+            m_writer.prepare(job.rows);
         } catch (const std::bad_alloc&) {
-            result.error = describeFileProblem("Cannot create file", m_file.path(),
-                                               QStringLiteral("Not enough memory"));
+            // Only a head start: the write encodes what is missing.
         }
-        job.reset();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_results.push_back(std::move(result));
-            m_busy = false;
-        }
-        m_resting.notify_all();
-        QMetaObject::invokeMethod(
-            this, [this] { takeResults(true); }, Qt::QueuedConnection);
+        return;
     }
-}
-
-void ListSaver::waitUntilIdle()
-{
-    std::unique_lock lock(m_mutex);
-    m_resting.wait(lock, [this] { return !m_job && !m_busy; });
+    Result result{job.version, {}};
+    try {
+        m_file.save(job.rows, m_writer);
+    } catch (const FileError& error) {
+        result.error = error.message();
+    } catch (const std::bad_alloc&) {
+        result.error = describeFileProblem("Cannot create file", m_file.path(),
+                                           QStringLiteral("Not enough memory"));
+    }
+    const std::lock_guard lock(m_mutex);
+    m_results.push_back(std::move(result));
 }
 
 void ListSaver::takeResults(bool announceFailures)
@@ -138,11 +107,11 @@ void ListSaver::takeResults(bool announceFailures)
 
 bool ListSaver::finish()
 {
-    waitUntilIdle();
+    m_last.waitForFinished();
     takeResults(false);
     if (pending()) {
         startWrite();
-        waitUntilIdle();
+        m_last.waitForFinished();
         takeResults(false);
     }
     return !pending();

@@ -7,16 +7,15 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <condition_variable>
+#include <QFuture>
+
 #include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 class DataFile;
 
 // Keeps the automatic data file following the table. Each change of the
-// table's rows is a new version, written on a thread of its own so that the
+// table's rows is a new version, written on Qt's thread pool so that the
 // window never waits for the disk. One write at a time, in order, so an older
 // table never lands over a newer one: changes made while a write runs only
 // mark the newest version, which is written from a snapshot taken when that
@@ -35,7 +34,7 @@ public:
     // The table's rows changed: writes them unless a write is under way.
     void changed();
 
-    // Has the writer thread encode the table as it is now, writing nothing,
+    // Has the pool encode the table as it is now, writing nothing,
     // so that the first save after a large list is read is as quick as the
     // rest; for once the table holds the list read at start.
     void prepare();
@@ -78,9 +77,10 @@ private:
     };
 
     void startWrite();
+    // Runs job on the pool after the jobs before it.
+    void post(Job job);
+    void runJob(Job& job);
     void takeResults(bool announceFailures);
-    void waitUntilIdle();
-    void writeJobs(); // the writer thread
 
     DataFile& m_file;
     const SavedTable& m_table;
@@ -88,16 +88,10 @@ private:
     quint64 m_written = 0;
     bool m_saving = false;
     QString m_lastError;
+    QFuture<void> m_last; // of the latest job
 
-    // Shared with the writer thread, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_wake;    // a job, or the end
-    std::condition_variable m_resting; // the writer took a result back
-    std::optional<Job> m_job;
+    std::mutex m_mutex; // over m_results, which the jobs fill
     std::vector<Result> m_results;
-    bool m_busy = false;
-    bool m_stop = false;
 
-    SnapshotWriter m_writer; // the writer thread's alone
-    std::thread m_thread;    // last: it starts once everything above is made
+    SnapshotWriter m_writer; // the jobs' alone, which run one at a time
 };

@@ -2,11 +2,10 @@
 
 #include <QGuiApplication>
 #include <QTextLayout>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 #include <sys/resource.h>
-
-#include <system_error>
 
 namespace {
 
@@ -53,18 +52,17 @@ QFont designFont(int pixelSize, bool bold)
 
 FontLookupWarmUp::FontLookupWarmUp()
 {
-    try {
-        m_fontconfig = std::thread([] {
-            // Qt connects to the display meanwhile, and on a machine of two
-            // cores this thread would take one from it and the display
-            // server: it runs in the gaps. Linux gives each thread its own
-            // nice value; the main thread keeps its own.
-            [[maybe_unused]] const int lowered = ::setpriority(PRIO_PROCESS, 0, 19);
-            lookUpDesignFamily();
-        });
-    } catch (const std::system_error&) {
-        // Without a thread the first text looks the type up, as it would anyway.
-    }
+    m_fontconfig.reset(QThread::create([] {
+        // Qt connects to the display meanwhile, and on a machine of two
+        // cores this thread would take one from it and the display server:
+        // it runs in the gaps. Linux gives each thread its own nice value;
+        // the main thread keeps its own. QThread's priorities only choose a
+        // scheduling policy, which leaves the nice value as it is.
+        [[maybe_unused]] const int lowered = ::setpriority(PRIO_PROCESS, 0, 19);
+        lookUpDesignFamily();
+    }));
+    // Without a thread the first text looks the type up, as it would anyway.
+    m_fontconfig->start();
 }
 
 FontLookupWarmUp::~FontLookupWarmUp()
@@ -74,22 +72,19 @@ FontLookupWarmUp::~FontLookupWarmUp()
 
 void FontLookupWarmUp::applicationReady()
 {
-    if (m_qt.joinable())
+    if (m_qt)
         return;
     // At the main thread's own priority: the main thread soon waits for what
     // this one holds of Qt's font database, and a thread that lowered its
     // priority may not raise it again.
-    try {
-        m_qt = std::thread(lookUpInQt);
-    } catch (const std::system_error&) {
-        // The first text does it all then.
-    }
+    m_qt.reset(QThread::create(lookUpInQt));
+    m_qt->start();
 }
 
 void FontLookupWarmUp::wait()
 {
-    for (std::thread* thread : {&m_fontconfig, &m_qt}) {
-        if (thread->joinable())
-            thread->join();
+    for (QThread* thread : {m_fontconfig.get(), m_qt.get()}) {
+        if (thread)
+            thread->wait();
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QFont>
 
-#include <thread>
+#include <memory>
+
+class QThread;
 
 // The windows' type: Verdana at a size in device-independent pixels; where
 // Verdana is missing the system substitutes a similar sans-serif face.
@@ -30,6 +32,6 @@ public:
     void wait();
 
 private:
-    std::thread m_fontconfig;
-    std::thread m_qt;
+    std::unique_ptr<QThread> m_fontconfig;
+    std::unique_ptr<QThread> m_qt;
 };

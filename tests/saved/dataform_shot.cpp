@@ -4,11 +4,11 @@
 // "loading" keeps the list from being read, to show the window waiting for it.
 
 #include "saved/files/gridfile.h"
-#include "saved/listloader.h"
 #include "saved/model/savedtable.h"
 #include "saved/model/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
+#include "saved/work/backgroundwork.h"
 #include "settings/appglobals.h"
 #include "widgets/desktopservices.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     const bool loading = argc > 3 && QByteArray(argv[3]) == "loading";
     QSemaphore held;
     if (loading)
-        ListLoader::setBeforeRead([&held] { held.acquire(); });
+        BackgroundWork::setBeforeRead([&held] { held.acquire(); });
     TDataForm form(&main);
     form.findChild<QPushButton*>(QStringLiteral("SearchBtn"))->click();
     form.findChild<QLineEdit*>(QStringLiteral("SearchEdit"))

@@ -2,10 +2,10 @@
 #include "heldloader.h"
 #include "rows.h"
 #include "saved/files/gridfile.h"
-#include "saved/listloader.h"
 #include "saved/model/savedtablegrid.h"
 #include "saved/ui/dataform.h"
 #include "saved/ui/savedgrid.h"
+#include "saved/work/backgroundwork.h"
 #include "saved/work/workprogress.h"
 #include "settings/appglobals.h"
 #include "spellmarks.h"
@@ -1095,12 +1095,12 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     writeFile(dataFile(), gridBytes(rowsOf({"a", "b"})));
     // The read tells a quarter done, then waits.
     QSemaphore go;
-    ListLoader::setBeforeRead([&go] {
+    BackgroundWork::setBeforeRead([&go] {
         ReportProgress(1, 4);
         go.acquire();
     });
     const auto unhook = qScopeGuard([&go] {
-        ListLoader::setBeforeRead(nullptr);
+        BackgroundWork::setBeforeRead(nullptr);
         go.release(100);
     });
     m_form = new TDataForm(&m_env->host);
@@ -1110,7 +1110,7 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     auto* bar = child<QProgressBar>(m_form, "WorkProgress");
     QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 1000, 10000);
     QCOMPARE(bar->value(), 250);
-    ListLoader::setBeforeRead(nullptr);
+    BackgroundWork::setBeforeRead(nullptr);
     go.release();
     QVERIFY(idle());
     QVERIFY(child<QWidget>(m_form, "WorkPanel")->isHidden());
@@ -1252,12 +1252,12 @@ void TestDataForm::cancelledImportEndingAfterTheNextIsDropped()
     // Each import's worker tells it has begun, then waits for its turn.
     std::atomic<int> begun{0};
     QSemaphore go;
-    ListLoader::setBeforeRead([&] {
+    BackgroundWork::setBeforeRead([&] {
         begun.fetch_add(1);
         go.acquire();
     });
     const auto unhook = qScopeGuard([&go] {
-        ListLoader::setBeforeRead(nullptr);
+        BackgroundWork::setBeforeRead(nullptr);
         go.release(100);
     });
     child<QAction>(m_form, "LoadFromTextFileMI")->trigger();
@@ -1279,7 +1279,7 @@ void TestDataForm::cancelledImportEndingAfterTheNextIsDropped()
     QCOMPARE(child<QLabel>(m_form, "WorkLabel")->text(), QStringLiteral("Importing in.txt..."));
     QCOMPARE(shown(), QStringList{"g|one"});
 
-    ListLoader::setBeforeRead(nullptr);
+    BackgroundWork::setBeforeRead(nullptr);
     go.release();
     QVERIFY2(idle(), "the second import to end");
     QCOMPARE(shown(), (QStringList{"g|one", "|fresh"}));

@@ -1,8 +1,8 @@
 #include "saved/files/contentreader.h"
 #include "saved/files/gridfile.h"
 #include "saved/files/phraseimport.h"
-#include "saved/listloader.h"
 #include "saved/model/savedtablegrid.h"
+#include "saved/work/backgroundwork.h"
 #include "saved/work/workprogress.h"
 
 #include "boundedthread.h"
@@ -79,7 +79,7 @@ void TestWorkProgress::onlyTheWatchedThreadTells()
 
 void TestWorkProgress::loaderShowsItsWorksProgress()
 {
-    ListLoader loader;
+    BackgroundWork loader;
     QSemaphore told;
     QSemaphore go;
     bool done = false;
@@ -90,7 +90,7 @@ void TestWorkProgress::loaderShowsItsWorksProgress()
             go.acquire();
             return 1;
         },
-        [&](ListLoader::Outcome<int>& outcome) { done = outcome.take() == 1; });
+        [&](BackgroundWork::Outcome<int>& outcome) { done = outcome.take() == 1; });
     QVERIFY2(told.tryAcquire(1, 10000), "the work to tell how far it has come");
     QCOMPARE(loader.progress().permille(), 300);
     go.release();
@@ -105,7 +105,7 @@ void TestWorkProgress::loaderShowsItsWorksProgress()
             go.acquire();
             return 1;
         },
-        [&](ListLoader::Outcome<int>& outcome) { done = outcome.take() == 1; });
+        [&](BackgroundWork::Outcome<int>& outcome) { done = outcome.take() == 1; });
     QVERIFY2(told.tryAcquire(1, 10000), "the next work to begin");
     QCOMPARE(loader.progress().permille(), -1);
     go.release();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "saved/listloader.h"
+#include "saved/work/backgroundwork.h"
 
 #include <QSemaphore>
 
 #include <atomic>
 #include <memory>
 
-// Holds every list loader's worker before it reads, until release() or the
+// Holds every piece of background work before it reads, until release() or the
 // end of this object's life, so that a test can look at a window while its
 // list is being read.
 class HeldLoader
@@ -15,7 +15,7 @@ class HeldLoader
 public:
     HeldLoader()
     {
-        ListLoader::setBeforeRead([gate = m_gate] {
+        BackgroundWork::setBeforeRead([gate = m_gate] {
             gate->open.acquire();
             gate->passed.fetch_add(1);
             gate->open.release();
@@ -24,7 +24,7 @@ public:
     ~HeldLoader()
     {
         release();
-        ListLoader::setBeforeRead(nullptr);
+        BackgroundWork::setBeforeRead(nullptr);
     }
     HeldLoader(const HeldLoader&) = delete;
     HeldLoader& operator=(const HeldLoader&) = delete;

@@ -6,18 +6,19 @@
 #include "saved/filter/filterpattern.h"
 #include "saved/filter/rowfilter.h"
 #include "saved/sort/phrasesort.h"
+#include "saved/work/backgroundwork.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
 #include <numeric>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -43,7 +44,13 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
     });
 }
 
-SavedTable::~SavedTable() = default;
+SavedTable::~SavedTable()
+{
+    // Work not yet begun is not begun; work under way leaves off.
+    m_aheadWork.cancel();
+    m_aheadStop.request_stop();
+    m_aheadWork.waitForFinished();
+}
 
 QString SavedTable::columnTitle(int column)
 {
@@ -641,22 +648,19 @@ struct SavedTable::Ahead
 
 void SavedTable::readAhead()
 {
-    // What the last worker made for rows since changed: a hundred megabytes
-    // at a million rows, which the next worker lets go, not the window.
+    // What the last work made for rows since changed: a hundred megabytes
+    // at a million rows, which the next work lets go, not the window.
     std::shared_ptr<Ahead> stale;
-    if (m_aheadThread.joinable()) {
-        if (m_ahead && m_ahead->edition == m_edition)
-            return;
-        // Work for rows that have changed since may still run: it is not
-        // waited for here, on the window's thread, but tried again later.
-        if (!m_aheadDone.load()) {
-            if (QAbstractEventDispatcher::instance())
-                QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
-            return;
-        }
-        m_aheadThread.join();
-        stale = std::move(m_ahead);
+    if (m_ahead && m_ahead->edition == m_edition)
+        return;
+    // Work for rows that have changed since may still run: it is not
+    // waited for here, on the window's thread, but tried again later.
+    if (!m_aheadWork.isFinished()) {
+        if (QAbstractEventDispatcher::instance())
+            QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
+        return;
     }
+    stale = std::move(m_ahead);
     // Room that takes more rows in the pages it holds grows here at once.
     const qsizetype rows = m_rows.size();
     QList<qsizetype>& room = m_filterMemory.room();
@@ -684,18 +688,16 @@ void SavedTable::readAhead()
     ahead->rows = m_rows;
     ahead->groups = m_groups;
     ahead->edition = m_edition;
-    m_aheadDone = false;
+    m_aheadStop = std::stop_source();
     try {
-        m_aheadThread = std::jthread(
-            [ahead, stale = std::move(stale), done = &m_aheadDone](std::stop_token stop) mutable {
+        m_aheadWork =
+            QtConcurrent::run(&backgroundPool(), [ahead, stale = std::move(stale),
+                                                  stop = m_aheadStop.get_token()]() mutable {
                 stale.reset();
                 ahead->make(stop);
-                done->store(true);
             });
-    } catch (const std::system_error&) {
-        // No thread to be had: the filter and the sort make what they need
-        // when they need it.
-        m_aheadDone = true;
+    } catch (const std::bad_alloc&) {
+        // The filter and the sort make what they need when they need it.
         return;
     }
     m_ahead = ahead;
@@ -708,7 +710,8 @@ void SavedTable::takeReadAhead()
     const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
     if (ahead->edition != m_edition)
         return;
-    m_aheadThread.join();
+    // Run here if no pool thread has begun it.
+    m_aheadWork.waitForFinished();
     if (!ahead->made)
         return;
     if (ahead->plainWanted && !m_filterMemory.plainPhrases().isBuilt())

@@ -12,13 +12,12 @@
 #include "saved/sort/rowsort.h"
 
 #include <QAbstractTableModel>
+#include <QFuture>
 #include <QList>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <stop_token>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -220,7 +219,7 @@ public:
     // empty cells last in either order, equal rows keeping their order.
     void sortRows(const QList<RowSortKey>& keys);
 
-    // Starts making, on a thread of its own, what the filter and the sort of
+    // Starts making, on Qt's thread pool, what the filter and the sort of
     // a large table need: the filter's copy of the phrases, the list of every
     // row and their working room. The table does it itself a moment after
     // each change of 50,000 rows or more; the filter and the sort take what
@@ -284,7 +283,7 @@ private:
 
     // What readAhead() makes, with what it is made from.
     struct Ahead;
-    std::shared_ptr<Ahead> m_ahead;       // made for the rows of its edition, until taken
-    std::atomic<bool> m_aheadDone = true; // the thread's work has ended
-    std::jthread m_aheadThread;           // last: joined before anything it may touch goes
+    std::shared_ptr<Ahead> m_ahead; // made for the rows of its edition, until taken
+    QFuture<void> m_aheadWork;      // on Qt's thread pool; waited for when the table goes
+    std::stop_source m_aheadStop;   // asks it to end early
 };

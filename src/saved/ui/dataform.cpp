@@ -7,13 +7,8 @@
 #include "common/messages.h"
 #include "common/shellopen.h"
 #include "common/text.h"
-#include "saved/files/datafile.h"
-#include "saved/files/gridfile.h"
-#include "saved/files/phraseimport.h"
-#include "saved/files/textfiles.h"
-#include "saved/listloader.h"
-#include "saved/listsaver.h"
 #include "saved/model/savedtablegrid.h"
+#include "saved/savedlist.h"
 #include "saved/ui/savedgrid.h"
 #include "settings/appglobals.h"
 #include "widgets/bandlayout.h"
@@ -106,8 +101,8 @@ void giveIconsOnFirstShowing(QMenu* menu)
 } // namespace
 
 TDataForm::TDataForm(QWidget* parent, ListRead read)
-    : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_loader(new ListLoader(this)),
-      m_workShowing(new QTimer(this)), m_workFollowing(new QTimer(this))
+    : TConstrainedForm(parent), m_table(new TSavedGrid(this)), m_workShowing(new QTimer(this)),
+      m_workFollowing(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Saved Searches"));
     buildControls();
@@ -119,9 +114,9 @@ TDataForm::TDataForm(QWidget* parent, ListRead read)
 
 TDataForm::~TDataForm()
 {
-    // The saver finishes its writes as it goes, with no one left to tell.
-    if (m_saver)
-        m_saver->disconnect();
+    // The list finishes its writes as it goes, with no one left to tell.
+    if (m_list)
+        m_list->disconnect(this);
 }
 
 void TDataForm::buildControls()
@@ -374,26 +369,37 @@ void TDataForm::FormCreate()
     TotalGroupsLabel->clear();
     TotalSavedLabel->clear();
     readColumnTicks();
-    m_dataFile = std::make_unique<DataFile>(SearchesDataFile);
     // Until the list is in, nothing may change the table: a change would be
     // saved over the file being read.
     DataGrid->setEnabled(false);
     FileBtn->setEnabled(false);
     SearchBtn->setEnabled(false);
     SearchLayout->setEnabled(false);
-    m_saver = std::make_unique<ListSaver>(*m_dataFile, *m_table);
-    connect(m_saver.get(), &ListSaver::failed, this, [this](const QString& message) {
-        reportFileErrors([&] { throw FileError(message); });
+    m_list = std::make_unique<SavedList>(SearchesDataFile, *m_table);
+    connect(m_list.get(), &SavedList::workEnded, this, &TDataForm::endWork);
+    connect(m_list.get(), &SavedList::listArrived, this, &TDataForm::listArrived);
+    connect(m_list.get(), &SavedList::listProblem, this, [this](const QString& problem) {
+        m_startupProblem +=
+            (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
+        Q_EMIT startupProblemFound(problem);
     });
+    connect(m_list.get(), &SavedList::done, this,
+            [this](const QString& fileName, const QString& note) {
+                reportFileErrors([&] {
+                    setWorkingDirFrom(fileName);
+                    showDoneNote(StatusBar1, note);
+                });
+            });
+    connect(m_list.get(), &SavedList::failed, this, &ShowErrorMessage);
     // A long write shows in the status bar like any other long work, unless
     // a read is showing there already.
-    connect(m_saver.get(), &ListSaver::saveStarted, this, [this] {
-        if (!m_loader->busy())
+    connect(m_list.get(), &SavedList::saveStarted, this, [this] {
+        if (!m_list->busy())
             startWork(QStringLiteral("Saving saved searches..."), false);
         Q_EMIT saveStarted();
     });
-    connect(m_saver.get(), &ListSaver::saveFinished, this, [this] {
-        if (!m_loader->busy())
+    connect(m_list.get(), &SavedList::saveFinished, this, [this] {
+        if (!m_list->busy())
             endWork();
         Q_EMIT saveFinished();
     });
@@ -401,46 +407,16 @@ void TDataForm::FormCreate()
 
 void TDataForm::readList()
 {
-    if (std::exchange(m_listAsked, true))
+    if (m_list->listAsked())
         return;
     startWork(QStringLiteral("Loading saved searches..."), false);
-    const QString path = m_dataFile->path();
-    m_loader->start<DataFile::Found>(
-        [path](std::stop_token stop) { return DataFile::read(path, stop); },
-        [this](ListLoader::Outcome<DataFile::Found>& found) {
-            endWork();
-            QString problem;
-            bool madeDefaults = false;
-            try {
-                DataFile::Found list = found.take();
-                madeDefaults = list.missing;
-                // The default list is costly to sort: only
-                // made when there is no data file.
-                problem =
-                    m_dataFile->take(*m_table, std::move(list), [] { return defaultSaved(); });
-            } catch (const std::bad_alloc&) {
-                problem = QStringLiteral("Not enough memory to read the saved searches.");
-            }
-            listArrived();
-            // A first start's defaults are in no file yet.
-            if (madeDefaults)
-                m_saver->changed();
-            if (problem.isEmpty())
-                return;
-            m_startupProblem +=
-                (m_startupProblem.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
-            Q_EMIT startupProblemFound(problem);
-        });
+    m_list->readList();
 }
 
 void TDataForm::listArrived()
 {
-    m_listIn = true;
-    // The file holds the list just read: from now on it follows every change
-    // of the rows, written off the window's thread, so that Cancel or
-    // quitting loses nothing the table shows.
-    m_saver->prepare();
-    connect(m_table, &SavedTable::rowsChanged, m_saver.get(), &ListSaver::changed);
+    // From now on the data file follows every change of the rows, so that
+    // Cancel or quitting loses nothing the table shows.
     DataGrid->setEnabled(true);
     FileBtn->setEnabled(true);
     SearchBtn->setEnabled(true);
@@ -453,14 +429,12 @@ void TDataForm::listArrived()
 
 bool TDataForm::busy() const
 {
-    // A list not yet asked for is still to be read.
-    return !m_listAsked || m_loader->busy();
+    return m_list->busy();
 }
 
 void TDataForm::startWork(const QString& what, bool cancellable)
 {
     WorkLabel->setText(what);
-    m_workCancellable = cancellable;
     WorkCancelBtn->setVisible(cancellable);
     WorkProgress->setRange(0, 0);
     m_workShowing->start();
@@ -469,7 +443,7 @@ void TDataForm::startWork(const QString& what, bool cancellable)
 void TDataForm::showProgress()
 {
     // Saves tell nothing: their bar only shows that they go on.
-    const int permille = m_loader->busy() ? m_loader->progress().permille() : -1;
+    const int permille = m_list->progress();
     if (permille < 0) {
         WorkProgress->setRange(0, 0);
         return;
@@ -485,17 +459,15 @@ void TDataForm::endWork()
     WorkPanel->hide();
     if (StatusBar1->currentMessage().isEmpty())
         CountsPanel->show();
-    if (m_listIn)
+    if (m_list->listIn())
         FileBtn->setEnabled(true);
 }
 
 void TDataForm::cancelWork()
 {
-    // The start's list is never dropped: the table would start empty. A
-    // write goes on to its end, and its failure must be told.
-    if (!m_listIn || !m_loader->busy() || !m_workCancellable)
+    if (!m_list->cancellable())
         return;
-    m_loader->cancel();
+    m_list->cancel();
     endWork();
 }
 
@@ -503,8 +475,8 @@ void TDataForm::keyPressEvent(QKeyEvent* event)
 {
     // Escape stops an import or load, as in any progress display, and
     // leaves the window open; with no work under way it closes the window.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_listIn &&
-        m_loader->busy() && m_workCancellable) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_list->cancellable()) {
         cancelWork();
         return;
     }
@@ -620,7 +592,7 @@ void TDataForm::AddWordBtnClick()
     }
     const QString group = Trim(GroupEdit->text());
     // The duplicate test needs every row: the phrase waits for them.
-    if (!m_listIn) {
+    if (!m_list->listIn()) {
         m_waitingAdds.append({group, kw});
         return;
     }
@@ -646,7 +618,7 @@ void TDataForm::OkBtnClick()
     }
     // Adds made while the list is read follow it in: the phrase is handed
     // back once they are in the table.
-    if (!m_listIn) {
+    if (!m_list->listIn()) {
         m_okWaiting = true;
         return;
     }
@@ -656,14 +628,12 @@ void TDataForm::OkBtnClick()
 
 QString TDataForm::unsavedChanges() const
 {
-    // A write under way that has not failed is no problem: finishSaving() waits for it.
-    return m_saver && m_saver->pending() ? m_saver->lastError() : QString();
+    return m_list->unsavedChanges();
 }
 
 void TDataForm::finishSaving()
 {
-    if (m_saver)
-        m_saver->finish();
+    m_list->finishSaving();
 }
 
 void TDataForm::openFor(PhraseField field, const QString& phrase)
@@ -854,35 +824,14 @@ void TDataForm::SaveToDataFileMIClick()
         askSaveName(QStringLiteral("saved-searches.tvns"), kDataFileFilter, QStringLiteral("tvns"));
     if (fname.isEmpty())
         return;
-    const QList<int> widths = m_table->columnWidths();
-    writeShownRows(QStringLiteral("Saving "), QStringLiteral("Saved"), fname,
-                   [fname, widths](const Grid& rows) {
-                       WriteGridFile(fname, rows, widths);
-                       return countText(rows.RowCount() - 1, QStringLiteral("search"),
-                                        QStringLiteral("searches"));
-                   });
+    startCommand(QStringLiteral("Saving "), fname, false);
+    m_list->saveGrid(fname);
 }
 
-void TDataForm::writeShownRows(const QString& doing, const QString& done, const QString& fname,
-                               std::function<QString(const Grid&)> write)
+void TDataForm::startCommand(const QString& doing, const QString& fname, bool cancellable)
 {
-    // Written on the worker from the rows as they are now, so that the
-    // window answers while a long list is written.
     FileBtn->setEnabled(false);
-    startWork(doing + QFileInfo(fname).fileName() + QStringLiteral("..."), false);
-    auto rows = std::make_shared<const SavedTable::ShownSnapshot>(m_table->shownSnapshot());
-    m_loader->start<QString>(
-        [rows, write](std::stop_token) { return write(*rows); },
-        [this, done, fname](ListLoader::Outcome<QString>& outcome) {
-            endWork();
-            reportFileErrors([&] {
-                const QString written = outcome.take();
-                setWorkingDirFrom(fname);
-                showDoneNote(
-                    StatusBar1,
-                    QStringLiteral("%1 %2 to %3").arg(done, written, QFileInfo(fname).fileName()));
-            });
-        });
+    startWork(doing + QFileInfo(fname).fileName() + QStringLiteral("..."), cancellable);
 }
 
 void TDataForm::LoadFromDataFileMIClick()
@@ -890,23 +839,8 @@ void TDataForm::LoadFromDataFileMIClick()
     const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kDataFileFilter);
     if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("tvns")))
         return;
-    FileBtn->setEnabled(false);
-    startWork(QStringLiteral("Loading ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
-              true);
-    m_loader->start<QList<SavedSearch>>(
-        [fname](std::stop_token) { return ReadGridFile(fname).rows; },
-        [this, fname](ListLoader::Outcome<QList<SavedSearch>>& rows) {
-            endWork();
-            reportFileErrors([&] {
-                const QList<SavedSearch> loaded = rows.take();
-                m_table->appendRows(loaded);
-                setWorkingDirFrom(fname);
-                showDoneNote(StatusBar1, QStringLiteral("Loaded %1 from %2")
-                                             .arg(countText(loaded.size(), QStringLiteral("search"),
-                                                            QStringLiteral("searches")),
-                                                  QFileInfo(fname).fileName()));
-            });
-        });
+    startCommand(QStringLiteral("Loading "), fname, true);
+    m_list->loadGrid(fname);
 }
 
 void TDataForm::SaveToTextFileMIClick()
@@ -917,14 +851,8 @@ void TDataForm::SaveToTextFileMIClick()
         askSaveName(QStringLiteral("saved-searches.txt"), kTextFileFilter, QStringLiteral("txt"));
     if (fname.isEmpty())
         return;
-    writeShownRows(QStringLiteral("Exporting to "), QStringLiteral("Exported"), fname,
-                   [fname](const Grid& rows) {
-                       const QStringList phrases = PhrasesForExport(rows);
-                       if (!phrases.isEmpty())
-                           WritePhraseFile(fname, phrases);
-                       return countText(phrases.size(), QStringLiteral("phrase"),
-                                        QStringLiteral("phrases"));
-                   });
+    startCommand(QStringLiteral("Exporting to "), fname, false);
+    m_list->exportText(fname);
 }
 
 void TDataForm::LoadFromTextFileMIClick()
@@ -932,30 +860,8 @@ void TDataForm::LoadFromTextFileMIClick()
     const QString fname = fileDialogs().getOpenFileName(this, WorkingDir, kTextFileFilter);
     if (fname.isEmpty() || !CheckFileExtention(fname, QStringLiteral("txt")))
         return;
-    FileBtn->setEnabled(false);
-    startWork(QStringLiteral("Importing ") + QFileInfo(fname).fileName() + QStringLiteral("..."),
-              true);
-    // The rows are made on the worker too; the table takes them in a moment
-    // unless it changed meanwhile, and then adds the phrases itself.
-    auto growth = std::make_shared<SavedTable::Growth>(m_table->growth());
-    m_loader->start<PhraseImport>(
-        [fname, growth](std::stop_token stop) {
-            return ImportPhraseFile(fname, std::move(*growth), stop);
-        },
-        [this, fname](ListLoader::Outcome<PhraseImport>& outcome) {
-            endWork();
-            reportFileErrors([&] {
-                PhraseImport imported = outcome.take();
-                int added = imported.growth.added();
-                if (!m_table->takeGrowth(std::move(imported.growth)))
-                    added = m_table->appendNewPhrases(imported.phrases);
-                setWorkingDirFrom(fname);
-                showDoneNote(StatusBar1, QStringLiteral("Imported %1 from %2")
-                                             .arg(countText(added, QStringLiteral("new phrase"),
-                                                            QStringLiteral("new phrases")),
-                                                  QFileInfo(fname).fileName()));
-            });
-        });
+    startCommand(QStringLiteral("Importing "), fname, true);
+    m_list->importText(fname);
 }
 
 void TDataForm::LoadDefaultsMIClick()

@@ -10,10 +10,6 @@
 #include <functional>
 #include <memory>
 
-class DataFile;
-class Grid;
-class ListLoader;
-class ListSaver;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -23,6 +19,7 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class QWidget;
+class SavedList;
 class SpellChecker;
 class TCheckGroupPicker;
 class TGridView;
@@ -33,8 +30,8 @@ class TSpellEdit;
 // automatic data file, from which the user picks a phrase for one of the main
 // window's fields. Created once at start, after the application values are
 // set, with the main window as parent; shown with openFor() and centred on the
-// main window at every showing. The list is read on a worker thread, so that
-// a big one does not hold up the start; the window shows every row once it is
+// main window at every showing. The list is read off the window's thread, so
+// that a big one does not hold up the start; the window shows every row once it is
 // in, and an Add or Ok meanwhile waits for it.
 class TDataForm : public TConstrainedForm
 {
@@ -62,7 +59,7 @@ public:
     // has been read, comes by startupProblemFound().
     QString startupProblem() const { return m_startupProblem; }
 
-    // True while a list is read on the worker, or waits to be: the saved
+    // True while a list is read off the window's thread, or waits to be: the saved
     // searches at start, or a file being imported or loaded.
     bool busy() const;
 
@@ -146,7 +143,7 @@ private:
     void buildMenus();
     void readColumnTicks();
     void updateCounts();
-    // Shows what the worker is doing in the status bar, after a moment so
+    // Shows the work under way in the status bar, after a moment so
     // that quick work does not flicker; cancellable work gets a Cancel button.
     void startWork(const QString& what, bool cancellable);
     void endWork();
@@ -161,12 +158,9 @@ private:
     // declines to replace a file the forced extension names.
     QString askSaveName(const QString& fileName, const QString& filter, const QString& ext);
     void setWorkingDirFrom(const QString& fileName);
-    // Hands write the shown rows as they are now, on the worker, saying
-    // doing and the file's name in the status bar; a failure is reported
-    // when the write ends, and otherwise done and what write says it wrote
-    // ("Saved" "3 searches").
-    void writeShownRows(const QString& doing, const QString& done, const QString& fname,
-                        std::function<QString(const Grid&)> write);
+    // Shows doing and the file's name in the status bar while a command
+    // reads or writes it ("Saving list.tvns...").
+    void startCommand(const QString& doing, const QString& fname, bool cancellable);
     void phrasesCopied(qint64 count);
     // Before a save: warns and answers true when there is nothing to save.
     bool warnIfTableEmpty() const;
@@ -196,7 +190,7 @@ private:
     QLabel* TotalGroupsLabel;
     QLabel* TotalSavedLabel;
     QWidget* CountsPanel;
-    QWidget* WorkPanel; // over the counts while the worker reads a list
+    QWidget* WorkPanel; // over the counts while a list is read or written
     QLabel* WorkLabel;
     QProgressBar* WorkProgress;
     QPushButton* WorkCancelBtn;
@@ -225,17 +219,12 @@ private:
     // by Ok. Until the window is opened for a field, Ok hands to the second.
     PhraseField whichButton = PhraseField::Site;
     TSavedGrid* m_table;
-    std::unique_ptr<DataFile> m_dataFile;
-    std::unique_ptr<ListSaver> m_saver;
-    ListLoader* m_loader;
-    QTimer* m_workShowing;            // shows the work panel once work has taken a moment
-    QTimer* m_workFollowing;          // brings its progress bar up to date meanwhile
-    bool m_workCancellable = false;   // the work shown may be dropped: a read, not a write
-    bool m_workPanelPlaced = false;   // WorkPanel is in the status bar
-    bool m_listAsked = false;         // readList() has started the reading
-    bool m_listIn = false;            // the list read at start is in the table
-    QList<SavedSearch> m_waitingAdds; // Adds made before it was
-    bool m_okWaiting = false;         // Ok was pressed before it was
+    std::unique_ptr<SavedList> m_list; // goes before the table, finishing its saves
+    QTimer* m_workShowing;             // shows the work panel once work has taken a moment
+    QTimer* m_workFollowing;           // brings its progress bar up to date meanwhile
+    bool m_workPanelPlaced = false;    // WorkPanel is in the status bar
+    QList<SavedSearch> m_waitingAdds;  // Adds made before the list read at start was in
+    bool m_okWaiting = false;          // Ok was pressed before it was
     EnterRelease m_enter;
     QString m_startupProblem;
 };

@@ -7,27 +7,26 @@
 #include <atomic>
 #include <barrier>
 #include <exception>
+#include <functional>
 #include <future>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-// Long passes over the rows are cut into parts that run side by side, one
-// thread each, so that a million rows take the time of half as many on two
-// cores. Short passes stay on the calling thread: starting a thread costs
-// more than a few thousand rows.
+class QThreadPool;
 
-// The most parts a long pass is cut into: one a core, up to eight. The long
-// passes wait on memory more than on the cores, and more of them waiting at
-// once took a million rows' read from 1.2-1.3 to about 1.05 times the bare
-// read of the file's bytes on 15 cores, and the import by a third. More than
-// eight was not tried.
-inline int mostParts()
-{
-    constexpr int kMostParts = 8;
-    return qBound(1, int(std::thread::hardware_concurrency()), kMostParts);
-}
+// Long passes over the rows are cut into parts that run side by side on a
+// thread pool kept for them, so that a million rows take the time of half as
+// many on two cores. Short passes stay on the calling thread: handing a part
+// to another thread costs more than a few thousand rows.
+
+// The most parts a long pass is cut into: one a core of the machine, up to
+// eight, whatever share of them the process may use. The long passes wait on
+// memory more than on the cores, and more of them waiting at once made a
+// million rows' read and import markedly quicker. More than eight was not
+// tried.
+int mostParts();
 
 // How many parts a pass over count rows is cut into.
 inline int workParts(qsizetype count)
@@ -36,6 +35,16 @@ inline int workParts(qsizetype count)
     return int(qBound(qsizetype(1), count / kRowsPerPart, qsizetype(mostParts())));
 }
 
+// The pool the parts run on: threads are made when a pass first needs them
+// and kept for the next, not made per pass.
+QThreadPool& passPool();
+
+// Runs part(p) for p in 0 .. parts, part 0 on the calling thread and the rest
+// on passPool(), and returns once every part has ended. A part no pool thread
+// has taken by the time part 0 ends runs on the calling thread, so a pass
+// never waits for a busy pool, nor for itself when it runs on a pool thread.
+void runParts(int parts, const std::function<void(int)>& part);
+
 // Runs work(part, begin, end) for each of parts parts of 0 .. count, in
 // order of their rows, part 0 on the calling thread, and waits for all.
 // work may only read what the parts share. An exception leaving a part is
@@ -43,7 +52,7 @@ inline int workParts(qsizetype count)
 template <typename Work> void splitWork(qsizetype count, int parts, const Work& work)
 {
     std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
-    const auto run = [&](int part) {
+    runParts(parts, [&](int part) {
         // The passes are SSE loops: whatever ran before may have left the
         // AVX registers' upper halves in use.
         ClearUpperVectorHalves();
@@ -52,33 +61,15 @@ template <typename Work> void splitWork(qsizetype count, int parts, const Work& 
         } catch (...) {
             errors[size_t(part)] = std::current_exception();
         }
-    };
-    std::vector<std::thread> helpers;
-    std::vector<int> here;
-    helpers.reserve(static_cast<size_t>(parts));
-    here.reserve(static_cast<size_t>(parts));
-    for (int part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(run, part);
-        } catch (const std::system_error&) {
-            // No thread to be had (memory or threads run short): the part
-            // runs here, later, rather than the work failing.
-            here.push_back(part);
-        }
-    }
-    run(0);
-    for (int part : here)
-        run(part);
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
     for (const std::exception_ptr& error : errors) {
         if (error)
             std::rethrow_exception(error);
     }
 }
 
-// Runs first on a thread of its own and second on the calling thread, side
-// by side, and waits for both. An exception leaving either is thrown again
+// Runs first on a pool thread and second on the calling thread, side by
+// side, and waits for both. An exception leaving either is thrown again
 // here once both have ended.
 template <typename First, typename Second> void sideBySide(const First& first, const Second& second)
 {
