@@ -27,22 +27,13 @@ void ListSaver::changed()
 void ListSaver::startWrite()
 {
     // Taken here, on the table's thread; the job only reads it and drops it.
-    post(Job{m_table.snapshot(), m_version, true});
+    post(Job{m_table.snapshot(), m_version});
     m_saving = true;
     Q_EMIT saveStarted();
 }
 
-void ListSaver::prepare()
-{
-    // A write under way or waiting encodes the rows anyway.
-    if (m_saving)
-        return;
-    post(Job{m_table.snapshot(), m_version, false});
-}
-
 void ListSaver::post(Job job)
 {
-    const bool write = job.write;
     // The rows are let go as soon as the job ends, so that the table's next
     // change need not copy the chunks they share with it.
     auto held = std::make_shared<Job>(std::move(job));
@@ -50,20 +41,11 @@ void ListSaver::post(Job job)
         runJob(*held);
         held.reset();
     });
-    if (write)
-        whenFinished(m_last, this, [this] { takeResults(true); });
+    whenFinished(m_last, this, [this] { takeResults(true); });
 }
 
 void ListSaver::runJob(Job& job)
 {
-    if (!job.write) {
-        try {
-            m_writer.prepare(job.rows);
-        } catch (const std::bad_alloc&) {
-            // Only a head start: the write encodes what is missing.
-        }
-        return;
-    }
     Result result{job.version, {}};
     try {
         m_file.save(job.rows, m_writer);

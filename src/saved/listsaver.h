@@ -34,11 +34,6 @@ public:
     // The table's rows changed: writes them unless a write is under way.
     void changed();
 
-    // Has the pool encode the table as it is now, writing nothing,
-    // so that the first save after a large list is read is as quick as the
-    // rest; for once the table holds the list read at start.
-    void prepare();
-
     // Waits for the write under way, then writes the newest version if the
     // file still lacks it and waits for that too; for quitting. Returns true
     // when the file holds the newest version. A failure here is not
@@ -68,7 +63,6 @@ private:
     {
         SavedTable::Snapshot rows;
         quint64 version;
-        bool write; // false: only encode the rows for the next write
     };
     struct Result
     {

@@ -69,7 +69,6 @@ void SavedList::startFollowing()
     // The file holds the list just read: from now on it follows every change
     // of the rows, written off the table's thread, so that quitting loses
     // nothing the table shows.
-    m_saver->prepare();
     connect(&m_table, &SavedTable::rowsChanged, m_saver.get(), &ListSaver::changed);
 }
 

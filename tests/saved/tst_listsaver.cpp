@@ -227,8 +227,6 @@ void TestListSaver::finishWaitsAndWritesTheNewest()
     {
         ListSaver saver(file, table);
         connect(&table, &SavedTable::rowsChanged, &saver, &ListSaver::changed);
-        // Encoding ahead, as the window does at start, changes nothing written.
-        saver.prepare();
         table.append(QString(), QStringLiteral("in the write under way"));
         table.append(QString(), QStringLiteral("waiting"));
         QVERIFY(saver.finish());

@@ -18,8 +18,6 @@ class SnapshotWriter
 public:
     void write(QIODevice& out, const SavedTable::Snapshot& rows);
     QByteArray bytes(const SavedTable::Snapshot& rows);
-    // Nothing is kept between writes: there is nothing to make ready.
-    void prepare(const SavedTable::Snapshot&) {}
 
 private:
     // The lines of the chunks first .. end into lines, which keeps its capacity.
