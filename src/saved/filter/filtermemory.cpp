@@ -75,7 +75,9 @@ void FilterMemory::forget()
 {
     forgetAnswers();
     m_everyRow = {};
-    m_plain.clear();
+    // Let go, not kept for the next copy: a large list's next copy is made
+    // apart, off the window's thread, and both would be held meanwhile.
+    m_plain = PlainPhrases();
 }
 
 void FilterMemory::forgetAnswers()
