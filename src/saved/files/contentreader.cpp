@@ -1,7 +1,6 @@
 #include "saved/files/contentreader.h"
 
 #include "common/filetext.h"
-#include "common/textblocks.h"
 #include "saved/files/gridfile.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
@@ -147,7 +146,6 @@ struct PartReader
     std::stop_token stop;
 
     SavedTable::Content::Part part;
-    TextBlocks phrases; // the part's phrase texts, side by side
     int widths[kGridKeptColumns] = {-1, -1};
     int firstRow = -1; // of the rows kept, -1 for none
     int lastRow = -1;
@@ -182,9 +180,6 @@ struct PartReader
         // Each row takes two lines of a few characters at the least, and a
         // list grown step by step would touch fresh memory at every step.
         part.reserve((to - from) / 16);
-        // A row's phrase takes about half its lines, the group and the
-        // cells' places the rest.
-        phrases.expect((to - from) / 2);
         // The first line asks too: a part may hold fewer lines than that.
         int lines = kLinesBetweenStopChecks - 1;
         for (qsizetype at = from; at < to;) {
@@ -252,7 +247,7 @@ struct PartReader
             } else if (col == 0) {
                 group = cell;
             } else {
-                phrase = end.escaped ? phrases.make(UnescapeGridCell(cell)) : phrases.make(cell);
+                phrase = end.escaped ? UnescapeGridCell(cell) : cell.toString();
             }
         }
         finishRow();
