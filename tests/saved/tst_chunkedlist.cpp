@@ -143,8 +143,7 @@ void TestChunkedList::appendAllAsOneByOne_data()
     QTest::newRow("nothing to an empty list") << qsizetype(0) << qsizetype(0) << 1 << false;
     QTest::newRow("a few to an empty list") << qsizetype(0) << qsizetype(5) << 4 << false;
     QTest::newRow("within the first chunk") << qsizetype(10) << qsizetype(20) << 4 << false;
-    QTest::newRow("filling the last chunk exactly")
-        << qsizetype(10) << kChunk - 10 << 4 << false;
+    QTest::newRow("filling the last chunk exactly") << qsizetype(10) << kChunk - 10 << 4 << false;
     QTest::newRow("from a full chunk on") << kChunk << 2 * kChunk + 1 << 4 << false;
     QTest::newRow("across chunk boundaries, one part")
         << qsizetype(100) << 3 * kChunk + 5 << 1 << false;

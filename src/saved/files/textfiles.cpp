@@ -326,7 +326,10 @@ QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<vo
         };
         // A piece without its quotes is remembered by another text than it
         // is looked for: the test goes in order.
+        constexpr qsizetype kAhead = 16; // pieces whose slots are asked for early
         for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                seen.prefetch(part.checked[size_t(i + kAhead)]);
             PartPieces::Folded* folded = foldedAt(i);
             if (!folded) {
                 // Looked for and remembered as it is: one walk does both.

@@ -191,9 +191,15 @@ void SavedTable::takeIndexBuild(bool wait) const
     const std::shared_ptr<IndexBuild> build = std::move(m_indexBuild);
     if (!build->made)
         return;
-    // Its keys view texts the table's rows hold, unchanged since. Copied,
-    // not moved: a growth may be copying it on its worker.
-    m_phrases.adopt(PhraseSet(build->phrases));
+    // It points at texts the table's rows hold, unchanged since. Moved
+    // unless a growth may still be copying it on its worker.
+    if (build.use_count() == 1) {
+        // The growth that held it last finished its reads before letting go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        m_phrases.adopt(std::move(build->phrases));
+    } else {
+        m_phrases.adopt(PhraseSet(build->phrases));
+    }
     m_phrasesReady = true;
 }
 
