@@ -146,6 +146,8 @@ bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsize
 void SavedTable::startIndexBuild()
 {
     stopIndexBuild();
+    if (m_indexThread.joinable())
+        m_indexThread.join();
     std::shared_ptr<IndexBuild> build;
     try {
         build = std::make_shared<IndexBuild>();
@@ -170,11 +172,10 @@ void SavedTable::startIndexBuild()
 
 void SavedTable::stopIndexBuild() const
 {
+    // Not waited for here, on the window's thread: the next build, or the
+    // table's end, joins the thread.
     m_indexBuild.reset();
-    if (m_indexThread.joinable()) {
-        m_indexThread.request_stop();
-        m_indexThread.join();
-    }
+    m_indexThread.request_stop();
 }
 
 void SavedTable::takeIndexBuild(bool wait) const

@@ -296,6 +296,7 @@ private:
                         std::stop_token stop);
     // Builds the index of the rows as they are now on a thread of its own.
     void startIndexBuild();
+    // Drops the build and asks its thread to end early.
     void stopIndexBuild() const;
     // Takes what startIndexBuild() built, when the rows have not changed
     // since, first waiting for it unless wait is false.
