@@ -1213,7 +1213,12 @@ void SavedTable::sortRows(const QList<std::pair<int, Qt::SortOrder>>& keys)
     m_shown = std::move(shownAfter);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
-    gatherIntoOrder(m_rows, order, m_sortRoom.rows, [](const Row&) {});
+    // A row copied out of a chunk a save still holds counts one more user of
+    // its phrase. QString keeps that count in the block its text starts a few
+    // bytes into: asking early for the text's first bytes mostly brings the
+    // count in too, and where it does not, the copy only waits for it.
+    gatherIntoOrder(m_rows, order, m_sortRoom.rows,
+                    [](const Row& row) { __builtin_prefetch(row.phrase.constData(), 1); });
     endResetModel();
     // The rows hold the same texts in a new order: an index being built of
     // them holds for the rows after the sort too.
