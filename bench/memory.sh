@@ -141,15 +141,15 @@ print(f"Growth of the extra RssAnon from {small:,} to {big:,} rows (goal ≤ 12 
     for stage, _ in stages) + ".")
 print()
 print(f"Where it is at {big:,} rows, less the default list (medians, MiB): the heap's blocks "
-      "in use, its free memory kept, its blocks mapped on their own, the 2 MB pages of row "
-      "chunks, anonymous memory in 2 MB pages; and RssAnon once malloc_trim has handed "
+      "in use, its free memory kept, its blocks mapped on their own, anonymous memory in "
+      "2 MB pages; and RssAnon once malloc_trim has handed "
       "back the heap's free pages.")
 print()
-print("| stage | heap in use | heap free | heap mapped | 2 MB page blocks | AnonHugePages | "
+print("| stage | heap in use | heap free | heap mapped | AnonHugePages | "
       "RssAnon after malloc_trim |")
-print("| --- | --- | --- | --- | --- | --- | --- |")
+print("| --- | --- | --- | --- | --- | --- |")
 fields = [("heap_in_use", 1), ("heap_free", 1), ("heap_mapped", 1),
-          ("large_page_blocks", 1), ("AnonHugePages", 1024)]
+          ("AnonHugePages", 1024)]
 for stage, _ in stages:
     cells = [statistics.median(
         (got[(str(big), r, stage)][field] - got[("default", r, stage)][field]) * unit / MiB

@@ -8,7 +8,6 @@
 #include "benchdata.h"
 #include "common/atomicfile.h"
 #include "common/filetext.h"
-#include "common/largepages.h"
 #include "saved/files/datafile.h"
 #include "saved/files/gridfile.h"
 #include "saved/files/phraseimport.h"
@@ -501,11 +500,10 @@ void MemoryHeld(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     for (auto _ : state) {
         malloc_trim(0);
-        // Big blocks are mapped on their own and counted apart from the heap;
-        // the rows' chunks lie in 2 MB pages of their own.
+        // Big blocks are mapped on their own and counted apart from the heap.
         const auto heldNow = [] {
             const struct mallinfo2 info = mallinfo2();
-            return info.uordblks + info.hblkhd + LargePageBlocksHeld();
+            return info.uordblks + info.hblkhd;
         };
         const size_t before = heldNow();
         auto table = std::make_unique<SavedTable>();

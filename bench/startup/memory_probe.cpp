@@ -36,7 +36,6 @@
 
 #include "app/application.h"
 #include "app/startup.h"
-#include "common/largepages.h"
 #include "common/phrasefield.h"
 #include "saved/files/gridfile.h"
 #include "saved/ui/dataform.h"
@@ -134,15 +133,14 @@ struct Options
 void printStage(const char* name, const Options& options)
 {
     const struct mallinfo2 heap = mallinfo2();
-    std::printf("stage %s VmRSS=%lld RssAnon=%lld RssFile=%lld AnonHugePages=%lld "
-                "heap_in_use=%zu heap_free=%zu heap_mapped=%zu large_page_blocks=%zu "
-                "threads=%lld rows=%d\n",
-                name, procField("/proc/self/status", "VmRSS"),
-                procField("/proc/self/status", "RssAnon"),
-                procField("/proc/self/status", "RssFile"),
-                procField("/proc/self/smaps_rollup", "AnonHugePages"), heap.uordblks, heap.fordblks,
-                heap.hblkhd, LargePageBlocksHeld(), procField("/proc/self/status", "Threads"),
-                DataForm->table()->rowCount());
+    std::printf(
+        "stage %s VmRSS=%lld RssAnon=%lld RssFile=%lld AnonHugePages=%lld "
+        "heap_in_use=%zu heap_free=%zu heap_mapped=%zu "
+        "threads=%lld rows=%d\n",
+        name, procField("/proc/self/status", "VmRSS"), procField("/proc/self/status", "RssAnon"),
+        procField("/proc/self/status", "RssFile"),
+        procField("/proc/self/smaps_rollup", "AnonHugePages"), heap.uordblks, heap.fordblks,
+        heap.hblkhd, procField("/proc/self/status", "Threads"), DataForm->table()->rowCount());
     std::fflush(stdout);
     if (options.stopAt == name)
         std::_Exit(0);

@@ -2,7 +2,6 @@
 
 #include "common/codepage.h"
 #include "common/fileerror.h"
-#include "common/largepages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +16,7 @@ namespace {
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* ok)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    // Decoded into room made here, so that a long text takes 2 MB pages.
     QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
-    AdviseLargePages(text.data(), size_t(text.size()) * sizeof(QChar));
     const QChar* end = decoder.appendToBuffer(text.data(), bytes);
     text.truncate(end - text.constData());
     *ok = !decoder.hasError();
@@ -57,9 +54,7 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     QByteArray bytes;
     const qint64 expected = file->size();
     if (expected > 0 && expected <= limit) {
-        // Read into room made here, so that a large file takes 2 MB pages.
         bytes = QByteArray(expected, Qt::Uninitialized);
-        AdviseLargePages(bytes.data(), size_t(expected));
         const qint64 got = file->read(bytes.data(), expected);
         bytes.truncate(qMax<qint64>(got, 0));
     }

@@ -90,8 +90,8 @@ void TestFileText::largeFilesReadAndDecodedWhole_data()
 
 void TestFileText::largeFilesReadAndDecodedWhole()
 {
-    // Several megabytes, so that the room they are read and decoded into is
-    // made in large pages; a character beyond ASCII at both ends of the room.
+    // Several megabytes, read and decoded into buffers of the file's size; a
+    // character beyond ASCII at both ends of the buffer.
     QFETCH(QByteArray, mark);
     QFETCH(bool, utf8);
     QString text;

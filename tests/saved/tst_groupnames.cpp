@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 class TestGroupNames : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ private Q_SLOTS:
     void countingKeys();
     void ranksFoldCase();
     void clearKeepsTheEmptyGroup();
+    void aCopyOutlivesTheOriginal();
 };
 
 void TestGroupNames::sameTextSameNumber()
@@ -108,6 +111,24 @@ void TestGroupNames::clearKeepsTheEmptyGroup()
     QCOMPARE(groups.text(0), QString());
     QCOMPARE(groups.countingKeys(), 0);
     QCOMPARE(groups.idOf(QStringLiteral("y")), 1);
+}
+
+void TestGroupNames::aCopyOutlivesTheOriginal()
+{
+    // The look-up views the texts it was given: a copy must go on finding
+    // them once the original and the caller's strings are gone.
+    auto groups = std::make_unique<GroupNames>();
+    QString shoes = QStringLiteral("shoes ") + QString::number(1);
+    const int id = groups->idOf(shoes);
+    groups->idOf(QStringView(u"hats"));
+    GroupNames copy = *groups;
+    groups->clear();
+    groups.reset();
+    shoes = QStringLiteral("changed");
+    QCOMPARE(copy.idOf(QStringView(u"shoes 1")), id);
+    QCOMPARE(copy.idOf(QStringLiteral("hats")), 2);
+    QCOMPARE(copy.text(id), QStringLiteral("shoes 1"));
+    QCOMPARE(copy.idOf(QStringLiteral("new")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestGroupNames)

@@ -17,6 +17,9 @@ private Q_SLOTS:
     void insertNewAddsOnlyWhatIsMissing();
     void fileAllAsOneByOne_data();
     void fileAllAsOneByOne();
+    void countsAfterRemovals_data();
+    void countsAfterRemovals();
+    void aCopyGoesOnApart();
 };
 
 void TestPhraseSet::exactMatchOnly()
@@ -253,6 +256,80 @@ void TestPhraseSet::fileAllAsOneByOne()
             differing << texts[i];
     }
     QCOMPARE(differing, QStringList());
+}
+
+void TestPhraseSet::countsAfterRemovals_data()
+{
+    // The copies of one text, each with data of its own or all the same,
+    // and how many are removed: the text is held until the last goes.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("sameData");
+    QTest::newRow("one copy, removed") << "sale" << 1 << 1 << false;
+    QTest::newRow("three copies, two removed") << "sale" << 3 << 2 << false;
+    QTest::newRow("three copies, all removed") << "sale" << 3 << 3 << false;
+    QTest::newRow("one data three times, two removed") << "sale" << 3 << 2 << true;
+    QTest::newRow("one data three times, all removed") << "sale" << 3 << 3 << true;
+    QTest::newRow("the empty text, two of three removed") << "" << 3 << 2 << false;
+    QTest::newRow("the empty text, all removed") << "" << 3 << 3 << false;
+    QTest::newRow("removed more often than added") << "sale" << 2 << 4 << false;
+}
+
+void TestPhraseSet::countsAfterRemovals()
+{
+    QFETCH(QString, text);
+    QFETCH(int, copies);
+    QFETCH(int, removed);
+    QFETCH(bool, sameData);
+    QStringList held;
+    for (int i = 0; i < copies; ++i)
+        held << (sameData ? text : QString(text.constData(), text.size()));
+    PhraseSet set;
+    const QString other = QStringLiteral("other");
+    set.insert(other);
+    for (const QString& copy : std::as_const(held))
+        set.insert(copy);
+    QCOMPARE(set.distinct(), qsizetype(2));
+    // The last copies added go first, so the first one's data stays viewed;
+    // where every copy has that data, the set cannot tell whether the data
+    // outlives the copy removed while others remain, and asks for a rebuild.
+    for (int i = 0; i < removed; ++i) {
+        const bool othersRemain = copies - i > 1;
+        const bool answers = !sameData || text.isEmpty() || !othersRemain;
+        QCOMPARE(set.remove(held[qMax(copies - 1 - i, 0)]), answers);
+    }
+    QCOMPARE(set.contains(text), removed < copies);
+    QCOMPARE(set.distinct(), qsizetype(removed < copies ? 2 : 1));
+    QVERIFY(set.contains(other));
+    if (removed < copies)
+        return;
+    // Added again after all went, a text counts from one.
+    set.insert(held[0]);
+    QVERIFY(set.contains(text));
+    QVERIFY(set.remove(held[0]));
+    QVERIFY(!set.contains(text));
+}
+
+void TestPhraseSet::aCopyGoesOnApart()
+{
+    // A copy of the set shares its table until either changes.
+    const QString kept = QStringLiteral("kept");
+    const QString gone = QStringLiteral("gone");
+    PhraseSet set;
+    set.insert(kept);
+    set.insert(gone);
+    PhraseSet copy;
+    copy.assign(set, 10);
+    QVERIFY(set.remove(gone));
+    QVERIFY(!set.contains(gone));
+    QVERIFY(copy.contains(gone));
+    const QString added = QStringLiteral("added");
+    copy.insert(added);
+    QVERIFY(!set.contains(added));
+    QVERIFY(copy.contains(kept) && set.contains(kept));
+    QCOMPARE(copy.distinct(), qsizetype(3));
+    QCOMPARE(set.distinct(), qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSet)

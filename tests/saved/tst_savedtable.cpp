@@ -87,6 +87,8 @@ private Q_SLOTS:
     void readAheadAnswersAsWithout_data();
     void readAheadAnswersAsWithout();
     void readAheadWithoutAThread();
+    void readListIndexedOnItsOwnThread_data();
+    void readListIndexedOnItsOwnThread();
 };
 
 void TestSavedTable::emptyTable()
@@ -1023,6 +1025,75 @@ void TestSavedTable::growthCopiesTheIndexWhileTheTableChanges()
     QVERIFY(!table.hasPhrase("phrase 1"));
     QVERIFY(table.hasPhrase("phrase 10"));
     QVERIFY(!table.hasPhrase("new"));
+}
+
+// A large list read from a file is indexed for the duplicate test on a
+// thread of its own after the read: whatever comes first, the table answers
+// as one whose index was made with its rows.
+void TestSavedTable::readListIndexedOnItsOwnThread_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("sort") << "sort";
+    QTest::newRow("append") << "append";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("import") << "import";
+    QTest::newRow("filter, then clear it") << "filter";
+}
+
+void TestSavedTable::readListIndexedOnItsOwnThread()
+{
+    QFETCH(QString, change);
+    // Enough rows to be indexed apart, copies of a phrase among them, and a
+    // blank phrase that clearing the filter removes.
+    QStringList texts;
+    for (int i = 0; i < 60000; ++i)
+        texts << QStringLiteral("g%1|phrase %2").arg(i % 7).arg(i % 45000);
+    texts << QStringLiteral("g1| ");
+    const QList<SavedSearch> rows = rowsOf(texts);
+    const QStringList probes{"phrase 1", "phrase 44999", "phrase 45000", "new 1", " ", ""};
+    const auto steps = [&](SavedTable& table) {
+        QStringList seen;
+        if (change == u"sort") {
+            table.sortRows({{SavedTable::PhraseColumn, Qt::DescendingOrder}});
+        } else if (change == u"append") {
+            table.append("g", "phrase 45000");
+        } else if (change == u"delete") {
+            // The first copy of "phrase 3" and the only one of "phrase 44000".
+            table.deleteRows(3, 3);
+            table.deleteRows(43999, 43999);
+        } else if (change == u"import") {
+            SavedTable::Growth growth = table.growth();
+            growth.addNewPhrases({"new 1", "phrase 2", "new 2", "new 1"});
+            seen << (table.takeGrowth(std::move(growth)) ? "taken" : "refused");
+        } else if (change == u"filter") {
+            table.applyFilter("phrase 4", both);
+            table.ClearFilters();
+        }
+        for (const QString& probe : probes + QStringList{"phrase 3", "phrase 44000"})
+            seen << probe + (table.hasPhrase(probe) ? u'+' : u'-');
+        seen << QString::number(table.appendNewPhrases({"phrase 5", "new 3", "new 1"}));
+        seen << QString::number(table.totalRows());
+        return seen;
+    };
+    QStringList read;
+    QStringList set;
+    {
+        // Waits for the index's thread; bounded by the test's own.
+        BoundedThread reading("the read table", [&] {
+            SavedTable table;
+            std::vector<SavedTable::Content::Part> parts(3);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                parts[size_t(i * 3 / rows.size())].append(rows[i].group, rows[i].phrase);
+            table.adopt(SavedTable::Content::join(std::move(parts), {}));
+            read = steps(table);
+        });
+        reading.join();
+    }
+    SavedTable table;
+    table.setRows(rows, {});
+    set = steps(table);
+    QCOMPARE(read, set);
 }
 
 QTEST_GUILESS_MAIN(TestSavedTable)

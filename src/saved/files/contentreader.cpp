@@ -2,7 +2,6 @@
 
 #include "common/filetext.h"
 #include "common/simd.h"
-#include "common/textblocks.h"
 #include "saved/files/gridfile.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
@@ -198,7 +197,6 @@ struct PartReader
     std::stop_token stop;
 
     SavedTable::Content::Part part;
-    TextBlocks phrases; // the part's phrase texts, side by side
     int widths[kGridKeptColumns] = {-1, -1};
     int firstRow = -1; // of the rows kept, -1 for none
     int lastRow = -1;
@@ -220,9 +218,6 @@ struct PartReader
             // a list grown step by step would touch fresh memory at every
             // step.
             part.reserve((to - from) / 16);
-            // A row's phrase takes about half its lines, the group and the
-            // cells' places the rest.
-            phrases.expect((to - from) / 2);
             read = readGridLines(window, from, to, columnCount, rowCount, *this);
             if (read)
                 finishRow();
@@ -267,7 +262,7 @@ struct PartReader
         } else if (col == 0) {
             group = cell;
         } else {
-            phrase = escaped ? phrases.make(UnescapeGridCell(cell)) : phrases.make(cell);
+            phrase = escaped ? UnescapeGridCell(cell) : cell.toString();
         }
         return true;
     }

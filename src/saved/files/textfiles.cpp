@@ -4,10 +4,8 @@
 #include "common/casefold.h"
 #include "common/filetext.h"
 #include "common/grid.h"
-#include "common/largepages.h"
 #include "common/simd.h"
 #include "common/text.h"
-#include "common/textblocks.h"
 #include "saved/index/phraseset.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
@@ -65,7 +63,6 @@ namespace {
 struct PartPieces
 {
     QStringList texts;            // folded, quotes in place: the texts looked for
-    TextBlocks blocks;            // where the pieces are made, side by side
     std::vector<quint32> checked; // hashes of the texts looked for
     std::vector<quint32> kept;    // hashes of the texts then remembered: folded, quotes removed
     // The pieces that are not their texts looked for (letters folded or
@@ -87,15 +84,13 @@ struct PartPieces
 class PieceCutter
 {
 public:
-    // Room for about lines pieces of units units in all, from the start:
-    // growing a large list step by step costs fresh memory at every step.
-    // Room not used is never touched.
-    PieceCutter(PartPieces& part, qsizetype lines, qsizetype units, std::stop_token stop)
+    // Capacity for about lines pieces from the start: growing a large list
+    // step by step costs fresh memory at every step. Capacity not used is
+    // never touched.
+    PieceCutter(PartPieces& part, qsizetype lines, std::stop_token stop)
         : m_part(part), m_lines(lines), m_stop(std::move(stop))
     {
-        ReserveLarge(part.texts, lines);
-        // The pieces are the text less its commas, line ends and blanks.
-        part.blocks.expect(units);
+        part.texts.reserve(lines);
         part.checked.reserve(size_t(lines));
         part.kept.reserve(size_t(lines));
     }
@@ -125,7 +120,7 @@ bool PieceCutter::cut(QStringView text)
         const QStringView candidate = TrimView(QStringView(units + begin, at - begin));
         if (!candidate.isEmpty()) {
             filled = true;
-            QString piece = part.blocks.make(candidate);
+            QString piece = candidate.toString();
             QString checked = piece;
             if (field.wide) {
                 checked = piece.toCaseFolded();
@@ -134,7 +129,7 @@ bool PieceCutter::cut(QStringView text)
                 m_lowered.resize(candidate.size());
                 for (qsizetype i = 0; i < candidate.size(); ++i)
                     m_lowered[i] = foldUnit(candidate.utf16()[i]);
-                checked = part.blocks.make(QStringView(m_lowered.data(), m_lowered.size()));
+                checked = QStringView(m_lowered.data(), m_lowered.size()).toString();
             }
             QString kept = checked;
             if (field.quote) {
@@ -189,7 +184,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
         }
     }
     lines += filled;
-    PieceCutter(part, lines, size, std::move(stop)).cut(text);
+    PieceCutter(part, lines, std::move(stop)).cut(text);
 }
 
 // The pieces of every part not yet seen, in order, for parts whose pieces
@@ -223,7 +218,7 @@ QStringList collectUnquoted(std::vector<PartPieces>& parts, qsizetype total)
         placed[p + 1] =
             placed[p] + std::count(added.begin() + firsts[p], added.begin() + firsts[p + 1], 1);
     QStringList collected;
-    ReserveLarge(collected, placed.back());
+    collected.reserve(placed.back());
     collected.resize(placed.back());
     QString* into = collected.data();
     splitWork(qsizetype(parts.size()), int(parts.size()), [&](int p, qsizetype, qsizetype) {
@@ -256,7 +251,7 @@ QStringList collectPieces(std::vector<PartPieces>& parts, const std::function<vo
     if (!quoted)
         return collectUnquoted(parts, total);
     QStringList collected;
-    ReserveLarge(collected, total);
+    collected.reserve(total);
     PhraseSet seen;
     seen.reserve(total);
     for (PartPieces& part : parts) {
@@ -459,8 +454,7 @@ std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std:
             }
             counted();
             const qint64 from = cuts[size_t(p)];
-            PieceCutter cutter(parts[size_t(p)], separators[size_t(p)].piecesAbout(),
-                               qsizetype(cuts[size_t(p) + 1] - from), stop);
+            PieceCutter cutter(parts[size_t(p)], separators[size_t(p)].piecesAbout(), stop);
             ByteWindows windows(file, from, cuts[size_t(p) + 1], room);
             // As the whole text would be decoded: a mark after the file's own
             // is a character, not a mark to skip.

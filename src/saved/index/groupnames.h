@@ -36,18 +36,10 @@ public:
     std::vector<int> ranks() const;
 
 private:
-    // The number of the text, 0 when it has none yet.
-    int find(QStringView text, quint32 hash) const;
-    // Puts a new number in its slot, growing the slots first if need be.
-    void file(int id);
-
     QList<QString> m_texts;    // by number
     QList<int> m_countingKeys; // by number
-    // Numbers by text, open addressing on the text's hash (0: a free slot),
-    // at most half full. Qt's hashes use the process's random seed: no file
-    // can be made to collide.
-    std::vector<int> m_slots;
-    std::vector<quint32> m_hashes; // by number
+    // Numbers by text, viewing m_texts' own texts, so that a group read as a
+    // view of a file's text is looked up without a copy.
+    QHash<QStringView, int> m_ids;
     QHash<QString, int> m_keyIds;
-    QHash<const QChar*, int> m_idByData; // numbers by the data of m_texts' texts
 };

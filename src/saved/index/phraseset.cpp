@@ -175,50 +175,6 @@ bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
     return true;
 }
 
-PhraseSet::Filed PhraseSet::addWithin(const QString& text, quint32 hash, bool counted,
-                                      Filing& filing)
-{
-    if (text.isEmpty()) {
-        // Every empty text has one home, so one thread sees them all.
-        const bool first = m_empty == 0 && filing.empty == 0;
-        if (counted || first)
-            ++filing.empty;
-        return counted || first ? Filed::Added : Filed::Held;
-    }
-    if (text.size() >= qsizetype(kMoreCopies))
-        return Filed::Added;
-    const size_t mask = m_slots.size() - 1;
-    size_t at = hash & mask;
-    for (; m_slots[at].data != nullptr; ++at) {
-        ++filing.probes;
-        Slot& slot = m_slots[at];
-        if (holds(slot, text, hash)) {
-            if (counted) {
-                filing.copies.emplace_back(slot.data, quint32(text.size()));
-                slot.length |= kMoreCopies;
-            }
-            return Filed::Held;
-        }
-        if (at + 1 == filing.end)
-            return Filed::Deferred;
-    }
-    m_slots[at] = Slot{dataOf(text), hash, quint32(text.size())};
-    ++filing.used;
-    return Filed::Added;
-}
-
-void PhraseSet::takeFilings(std::vector<Filing>& filings)
-{
-    for (Filing& filing : filings) {
-        m_used += filing.used;
-        m_empty += filing.empty;
-        m_probes += filing.probes;
-        for (const auto& key : filing.copies)
-            ++m_moreCopies[key];
-        filing.copies = {};
-    }
-}
-
 qsizetype PhraseSet::find(QStringView text, quint32 hash) const
 {
     if (m_slots.empty())

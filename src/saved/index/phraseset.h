@@ -1,13 +1,8 @@
 #pragma once
 
-#include "common/largepages.h"
-#include "saved/work/splitwork.h"
-
 #include <QString>
+#include <QStringView>
 
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -21,6 +16,12 @@
 // random seed, so no file can be made to collide. The caller keeps the first
 // added copy of every text alive and unchanged until it is removed or the set
 // is cleared.
+//
+// Open addressing of our own rather than Qt's or the standard library's hash
+// tables: QHash inserts under noexcept (Qt 6.4), so running out of memory
+// while filing a large import would end the program instead of failing the
+// import, and std::unordered_map's node per text held more than the memory
+// goal allows at a million phrases (docs/performance.md).
 class PhraseSet
 {
 public:
@@ -34,9 +35,8 @@ public:
     // thread, for many texts at once).
     void insert(const QString& text, quint32 hash);
     // Files count texts as insert() would one after another, text(i) and
-    // hash(i) telling of the i-th. A long run is filed by several threads at
-    // once, each into a stretch of the slots of its own, so text and hash
-    // must only read. Should memory run out, the set may be left cleared.
+    // hash(i) telling of the i-th, asking for the slots of texts a few
+    // places ahead early. Should memory run out, the set may be left cleared.
     template <typename Text, typename Hash>
     void insertAll(qsizetype count, const Text& text, const Hash& hash)
     {
@@ -76,6 +76,8 @@ public:
 
     // Slots looked at by every insert, look-up and removal so far.
     quint64 probes() const { return m_probes; }
+    // Distinct texts held, each counted once however many copies it has.
+    qsizetype distinct() const { return m_used + (m_empty > 0); }
 
 private:
     // Sixteen bytes, four to a cache line: a million texts' slots are read
@@ -89,34 +91,11 @@ private:
     };
     static constexpr quint32 kMoreCopies = 0x80000000u;
 
-    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
+    using Slots = std::vector<Slot>;
 
     // insertAll() when counted, else insertNewAll() (added may be nullptr).
     template <typename Text, typename Hash>
     void fileAll(qsizetype count, const Text& text, const Hash& hash, bool counted, char* added);
-    // What one thread of fileAll() did to its stretch of the slots, for the
-    // set's counts once all are done.
-    struct Filing
-    {
-        size_t end = 0; // where the stretch of slots ends
-        qsizetype used = 0;
-        qsizetype empty = 0;
-        quint64 probes = 0;
-        std::vector<std::pair<const char16_t*, quint32>> copies; // more copies' keys
-        std::vector<qsizetype> deferred; // texts whose chains run past the stretch
-    };
-    // Files a text whose home slot lies in the filing's stretch, as add()
-    // would, touching no slot outside it; Deferred when its chain runs on
-    // past the stretch, to be filed once every thread is done.
-    enum class Filed
-    {
-        Added,
-        Held,
-        Deferred
-    };
-    Filed addWithin(const QString& text, quint32 hash, bool counted, Filing& filing);
-    // The threads' counts and more copies taken into the set's.
-    void takeFilings(std::vector<Filing>& filings);
 
     // A live slot that holds text, whose hash is given.
     static bool holds(const Slot& slot, QStringView text, quint32 hash);
@@ -145,88 +124,14 @@ void PhraseSet::fileAll(qsizetype count, const Text& text, const Hash& hash, boo
                         char* added)
 {
     constexpr qsizetype kAhead = 16; // texts whose slots are asked for early
-    reserve(m_used + count);
-    // A removal's freed slot may stand anywhere in a chain: only a set
-    // without any is cut into stretches.
-    const int parts = m_removed == 0 ? workParts(count) : 1;
-    const auto fileInOrder = [&](qsizetype i) {
-        const bool isNew = add(text(i), hash(i), counted);
-        if (added)
-            added[i] = isNew;
-    };
-    if (parts < 2) {
+    try {
+        reserve(m_used + count);
         for (qsizetype i = 0; i < count; ++i) {
             if (i + kAhead < count)
                 prefetch(hash(i + kAhead));
-            fileInOrder(i);
-        }
-        return;
-    }
-    // Equal texts have one home, so each thread sees every copy of its texts,
-    // in order. A window of the run at a time, every thread first sorts its
-    // share of the window by the stretch each text's home lies in, then
-    // files those of its own stretch from every share, in order: a thread
-    // then reads only its own texts, and asks for their slots well ahead.
-    constexpr qsizetype kWindow = qsizetype(1) << 17;
-    const size_t slotCount = m_slots.size();
-    const int slotBits = std::countr_zero(slotCount);
-    // Two sortings of each share, by stretch: one filed from while the
-    // next window is sorted into the other.
-    using Sorted = std::vector<std::vector<quint32>>;
-    std::vector<Filing> filings(static_cast<size_t>(parts));
-    std::vector<std::array<Sorted, 2>> sortings(static_cast<size_t>(parts));
-    try {
-        int team = parts;
-        teamWork(parts, [&](int p, int teamParts, const auto& sync) {
-            if (p == 0)
-                team = teamParts;
-            const auto stretchStart = [&](int q) {
-                return (slotCount * size_t(q) + size_t(teamParts) - 1) / size_t(teamParts);
-            };
-            // What (home * parts) >> slotBits gives: the stretches begin
-            // where stretchStart() says.
-            const auto stretchOf = [&](quint32 h) {
-                return int((size_t(h & (slotCount - 1)) * size_t(teamParts)) >> slotBits);
-            };
-            Filing& filing = filings[size_t(p)];
-            filing.end = stretchStart(p + 1);
-            for (Sorted& sorted : sortings[size_t(p)])
-                sorted.resize(size_t(teamParts));
-            int round = 0;
-            for (qsizetype from = 0; from < count; from += kWindow, round ^= 1) {
-                const qsizetype size = qMin(kWindow, count - from);
-                Sorted& mine = sortings[size_t(p)][size_t(round)];
-                for (std::vector<quint32>& stretch : mine)
-                    stretch.clear();
-                for (qsizetype k = size * p / teamParts; k < size * (p + 1) / teamParts; ++k)
-                    mine[size_t(stretchOf(hash(from + k)))].push_back(quint32(k));
-                if (!sync())
-                    return;
-                for (int t = 0; t < teamParts; ++t) {
-                    const std::vector<quint32>& shares =
-                        sortings[size_t(t)][size_t(round)][size_t(p)];
-                    const qsizetype held = qsizetype(shares.size());
-                    for (qsizetype k = 0; k < held; ++k) {
-                        if (k + kAhead < held) {
-                            const qsizetype ahead = from + shares[size_t(k + kAhead)];
-                            prefetch(hash(ahead));
-                            __builtin_prefetch(&text(ahead));
-                        }
-                        const qsizetype i = from + shares[size_t(k)];
-                        const Filed filed = addWithin(text(i), hash(i), counted, filing);
-                        if (filed == Filed::Deferred)
-                            filing.deferred.push_back(i);
-                        else if (added)
-                            added[i] = filed == Filed::Added;
-                    }
-                }
-            }
-        });
-        filings.resize(size_t(team));
-        takeFilings(filings);
-        for (const Filing& filing : filings) {
-            for (qsizetype i : filing.deferred)
-                fileInOrder(i);
+            const bool isNew = add(text(i), hash(i), counted);
+            if (added)
+                added[i] = isNew;
         }
     } catch (...) {
         clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/largepages.h"
 #include "saved/work/splitwork.h"
 
 #include <QtGlobal>
@@ -23,12 +22,10 @@ template <typename T> class ChunkedList
 {
 public:
     static constexpr qsizetype kChunkSize = 4096;
-    // Grown straight to a whole chunk once full: sizes in between would each
-    // take 2 MB pages of their own.
+    // A list's first chunk starts small and is grown straight to a whole
+    // chunk once full; every later chunk is reserved whole at once.
     static constexpr qsizetype kFirstRoom = 64;
-    // Chunks are reserved whole at once and lie in 2 MB pages: a million
-    // rows' chunks in small pages cost more to touch than to fill.
-    using Chunk = std::vector<T, LargePageBlockAllocator<T>>;
+    using Chunk = std::vector<T>;
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
@@ -46,9 +43,8 @@ public:
     {
         if (m_size % kChunkSize == 0) {
             m_chunks.push_back(std::make_shared<Chunk>());
-            // A list's first chunk starts small, from the heap: most lists of
-            // a few rows (the empty table's placeholder among them, made at
-            // start) would otherwise touch a fresh 2 MB page for it.
+            // Most lists hold a few rows (the empty table's placeholder among
+            // them, made at start).
             m_chunks.back()->reserve(size_t(m_chunks.size() == 1 ? kFirstRoom : kChunkSize));
             m_editions.push_back(0);
         }

@@ -1,7 +1,6 @@
 #include "saved/model/savedtable.h"
 
 #include "common/casefold.h"
-#include "common/largepages.h"
 #include "common/text.h"
 #include "saved/filter/filterpattern.h"
 #include "saved/filter/rowfilter.h"
@@ -30,11 +29,25 @@ constexpr auto kReadAheadDelay = std::chrono::milliseconds(100);
 
 } // namespace
 
+struct SavedTable::IndexBuild
+{
+    // Made from: the rows share their chunks, and so their texts, with the
+    // table's until it changes them.
+    ChunkedList<Row> rows;
+    quint64 edition = 0;
+    PhraseSet phrases;
+    std::atomic<bool> done = false;
+    bool made = false;
+};
+
 SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
     connect(this, &SavedTable::rowsChanged, this, [this] {
         ++m_edition;
+        // An index built from the rows as they were is of no use now.
+        if (m_indexBuild && m_indexBuild->edition != m_edition)
+            stopIndexBuild();
         if (!m_memoryExtended)
             m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
@@ -82,7 +95,8 @@ QString SavedTable::storedText(int column, int index) const
 
 bool SavedTable::hasPhrase(const QString& phrase) const
 {
-    // Built at the first question, so that reading a large file does not wait for it.
+    // Built at the first question, or taken from the build begun when a large
+    // list was read, so that reading it does not wait for it.
     buildIndex(0);
     return m_phrases.read().contains(phrase);
 }
@@ -96,6 +110,8 @@ void SavedTable::dropIndex()
 
 void SavedTable::buildIndex(qsizetype room) const
 {
+    if (!m_phrasesReady)
+        takeIndexBuild(true);
     if (m_phrasesReady) {
         // Only a change, which is then coming, may copy a set a growth reads.
         if (room > 0)
@@ -103,18 +119,91 @@ void SavedTable::buildIndex(qsizetype room) const
         return;
     }
     m_phrases.reset();
-    PhraseSet& phrases = m_phrases.change();
-    phrases.reserve(m_rows.size() + room);
-    // Every core hashes a part of the rows, then files its share of them.
-    const qsizetype count = m_rows.size();
-    std::vector<quint32, LargePageAllocator<quint32>> hashes(static_cast<size_t>(count));
-    splitWork(count, workParts(count), [this, &hashes](int, qsizetype begin, qsizetype end) {
+    indexOf(m_rows, m_phrases.change(), room, {});
+    m_phrasesReady = true;
+}
+
+bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype room,
+                         std::stop_token stop)
+{
+    phrases.reserve(rows.size() + room);
+    // Every core hashes a part of the rows; the set then only files them.
+    const qsizetype count = rows.size();
+    std::vector<quint32> hashes(static_cast<size_t>(count));
+    splitWork(count, workParts(count), [&rows, &hashes](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)
-            hashes[size_t(i)] = PhraseSet::hashOf(m_rows[i].phrase);
+            hashes[size_t(i)] = PhraseSet::hashOf(rows[i].phrase);
     });
-    phrases.insertAll(
-        count, [this](qsizetype i) -> const QString& { return m_rows[i].phrase; },
-        [&hashes](qsizetype i) { return hashes[size_t(i)]; });
+    constexpr qsizetype kStride = 4096; // rows filed between looks at stop
+    for (qsizetype from = 0; from < count; from += kStride) {
+        if (stop.stop_requested())
+            return false;
+        phrases.insertAll(
+            qMin(kStride, count - from),
+            [&rows, from](qsizetype i) -> const QString& { return rows[from + i].phrase; },
+            [&hashes, from](qsizetype i) { return hashes[size_t(from + i)]; });
+    }
+    return true;
+}
+
+void SavedTable::startIndexBuild()
+{
+    stopIndexBuild();
+    if (m_indexThread.joinable())
+        m_indexThread.join();
+    std::shared_ptr<IndexBuild> build;
+    try {
+        build = std::make_shared<IndexBuild>();
+        build->rows = m_rows;
+        build->edition = m_edition;
+        m_indexThread = std::jthread([build](std::stop_token stop) {
+            try {
+                build->made = indexOf(build->rows, build->phrases, 0, stop);
+            } catch (const std::bad_alloc&) {
+                // Built on the window's thread at the first question instead.
+            }
+            build->rows.clear();
+            build->done.store(true);
+            build->done.notify_all();
+        });
+    } catch (const std::exception&) {
+        // No thread or memory to be had: the index is built when needed.
+        return;
+    }
+    m_indexBuild = std::move(build);
+}
+
+void SavedTable::stopIndexBuild() const
+{
+    // Not waited for here, on the window's thread: the next build, or the
+    // table's end, joins the thread.
+    m_indexBuild.reset();
+    m_indexThread.request_stop();
+}
+
+void SavedTable::takeIndexBuild(bool wait) const
+{
+    if (!m_indexBuild)
+        return;
+    if (m_indexBuild->edition != m_edition) {
+        stopIndexBuild();
+        return;
+    }
+    if (!wait && !m_indexBuild->done.load())
+        return;
+    m_indexThread.join();
+    const std::shared_ptr<IndexBuild> build = std::move(m_indexBuild);
+    if (!build->made)
+        return;
+    // It points at texts the table's rows hold, unchanged since. Moved
+    // unless a growth may still be copying it on its worker.
+    if (build.use_count() == 1) {
+        // The growth that held it last finished its reads before letting go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        m_phrases.adopt(std::move(build->phrases));
+    } else {
+        m_phrases.adopt(PhraseSet(build->phrases));
+    }
     m_phrasesReady = true;
 }
 
@@ -137,6 +226,7 @@ SavedTable::Content::Content(const QList<SavedSearch>& rows, const QList<int>& w
         m_rows.append(makeRow(search, m_groups));
         m_phrases.insert(m_rows.back().phrase);
     }
+    m_indexed = true;
 }
 
 void SavedTable::Content::Part::append(QStringView group, QString phrase)
@@ -149,14 +239,12 @@ void SavedTable::Content::Part::append(QStringView group, QString phrase)
     }
     const quint64 lead = leadOf(phrase);
     const bool tagged = phrase.contains(u'<');
-    m_hashes.push_back(PhraseSet::hashOf(phrase));
     m_rows.append(Row{std::move(phrase), lead, id, tagged});
 }
 
 void SavedTable::Content::Part::reserve(qsizetype rows)
 {
-    // Room reserved and never used costs no memory, only addresses.
-    m_hashes.reserve(size_t(rows));
+    m_rows.reserve(rows);
 }
 
 SavedTable::Content SavedTable::Content::join(std::vector<Part>&& parts, const QList<int>& widths)
@@ -174,10 +262,7 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
         total += part.size();
     if (total == 0)
         return;
-    // Each part's hashes, in the order of the rows.
-    std::vector<std::pair<qsizetype, const quint32*>> hashes; // first row, its hashes
     for (Part& part : parts) {
-        hashes.emplace_back(m_rows.size(), part.m_hashes.data());
         if (m_rows.isEmpty()) {
             m_rows = std::move(part.m_rows);
             m_groups = std::move(part.m_groups);
@@ -194,17 +279,7 @@ void SavedTable::Content::joinParts(std::vector<Part>&& parts)
             });
         }
     }
-    const auto hashOfRow = [&hashes](qsizetype i) {
-        size_t p = hashes.size() - 1;
-        while (hashes[p].first > i)
-            --p;
-        return hashes[p].second[i - hashes[p].first];
-    };
-    m_phrases.insertAll(
-        total, [this](qsizetype i) -> const QString& { return m_rows[i].phrase; }, hashOfRow);
-    for (Part& part : parts)
-        part.m_hashes = {};
-    ReserveLarge(m_shown, total);
+    m_shown.reserve(total);
     m_shown.resize(total);
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
 }
@@ -218,7 +293,7 @@ void SavedTable::adopt(Content&& content)
         m_shown = std::move(content.m_shown);
         m_groups = std::move(content.m_groups);
         m_phrases.adopt(std::move(content.m_phrases));
-        m_phrasesReady = true;
+        m_phrasesReady = content.m_indexed;
     }
     for (int col = 0; col < 2 && col < content.m_widths.size(); ++col) {
         if (content.m_widths[col] >= 0)
@@ -226,6 +301,10 @@ void SavedTable::adopt(Content&& content)
     }
     endResetModel();
     Q_EMIT rowsChanged();
+    // A large list read from a file is indexed on a thread of its own, after
+    // the read: the first Add or import takes what was built.
+    if (!m_phrasesReady && m_rows.size() >= kReadAheadRows)
+        startIndexBuild();
 }
 
 SavedTable::Snapshot SavedTable::snapshot() const
@@ -247,8 +326,12 @@ SavedTable::Growth SavedTable::growth() const
         growth.m_shown = m_shown;
         growth.m_baseShown = m_shown;
         growth.m_baseRows = m_rows.size();
+        if (!m_phrasesReady)
+            takeIndexBuild(false);
         if (m_phrasesReady)
             growth.m_base = m_phrases.share();
+        else if (m_indexBuild && m_indexBuild->edition == m_edition)
+            growth.m_building = m_indexBuild;
     }
     growth.m_edition = m_edition;
     return growth;
@@ -267,6 +350,13 @@ void SavedTable::Growth::indexRows(qsizetype expected, std::stop_token stop)
     m_complete = false;
     m_indexed = false;
     m_phrases.clear();
+    if (m_building) {
+        // Waited for here, on the worker: building it again would take longer.
+        m_building->done.wait(false);
+        if (m_building->made)
+            m_base = std::shared_ptr<const PhraseSet>(m_building, &m_building->phrases);
+        m_building.reset();
+    }
     if (m_base) {
         // The table's own index, copied by its hashes: no text is read.
         m_phrases.assign(*m_base, m_rows.size() + expected);
@@ -299,7 +389,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
         bool tagged;
     };
     const qsizetype count = phrases.size();
-    std::vector<Ahead, LargePageAllocator<Ahead>> ahead(static_cast<size_t>(count));
+    std::vector<Ahead> ahead(static_cast<size_t>(count));
     splitWork(count, workParts(count), [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const QString& phrase = phrases[i];
@@ -308,7 +398,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     });
     m_phrases.reserve(m_rows.size() + count);
     m_rows.reserve(m_rows.size() + count);
-    ReserveLarge(m_shown, m_shown.size() + count);
+    m_shown.reserve(m_shown.size() + count);
     if (count == 0) {
         m_complete = true;
         return;
@@ -316,7 +406,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
     // The duplicate test files every core's share of the slots at once, as
     // insertNew() one phrase after another would; a batch at a time, so that
     // a cancelled import ends soon.
-    std::vector<char, LargePageAllocator<char>> added(static_cast<size_t>(count));
+    std::vector<char> added(static_cast<size_t>(count));
     constexpr qsizetype kBatch = qsizetype(1) << 18;
     for (qsizetype from = 0; from < count; from += kBatch) {
         if (stop.stop_requested())
@@ -329,7 +419,7 @@ void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_tok
             added.data() + from);
     }
     // The rows, in order, each sharing its phrase's text.
-    std::vector<qsizetype, LargePageAllocator<qsizetype>> fresh;
+    std::vector<qsizetype> fresh;
     fresh.reserve(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         if (!added[size_t(i)])
@@ -460,8 +550,8 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
     // The room grows by an eighth at least: room for just the new rows
     // would copy every shown row at each Add, 8 MB at a million.
     if (const qsizetype needed = m_shown.size() + rows.size(); needed > m_shown.capacity())
-        ReserveLarge(m_shown, qMax(needed, m_shown.capacity() +
-                                               qMax(m_shown.capacity() / 8, qsizetype(1024))));
+        m_shown.reserve(
+            qMax(needed, m_shown.capacity() + qMax(m_shown.capacity() / 8, qsizetype(1024))));
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         m_rows.append(makeRow(search));
@@ -855,13 +945,16 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
     // A row copied out of a chunk a save still holds counts one more user of
-    // its phrase. A phrase of its own keeps the count just before its text,
-    // asked for early, as the rows are; phrases read from a file share their
-    // block's, which stays at hand.
-    gatherIntoOrder(m_rows, order, m_sortRoom.rows, [](const Row& row) {
-        __builtin_prefetch(reinterpret_cast<const char*>(row.phrase.constData()) - 16, 1);
-    });
+    // its phrase. QString keeps that count in the block its text starts a few
+    // bytes into: asking early for the text's first bytes mostly brings the
+    // count in too, and where it does not, the copy only waits for it.
+    gatherIntoOrder(m_rows, order, m_sortRoom.rows,
+                    [](const Row& row) { __builtin_prefetch(row.phrase.constData(), 1); });
     endResetModel();
+    // The rows hold the same texts in a new order: an index being built of
+    // them holds for the rows after the sort too.
+    if (m_indexBuild && m_indexBuild->edition == m_edition)
+        ++m_indexBuild->edition;
     Q_EMIT rowsChanged();
 }
 

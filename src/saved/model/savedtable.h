@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/grid.h"
-#include "common/largepages.h"
 #include "saved/filter/filtermemory.h"
 #include "saved/index/groupnames.h"
 #include "saved/index/phraseset.h"
@@ -49,7 +48,8 @@ public:
     class Content
     {
     public:
-        // Rows as setRows() takes them; builds the duplicate index too.
+        // Rows as setRows() takes them; builds the duplicate index too,
+        // which join() leaves to the table.
         Content(const QList<SavedSearch>& rows, const QList<int>& widths);
 
         // Rows made one by one straight from a file, in parts that threads
@@ -66,9 +66,6 @@ public:
         private:
             friend class Content;
             ChunkedList<SavedRow> m_rows;
-            // Each row's PhraseSet::hashOf(), worked out while its text is
-            // at hand, so that the join only files them.
-            std::vector<quint32, LargePageAllocator<quint32>> m_hashes;
             GroupNames m_groups;
             // Rows of a group mostly follow each other: the last one's number.
             int m_lastId = 0;
@@ -83,6 +80,7 @@ public:
         QList<qsizetype> m_shown;
         GroupNames m_groups;
         PhraseSet m_phrases;
+        bool m_indexed = false; // m_phrases holds every row's phrase
         QList<int> m_widths;
     };
 
@@ -95,6 +93,11 @@ public:
     using ShownSnapshot = ShownTableSnapshot;
     ShownSnapshot shownSnapshot() const;
 
+private:
+    // The duplicate index being built on a thread of its own.
+    struct IndexBuild;
+
+public:
     // The table being grown by new phrases on another thread (an import of a
     // long list), so that the window's thread only takes the result in a
     // moment: the rows are shared with the table until they change.
@@ -116,8 +119,10 @@ public:
         QList<qsizetype> m_shown;
         QList<qsizetype> m_baseShown; // the table's shown rows when it began
         PhraseSet m_phrases;
-        // The table's index of the rows growth() took, until indexRows() copied it.
+        // The table's index of the rows growth() took, or the one being
+        // built of them, until indexRows() copied it.
         std::shared_ptr<const PhraseSet> m_base;
+        std::shared_ptr<const IndexBuild> m_building;
         qsizetype m_baseRows = 0;
         quint64 m_edition = 0;
         bool m_placeholder = false;
@@ -243,8 +248,18 @@ private:
 
     // Appends by the append rule; indexed: the phrases are in m_phrases already.
     void addRows(const QList<SavedSearch>& rows, bool indexed);
-    // Makes m_phrases hold every row's phrase, with room for more.
+    // Makes m_phrases hold every row's phrase, with capacity for room more.
     void buildIndex(qsizetype room) const;
+    // Fills phrases with every row's phrase, unless stop asks first (false).
+    static bool indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype room,
+                        std::stop_token stop);
+    // Builds the index of the rows as they are now on a thread of its own.
+    void startIndexBuild();
+    // Drops the build and asks its thread to end early.
+    void stopIndexBuild() const;
+    // Takes what startIndexBuild() built, when the rows have not changed
+    // since, first waiting for it unless wait is false.
+    void takeIndexBuild(bool wait) const;
     void dropIndex();
     Row makeRow(const SavedSearch& search) { return makeRow(search, m_groups); }
     static Row makeRow(const SavedSearch& search, GroupNames& groups);
@@ -280,6 +295,10 @@ private:
         ChunkedList<Row>::Room rows;
     };
     SortRoom m_sortRoom;
+
+    // The index being built for the rows of its edition, until taken.
+    mutable std::shared_ptr<IndexBuild> m_indexBuild;
+    mutable std::jthread m_indexThread;
 
     // What readAhead() makes, with what it is made from.
     struct Ahead;

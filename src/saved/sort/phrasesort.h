@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/largepages.h"
 #include "saved/model/chunkedlist.h"
 
 #include <QStringView>
@@ -105,10 +104,7 @@ private:
     quint32 placeIn(quint64 word) const { return quint32(word & m_placeMask); }
     quint64 numberIn(quint64 word) const { return word >> m_placeBits; }
 
-    // Each pass scatters the words to thousands of places at once: in 4 KB
-    // pages every one of them would need its own entry in the processor's
-    // page table cache.
-    using Words = std::vector<quint64, LargePageAllocator<quint64>>;
+    using Words = std::vector<quint64>;
     Words m_words;
     Words m_spare; // what each pass moves the words into
     int m_placeBits = 0;
