@@ -36,7 +36,6 @@ struct SavedTable::IndexBuild
     ChunkedList<Row> rows;
     quint64 edition = 0;
     PhraseSet phrases;
-    std::atomic<bool> done = false;
     bool made = false;
 };
 
@@ -62,7 +61,10 @@ SavedTable::~SavedTable()
     // Work not yet begun is not begun; work under way leaves off.
     m_aheadWork.cancel();
     m_aheadStop.request_stop();
+    m_indexWork.cancel();
+    m_indexStop.request_stop();
     m_aheadWork.waitForFinished();
+    m_indexWork.waitForFinished();
 }
 
 QString SavedTable::columnTitle(int column)
@@ -149,25 +151,26 @@ bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsize
 void SavedTable::startIndexBuild()
 {
     stopIndexBuild();
-    if (m_indexThread.joinable())
-        m_indexThread.join();
     std::shared_ptr<IndexBuild> build;
     try {
         build = std::make_shared<IndexBuild>();
         build->rows = m_rows;
         build->edition = m_edition;
-        m_indexThread = std::jthread([build](std::stop_token stop) {
-            try {
-                build->made = indexOf(build->rows, build->phrases, 0, stop);
-            } catch (const std::bad_alloc&) {
-                // Built on the window's thread at the first question instead.
-            }
-            build->rows.clear();
-            build->done.store(true);
-            build->done.notify_all();
-        });
+        m_indexStop = std::stop_source();
+        m_indexWork = QtConcurrent::run(
+            &backgroundPool(), [made = build, stop = m_indexStop.get_token()]() mutable {
+                try {
+                    made->made = indexOf(made->rows, made->phrases, 0, stop);
+                } catch (const std::bad_alloc&) {
+                    // Built on the window's thread at the first question instead.
+                }
+                made->rows.clear();
+                // Let go before the work ends, so that the table finds the
+                // build its own and takes it without a copy.
+                made.reset();
+            });
     } catch (const std::exception&) {
-        // No thread or memory to be had: the index is built when needed.
+        // No memory to be had: the index is built when needed.
         return;
     }
     m_indexBuild = std::move(build);
@@ -175,10 +178,10 @@ void SavedTable::startIndexBuild()
 
 void SavedTable::stopIndexBuild() const
 {
-    // Not waited for here, on the window's thread: the next build, or the
-    // table's end, joins the thread.
+    // Not waited for here, on the window's thread: a stopped build ends
+    // soon on its own, and the table's end waits for the last.
     m_indexBuild.reset();
-    m_indexThread.request_stop();
+    m_indexStop.request_stop();
 }
 
 void SavedTable::takeIndexBuild(bool wait) const
@@ -189,9 +192,10 @@ void SavedTable::takeIndexBuild(bool wait) const
         stopIndexBuild();
         return;
     }
-    if (!wait && !m_indexBuild->done.load())
+    if (!wait && !m_indexWork.isFinished())
         return;
-    m_indexThread.join();
+    // Run here if no pool thread has begun it.
+    m_indexWork.waitForFinished();
     const std::shared_ptr<IndexBuild> build = std::move(m_indexBuild);
     if (!build->made)
         return;
@@ -330,8 +334,10 @@ SavedTable::Growth SavedTable::growth() const
             takeIndexBuild(false);
         if (m_phrasesReady)
             growth.m_base = m_phrases.share();
-        else if (m_indexBuild && m_indexBuild->edition == m_edition)
+        else if (m_indexBuild && m_indexBuild->edition == m_edition) {
             growth.m_building = m_indexBuild;
+            growth.m_buildWork = m_indexWork;
+        }
     }
     growth.m_edition = m_edition;
     return growth;
@@ -351,11 +357,13 @@ void SavedTable::Growth::indexRows(qsizetype expected, std::stop_token stop)
     m_indexed = false;
     m_phrases.clear();
     if (m_building) {
-        // Waited for here, on the worker: building it again would take longer.
-        m_building->done.wait(false);
+        // Waited for here, on the worker (or run here, if no pool thread has
+        // begun it): building it again would take longer.
+        m_buildWork.waitForFinished();
         if (m_building->made)
             m_base = std::shared_ptr<const PhraseSet>(m_building, &m_building->phrases);
         m_building.reset();
+        m_buildWork = {};
     }
     if (m_base) {
         // The table's own index, copied by its hashes: no text is read.

@@ -123,6 +123,7 @@ public:
         // built of them, until indexRows() copied it.
         std::shared_ptr<const PhraseSet> m_base;
         std::shared_ptr<const IndexBuild> m_building;
+        QFuture<void> m_buildWork; // ends once m_building is made
         qsizetype m_baseRows = 0;
         quint64 m_edition = 0;
         bool m_placeholder = false;
@@ -298,7 +299,8 @@ private:
 
     // The index being built for the rows of its edition, until taken.
     mutable std::shared_ptr<IndexBuild> m_indexBuild;
-    mutable std::jthread m_indexThread;
+    mutable QFuture<void> m_indexWork;
+    mutable std::stop_source m_indexStop;
 
     // What readAhead() makes, with what it is made from.
     struct Ahead;

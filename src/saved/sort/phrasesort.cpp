@@ -100,99 +100,95 @@ void PlaceOrder::sort()
         std::sort(m_words.begin(), m_words.end());
 }
 
-// The radix passes, with the words cut into parts, a part a thread, each
-// counting and scattering its own words in order: a digit's words land part
-// after part, so equal digits keep their order as on one thread. After the
-// first pass a part's words are others than before, so where there are
-// several parts later passes count them again.
-void PlaceOrder::radixSort(int wanted)
+// The radix passes, with the words cut into parts, each counting and
+// scattering its own words in order: a digit's words land part after part,
+// so equal digits keep their order as on one thread. After the first pass a
+// part's words are others than before, so where there are several parts
+// later passes count them again. Each step is a pass over the parts on the
+// pool, and the next begins once every part has ended.
+void PlaceOrder::radixSort(int parts)
 {
     const size_t count = m_words.size();
+    const qsizetype n = qsizetype(count);
     const Digits digit(m_placeBits);
-    // Everything that may fail is made before the team starts.
+    const size_t digits = digit.count;
+    // Everything that may fail is made before the words change.
     m_spare.resize(std::max(m_spare.size(), count));
-    std::vector<quint64> differs(size_t(wanted), 0);
-    std::vector<quint32> counts(size_t(wanted) * kPasses * digit.count);
-    // Each part's next place for every digit, and the words of each digit in
-    // each pass.
-    const size_t scratchEach = (1 + kPasses) * digit.count;
-    std::vector<quint32> scratch(size_t(wanted) * scratchEach);
-    int moved = 0; // passes that moved the words, which every part agrees on
-    teamWork(wanted, [&](int part, int parts, const auto& sync) {
-        const size_t begin = count * size_t(part) / size_t(parts);
-        const size_t end = count * size_t(part + 1) / size_t(parts);
-        quint64* words = m_words.data();
-        quint64* spare = m_spare.data();
+    std::vector<quint64> differs(size_t(parts), 0);
+    std::vector<quint32> counts(size_t(parts) * kPasses * digits);
+    std::vector<quint32> totals(kPasses * digits, 0);
+    std::vector<quint32> next(size_t(parts) * digits);
+    const auto countsOf = [&](int p, int pass) {
+        return counts.data() + (size_t(p) * kPasses + size_t(pass)) * digits;
+    };
+    quint64* words = m_words.data();
+    quint64* spare = m_spare.data();
+
+    // The bits in which any two numbers differ: only they are sorted on.
+    splitWork(n, parts, [&](int part, qsizetype begin, qsizetype end) {
         const quint64 first = words[0];
         quint64 differ = 0;
-        for (size_t i = begin; i < end; ++i)
+        for (qsizetype i = begin; i < end; ++i)
             differ |= words[i] ^ first;
         differs[size_t(part)] = differ;
-        if (!sync())
-            return;
-        for (int p = 0; p < parts; ++p)
-            differ |= differs[size_t(p)];
-        const int alike = differ == 0 ? 64 : std::countl_zero(differ);
-        const auto countsOf = [&](int p, int pass) {
-            return counts.data() + (size_t(p) * kPasses + size_t(pass)) * digit.count;
-        };
+    });
+    quint64 differ = 0;
+    for (const quint64 bits : differs)
+        differ |= bits;
+    const int alike = differ == 0 ? 64 : std::countl_zero(differ);
+    splitWork(n, parts, [&](int part, qsizetype begin, qsizetype end) {
         quint32* const own = countsOf(part, 0); // this part's counts, pass after pass
-        for (size_t i = begin; i < end; ++i) {
-            const quint64 word = wordOf(words[i], i, alike);
+        for (qsizetype i = begin; i < end; ++i) {
+            const quint64 word = wordOf(words[i], size_t(i), alike);
             words[i] = word;
             for (int pass = 0; pass < kPasses; ++pass)
-                ++own[size_t(pass) * digit.count + digit.of(word, pass)];
+                ++own[size_t(pass) * digits + digit.of(word, pass)];
         }
-        if (alike == 64 || !sync())
-            return;
-        quint32* next = scratch.data() + size_t(part) * scratchEach;
-        quint32* totals = next + digit.count;
-        // How many words have each digit, whichever part holds them: read
-        // before any part counts its words again.
-        for (int pass = 0; pass < kPasses; ++pass) {
-            quint32* total = totals + size_t(pass) * digit.count;
-            for (int p = 0; p < parts; ++p) {
-                const quint32* of = countsOf(p, pass);
-                for (size_t d = 0; d < digit.count; ++d)
-                    total[d] += of[d];
-            }
-        }
-        if (!sync())
-            return;
-        int passesMoved = 0;
-        for (int pass = 0; pass < kPasses; ++pass) {
-            const quint32* total = totals + size_t(pass) * digit.count;
-            // A digit that every word has alike moves nothing.
-            if (std::find(total, total + digit.count, quint32(count)) != total + digit.count)
-                continue;
-            if (passesMoved > 0 && parts > 1) {
-                quint32* mine = countsOf(part, pass);
-                std::fill(mine, mine + digit.count, 0);
-                for (size_t i = begin; i < end; ++i)
-                    ++mine[digit.of(words[i], pass)];
-                if (!sync())
-                    return;
-            }
-            quint32 at = 0;
-            for (size_t d = 0; d < digit.count; ++d) {
-                quint32 before = 0;
-                for (int p = 0; p < part; ++p)
-                    before += countsOf(p, pass)[d];
-                next[d] = at + before;
-                at += total[d];
-            }
-            for (size_t i = begin; i < end; ++i) {
-                const quint64 word = words[i];
-                spare[next[digit.of(word, pass)]++] = word;
-            }
-            std::swap(words, spare);
-            ++passesMoved;
-            if (!sync())
-                return;
-        }
-        if (part == 0)
-            moved = passesMoved;
     });
+    if (alike == 64)
+        return;
+    // How many words have each digit, whichever part holds them.
+    for (int pass = 0; pass < kPasses; ++pass) {
+        quint32* total = totals.data() + size_t(pass) * digits;
+        for (int p = 0; p < parts; ++p) {
+            const quint32* of = countsOf(p, pass);
+            for (size_t d = 0; d < digits; ++d)
+                total[d] += of[d];
+        }
+    }
+    int moved = 0; // passes that moved the words
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const quint32* total = totals.data() + size_t(pass) * digits;
+        // A digit that every word has alike moves nothing.
+        if (std::find(total, total + digits, quint32(count)) != total + digits)
+            continue;
+        if (moved > 0 && parts > 1) {
+            splitWork(n, parts, [&](int part, qsizetype begin, qsizetype end) {
+                quint32* mine = countsOf(part, pass);
+                std::fill(mine, mine + digits, 0);
+                for (qsizetype i = begin; i < end; ++i)
+                    ++mine[digit.of(words[i], pass)];
+            });
+        }
+        // Each part's first place for a digit: after every word of a smaller
+        // digit, and after the earlier parts' words of this one.
+        quint32 at = 0;
+        for (size_t d = 0; d < digits; ++d) {
+            for (int p = 0; p < parts; ++p) {
+                next[size_t(p) * digits + d] = at;
+                at += countsOf(p, pass)[d];
+            }
+        }
+        splitWork(n, parts, [&](int part, qsizetype begin, qsizetype end) {
+            quint32* place = next.data() + size_t(part) * digits;
+            for (qsizetype i = begin; i < end; ++i) {
+                const quint64 word = words[i];
+                spare[place[digit.of(word, pass)]++] = word;
+            }
+        });
+        std::swap(words, spare);
+        ++moved;
+    }
     if (moved % 2 == 1) {
         // The spare room may be longer than the words: only they were moved.
         m_words.swap(m_spare);

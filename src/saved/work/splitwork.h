@@ -5,13 +5,8 @@
 #include <QtGlobal>
 
 #include <atomic>
-#include <barrier>
 #include <exception>
 #include <functional>
-#include <future>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 class QThreadPool;
@@ -79,53 +74,4 @@ template <typename First, typename Second> void sideBySide(const First& first, c
         else
             second();
     });
-}
-
-// Runs work(part, parts, sync) for parts side by side, part 0 on the calling
-// thread, and waits for all. parts is wanted, or fewer when threads run
-// short: the parts are made before the work is cut. sync() returns once
-// every part has called it as often, true unless a part has failed, which
-// the others then leave off. An exception leaving a part is thrown again
-// here once every part has ended.
-template <typename Work> void teamWork(int wanted, const Work& work)
-{
-    std::promise<int> counted;
-    const std::shared_future<int> count = counted.get_future().share();
-    std::optional<std::barrier<>> barrier;
-    std::atomic<bool> failed{false};
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(wanted));
-    const auto run = [&](int part) {
-        ClearUpperVectorHalves();
-        const int parts = count.get();
-        try {
-            work(part, parts, [&] {
-                barrier->arrive_and_wait();
-                return !failed.load(std::memory_order_relaxed);
-            });
-        } catch (...) {
-            errors[size_t(part)] = std::current_exception();
-            failed = true;
-        }
-        // Later syncs no longer wait for this part.
-        barrier->arrive_and_drop();
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(wanted));
-    for (int part = 1; part < wanted; ++part) {
-        try {
-            helpers.emplace_back(run, part);
-        } catch (const std::system_error&) {
-            break; // no thread to be had: fewer parts
-        }
-    }
-    const int parts = int(helpers.size()) + 1;
-    barrier.emplace(parts);
-    counted.set_value(parts);
-    run(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
 }
