@@ -29,16 +29,6 @@ constexpr auto kReadAheadDelay = std::chrono::milliseconds(100);
 
 } // namespace
 
-struct SavedTable::IndexBuild
-{
-    // Made from: the rows share their chunks, and so their texts, with the
-    // table's until it changes them.
-    ChunkedList<Row> rows;
-    quint64 edition = 0;
-    PhraseSet phrases;
-    bool made = false;
-};
-
 SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
 {
     clearRows();
@@ -151,9 +141,9 @@ bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsize
 void SavedTable::startIndexBuild()
 {
     stopIndexBuild();
-    std::shared_ptr<IndexBuild> build;
+    std::shared_ptr<TableIndexBuild> build;
     try {
-        build = std::make_shared<IndexBuild>();
+        build = std::make_shared<TableIndexBuild>();
         build->rows = m_rows;
         build->edition = m_edition;
         m_indexStop = std::stop_source();
@@ -196,7 +186,7 @@ void SavedTable::takeIndexBuild(bool wait) const
         return;
     // Run here if no pool thread has begun it.
     m_indexWork.waitForFinished();
-    const std::shared_ptr<IndexBuild> build = std::move(m_indexBuild);
+    const std::shared_ptr<TableIndexBuild> build = std::move(m_indexBuild);
     if (!build->made)
         return;
     // It points at texts the table's rows hold, unchanged since. Moved
@@ -213,79 +203,7 @@ void SavedTable::takeIndexBuild(bool wait) const
 
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search, GroupNames& groups)
 {
-    return {search.phrase, leadOf(search.phrase), groups.idOf(search.group),
-            search.phrase.contains(u'<')};
-}
-
-SavedTable::Content::Content(const QList<SavedSearch>& rows, const QList<int>& widths)
-    : m_widths(widths)
-{
-    if (rows.isEmpty())
-        return;
-    m_rows.reserve(rows.size());
-    m_shown.resize(rows.size());
-    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
-    m_phrases.reserve(rows.size());
-    for (const SavedSearch& search : rows) {
-        m_rows.append(makeRow(search, m_groups));
-        m_phrases.insert(m_rows.back().phrase);
-    }
-    m_indexed = true;
-}
-
-void SavedTable::Content::Part::append(QStringView group, QString phrase)
-{
-    int id = 0;
-    if (!group.isEmpty()) {
-        if (m_lastId == 0 || !SameText(group, m_groups.text(m_lastId)))
-            m_lastId = m_groups.idOf(group);
-        id = m_lastId;
-    }
-    const quint64 lead = leadOf(phrase);
-    const bool tagged = phrase.contains(u'<');
-    m_rows.append(Row{std::move(phrase), lead, id, tagged});
-}
-
-void SavedTable::Content::Part::reserve(qsizetype rows)
-{
-    m_rows.reserve(rows);
-}
-
-SavedTable::Content SavedTable::Content::join(std::vector<Part>&& parts, const QList<int>& widths)
-{
-    Content content;
-    content.m_widths = widths;
-    content.joinParts(std::move(parts));
-    return content;
-}
-
-void SavedTable::Content::joinParts(std::vector<Part>&& parts)
-{
-    qsizetype total = 0;
-    for (const Part& part : parts)
-        total += part.size();
-    if (total == 0)
-        return;
-    for (Part& part : parts) {
-        if (m_rows.isEmpty()) {
-            m_rows = std::move(part.m_rows);
-            m_groups = std::move(part.m_groups);
-            m_rows.reserve(total);
-        } else {
-            std::vector<int> ids(size_t(part.m_groups.size()));
-            for (int g = 0; g < part.m_groups.size(); ++g)
-                ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
-            // Each chunk of the part is let go once poured, so the next chunk
-            // of the rows takes its memory.
-            part.m_rows.drain([this, &ids](Row&& row) {
-                row.group = ids[size_t(row.group)];
-                m_rows.append(std::move(row));
-            });
-        }
-    }
-    m_shown.reserve(total);
-    m_shown.resize(total);
-    std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
+    return makeSavedRow(search, groups);
 }
 
 void SavedTable::adopt(Content&& content)
@@ -341,115 +259,6 @@ SavedTable::Growth SavedTable::growth() const
     }
     growth.m_edition = m_edition;
     return growth;
-}
-
-namespace {
-
-// A stopped growth is looked at every few thousand rows: a cancelled import
-// ends at once.
-constexpr qsizetype kStopStride = 4096;
-
-} // namespace
-
-void SavedTable::Growth::indexRows(qsizetype expected, std::stop_token stop)
-{
-    m_complete = false;
-    m_indexed = false;
-    m_phrases.clear();
-    if (m_building) {
-        // Waited for here, on the worker (or run here, if no pool thread has
-        // begun it): building it again would take longer.
-        m_buildWork.waitForFinished();
-        if (m_building->made)
-            m_base = std::shared_ptr<const PhraseSet>(m_building, &m_building->phrases);
-        m_building.reset();
-        m_buildWork = {};
-    }
-    if (m_base) {
-        // The table's own index, copied by its hashes: no text is read.
-        m_phrases.assign(*m_base, m_rows.size() + expected);
-        m_base.reset();
-        m_indexed = true;
-        return;
-    }
-    m_phrases.reserve(m_rows.size() + expected);
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (i % kStopStride == 0 && stop.stop_requested())
-            return;
-        m_phrases.insert(m_rows[i].phrase);
-    }
-    m_indexed = true;
-}
-
-void SavedTable::Growth::addNewPhrases(const QStringList& phrases, std::stop_token stop)
-{
-    if (!m_indexed)
-        indexRows(phrases.size(), stop);
-    m_complete = false;
-    if (!m_indexed)
-        return;
-    // What each phrase needs is read from its text by every core; the
-    // duplicate test then barely reads the texts.
-    struct Ahead
-    {
-        quint64 lead;
-        quint32 hash;
-        bool tagged;
-    };
-    const qsizetype count = phrases.size();
-    std::vector<Ahead> ahead(static_cast<size_t>(count));
-    splitWork(count, workParts(count), [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
-            const QString& phrase = phrases[i];
-            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
-        }
-    });
-    m_phrases.reserve(m_rows.size() + count);
-    m_rows.reserve(m_rows.size() + count);
-    m_shown.reserve(m_shown.size() + count);
-    if (count == 0) {
-        m_complete = true;
-        return;
-    }
-    // The duplicate test files every core's share of the slots at once, as
-    // insertNew() one phrase after another would; a batch at a time, so that
-    // a cancelled import ends soon.
-    std::vector<char> added(static_cast<size_t>(count));
-    constexpr qsizetype kBatch = qsizetype(1) << 18;
-    for (qsizetype from = 0; from < count; from += kBatch) {
-        if (stop.stop_requested())
-            return;
-        ReportProgress(from, count);
-        m_phrases.insertNewAll(
-            qMin(kBatch, count - from),
-            [&phrases, from](qsizetype i) -> const QString& { return phrases[from + i]; },
-            [&ahead, from](qsizetype i) { return ahead[size_t(from + i)].hash; },
-            added.data() + from);
-    }
-    // The rows, in order, each sharing its phrase's text.
-    std::vector<qsizetype> fresh;
-    fresh.reserve(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!added[size_t(i)])
-            continue;
-        if (phrases[i].isEmpty()) {
-            // Filed as the set's first empty text, which no row holds.
-            static_cast<void>(m_phrases.remove(QString()));
-            continue;
-        }
-        fresh.push_back(i);
-    }
-    const qsizetype first = m_rows.size();
-    const qsizetype made = qsizetype(fresh.size());
-    m_rows.appendAll(made, workParts(made), [&](qsizetype k) {
-        const qsizetype i = fresh[size_t(k)];
-        const Ahead& read = ahead[size_t(i)];
-        return Row{phrases[i], read.lead, 0, read.tagged};
-    });
-    for (qsizetype k = 0; k < made; ++k)
-        m_shown.append(first + k);
-    ReportProgress(1, 1);
-    m_complete = true;
 }
 
 bool SavedTable::takeGrowth(Growth&& growth)

@@ -5,6 +5,8 @@
 #include "saved/index/groupnames.h"
 #include "saved/index/phraseset.h"
 #include "saved/model/savedrow.h"
+#include "saved/model/tablecontent.h"
+#include "saved/model/tablegrowth.h"
 #include "saved/model/tablesnapshot.h"
 #include "saved/savedsearch.h"
 #include "saved/sort/phrasesort.h"
@@ -42,47 +44,8 @@ public:
     explicit SavedTable(QObject* parent = nullptr);
     ~SavedTable() override;
 
-    // Every row of a table with what it needs to be shown and searched, made
-    // on any thread (a big list is read off the window's thread) and then
-    // taken whole by adopt().
-    class Content
-    {
-    public:
-        // Rows as setRows() takes them; builds the duplicate index too,
-        // which join() leaves to the table.
-        Content(const QList<SavedSearch>& rows, const QList<int>& widths);
-
-        // Rows made one by one straight from a file, in parts that threads
-        // fill apart and the content then joins in order.
-        class Part
-        {
-        public:
-            // group is only looked at during the call.
-            void append(QStringView group, QString phrase);
-            qsizetype size() const { return m_rows.size(); }
-            // Room for about this many rows' own data; more is made as needed.
-            void reserve(qsizetype rows);
-
-        private:
-            friend class Content;
-            ChunkedList<SavedRow> m_rows;
-            GroupNames m_groups;
-            // Rows of a group mostly follow each other: the last one's number.
-            int m_lastId = 0;
-        };
-        static Content join(std::vector<Part>&& parts, const QList<int>& widths);
-
-    private:
-        Content() = default;
-        void joinParts(std::vector<Part>&& parts);
-        friend class SavedTable;
-        ChunkedList<SavedRow> m_rows;
-        QList<qsizetype> m_shown;
-        GroupNames m_groups;
-        PhraseSet m_phrases;
-        bool m_indexed = false; // m_phrases holds every row's phrase
-        QList<int> m_widths;
-    };
+    // Every row of a table, made on any thread and taken whole by adopt().
+    using Content = TableContent;
 
     // The rows as they are now, for writing while the table goes on
     // changing, as SavedTableGrid(table, Rows::All) shows them.
@@ -93,43 +56,9 @@ public:
     using ShownSnapshot = ShownTableSnapshot;
     ShownSnapshot shownSnapshot() const;
 
-private:
-    // The duplicate index being built on a thread of its own.
-    struct IndexBuild;
-
-public:
-    // The table being grown by new phrases on another thread (an import of a
-    // long list), so that the window's thread only takes the result in a
-    // moment: the rows are shared with the table until they change.
-    class Growth
-    {
-    public:
-        // Looks at the table's rows for the duplicate test, with room for
-        // about expected new phrases; may run beside the read of the new
-        // phrases. addNewPhrases() does it when not done.
-        void indexRows(qsizetype expected, std::stop_token stop = {});
-        // Adds, as appendNewPhrases() does, the phrases no row holds yet.
-        // Ends early, leaving a growth the table refuses, once stop asks.
-        void addNewPhrases(const QStringList& phrases, std::stop_token stop = {});
-        int added() const { return int(m_rows.size() - m_baseRows); }
-
-    private:
-        friend class SavedTable;
-        ChunkedList<SavedRow> m_rows;
-        QList<qsizetype> m_shown;
-        QList<qsizetype> m_baseShown; // the table's shown rows when it began
-        PhraseSet m_phrases;
-        // The table's index of the rows growth() took, or the one being
-        // built of them, until indexRows() copied it.
-        std::shared_ptr<const PhraseSet> m_base;
-        std::shared_ptr<const IndexBuild> m_building;
-        QFuture<void> m_buildWork; // ends once m_building is made
-        qsizetype m_baseRows = 0;
-        quint64 m_edition = 0;
-        bool m_placeholder = false;
-        bool m_indexed = false;
-        bool m_complete = false;
-    };
+    // The table grown by new phrases on another thread (an import of a long
+    // list), taken by takeGrowth().
+    using Growth = TableGrowth;
 
     Growth growth() const;
     // Takes the growth's rows as appendNewPhrases() would have added them
@@ -298,7 +227,7 @@ private:
     SortRoom m_sortRoom;
 
     // The index being built for the rows of its edition, until taken.
-    mutable std::shared_ptr<IndexBuild> m_indexBuild;
+    mutable std::shared_ptr<TableIndexBuild> m_indexBuild;
     mutable QFuture<void> m_indexWork;
     mutable std::stop_source m_indexStop;
 
