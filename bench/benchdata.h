@@ -44,5 +44,5 @@ inline void WriteBenchDataFile(const QString& path, const QList<SavedSearch>& ro
 {
     SavedTable table;
     table.setRows(rows, {});
-    WriteGridFile(path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    writeGridFile(path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }

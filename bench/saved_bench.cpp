@@ -58,7 +58,7 @@ struct Work
         for (int i = 0; i < n; ++i)
             imported << QStringLiteral("new ") + rows[i].phrase;
         textFile = dir.filePath(QStringLiteral("import.txt"));
-        WritePhraseFile(textFile, imported);
+        writePhraseFile(textFile, imported);
     }
 
     QTemporaryDir dir;
@@ -154,7 +154,7 @@ void F2s_WriteBytesSafely(benchmark::State& state)
     const Work& w = work(int(state.range(0)));
     const QString path = w.dir.filePath(QStringLiteral("floor-safe.bin"));
     for (auto _ : state)
-        WriteFileAtomically(path, w.bytes);
+        writeFileAtomically(path, w.bytes);
 }
 
 void F3_Scan(benchmark::State& state)
@@ -261,7 +261,7 @@ void ImportText(benchmark::State& state)
         loadTable(*table, w);
         state.ResumeTiming();
         spent += secondsOf([&] {
-            PhraseImport imported = ImportPhraseFile(w.textFile, table->growth());
+            PhraseImport imported = importPhraseFile(w.textFile, table->growth());
             windowPart += secondsOf([&] {
                 if (!table->takeGrowth(std::move(imported.growth)))
                     state.SkipWithError("the table refused its growth");
@@ -302,7 +302,7 @@ double timeF2s(const Work& w)
 {
     QElapsedTimer timer;
     timer.start();
-    WriteFileAtomically(w.dir.filePath(QStringLiteral("floor-paired.bin")), w.bytes);
+    writeFileAtomically(w.dir.filePath(QStringLiteral("floor-paired.bin")), w.bytes);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     GridFileContent loaded;
     try {
-        loaded = ParseGridFile(bytes, QStringLiteral("fuzz.tvns"));
+        loaded = parseGridFile(bytes, QStringLiteral("fuzz.tvns"));
     } catch (const FileError&) {
         return 0;
     }
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   {});
     table.appendRows(loaded.rows);
     const QByteArray saved =
-        GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+        gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
     GridFileContent back;
     try {
-        back = ParseGridFile(saved, QStringLiteral("searchesdata.tvnd"));
+        back = parseGridFile(saved, QStringLiteral("searchesdata.tvnd"));
     } catch (const FileError&) {
         std::abort(); // a list the program wrote, refused when read back
     }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GridFileContent first;
     QString refusal;
     try {
-        first = ParseGridFile(bytes, path);
+        first = parseGridFile(bytes, path);
     } catch (const FileError& error) {
         refusal = error.message();
     }
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const qsizetype splitFrom : {qsizetype(0), kSplitReadFrom}) {
         SavedTable table;
         try {
-            table.adopt(ParseSavedContent(bytes, path, {}, splitFrom));
+            table.adopt(parseSavedContent(bytes, path, {}, splitFrom));
         } catch (const FileError& error) {
             if (error.message() != refusal)
                 std::abort();
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SavedTable table;
     table.setRows(first.rows, {});
-    const GridFileContent second = ParseGridFile(
-        GridFileBytes(SavedTableGrid(table), table.columnWidths()), QStringLiteral("again.tvns"));
+    const GridFileContent second = parseGridFile(
+        gridFileBytes(SavedTableGrid(table), table.columnWidths()), QStringLiteral("again.tvns"));
     if (second.rows != first.rows && !first.rows.isEmpty()) {
         // setRows may stand one empty placeholder row in for no rows at all;
         // any other difference is a fault.

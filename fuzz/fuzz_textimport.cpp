@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     bool ok = true;
-    const QString text = DecodeFileText(bytes, &ok);
-    const QStringList pieces = ImportPieces(text);
+    const QString text = decodeFileText(bytes, &ok);
+    const QStringList pieces = importPieces(text);
     for (const QString& piece : pieces) {
         // A piece of nothing but quotes is collected empty; adding skips it.
         if (piece.contains(u'"') || piece.contains(u',') || piece.contains(u'\r') ||
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         std::abort();
     file.close();
-    if (ReadPhraseFile(path, {}, {}, 16) != pieces)
+    if (readPhraseFile(path, {}, {}, 16) != pieces)
         std::abort();
     // Exported and imported again, the phrases can only merge, never multiply.
-    if (ImportPieces(DecodeFileText(PhraseFileBytes(pieces))).size() > pieces.size())
+    if (importPieces(decodeFileText(phraseFileBytes(pieces))).size() > pieces.size())
         std::abort();
     return 0;
 }

@@ -1,4 +1,4 @@
-// Runs the program's real start-up, the same RunTorvane that main runs (the
+// Runs the program's real start-up, the same runTorvane that main runs (the
 // version check pointed at a closed port, as startup_probe does), and prints
 // the process's memory at the points where a user with a big list meets it:
 //
@@ -200,7 +200,7 @@ void run(const Options& options)
 int textBytes(const char* path)
 {
     qint64 units = 0;
-    for (const SavedSearch& row : ReadGridFile(QString::fromLocal8Bit(path)).rows)
+    for (const SavedSearch& row : readGridFile(QString::fromLocal8Bit(path)).rows)
         units += row.group.size() + row.phrase.size();
     std::printf("%lld\n", 2 * units);
     return 0;
@@ -222,7 +222,7 @@ int main(int argc, char* argv[])
             fail("usage: memory_probe [--adds N] [--stop-at STAGE] | --text-bytes PATH");
     }
     // The program takes no options of the probe's.
-    return RunTorvane(1, argv, [options] {
+    return runTorvane(1, argv, [options] {
         VersionURL = QString::fromLatin1(kClosedPort);
         // The list is read after the main window's first paint; the stages
         // begin once it is in.

@@ -1,4 +1,4 @@
-// Runs the program's real start-up, the same RunTorvane that main runs, with
+// Runs the program's real start-up, the same runTorvane that main runs, with
 // the version check pointed at a closed port on this machine, and quits as
 // soon as the event loop is first idle with the main window shown.
 //
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
     }
     // The probe's own option is not the program's, which refuses options it
     // does not know.
-    return RunTorvane(
+    return runTorvane(
         1, argv,
         [=] {
             VersionURL = QString::fromLatin1(kClosedPort);

@@ -16,12 +16,12 @@
 
 #include <cstdio>
 
-int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, bool quitWhenIdle)
+int runTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, bool quitWhenIdle)
 {
     FontLookupWarmUp fonts;
     QApplication app(argc, argv);
     // What Qt took for its own is gone from the arguments by now.
-    if (const QString wrong = UnknownOption(QCoreApplication::arguments()); !wrong.isEmpty()) {
+    if (const QString wrong = unknownOption(QCoreApplication::arguments()); !wrong.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(wrong));
         return 2;
     }
@@ -61,15 +61,15 @@ int RunTorvane(int argc, char* argv[], const std::function<void()>& beforeShow, 
     installOpener(&opener);
     installClipboard(&clipboard);
 
-    CreateWindows();
-    QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &BringMainWindowForward);
+    createWindows();
+    QObject::connect(&copy, &SingleCopy::wakeRequested, &app, &bringMainWindowForward);
     if (beforeShow)
         beforeShow();
-    ShowMainWindow();
+    showMainWindow();
     if (quitWhenIdle)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int status = app.exec();
-    DestroyWindows();
+    destroyWindows();
     installMessageBoxes(nullptr);
     installOpener(nullptr);
     installClipboard(nullptr);

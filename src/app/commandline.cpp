@@ -27,7 +27,7 @@ struct TorvaneOptions
 
 } // namespace
 
-InfoRequest ReadInfoRequest(const QStringList& arguments)
+InfoRequest readInfoRequest(const QStringList& arguments)
 {
     TorvaneOptions options;
     // Unknown options are QApplication's to take or ignore, so a failed parse
@@ -40,7 +40,7 @@ InfoRequest ReadInfoRequest(const QStringList& arguments)
     return InfoRequest::None;
 }
 
-QString InfoText(InfoRequest request)
+QString infoText(InfoRequest request)
 {
     switch (request) {
     case InfoRequest::Help:
@@ -71,7 +71,7 @@ QString qtOptionValue(const QStringList& arguments, QLatin1String name)
 
 } // namespace
 
-QString MissingDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
+QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QString platforms = qtOptionValue(arguments, QLatin1String("-platform"));
     if (platforms.isEmpty())
@@ -94,7 +94,7 @@ QString MissingDisplay(const QStringList& arguments, const QProcessEnvironment& 
                           "choose another platform)");
 }
 
-QString UnknownOption(const QStringList& arguments)
+QString unknownOption(const QStringList& arguments)
 {
     TorvaneOptions options;
     if (options.parser.parse(arguments))

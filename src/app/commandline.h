@@ -18,18 +18,18 @@ enum class InfoRequest
 };
 
 // arguments[0] is the program name.
-InfoRequest ReadInfoRequest(const QStringList& arguments);
+InfoRequest readInfoRequest(const QStringList& arguments);
 
 // The help or the version line. The help's usage line names the program that
 // the running QCoreApplication was started as.
-QString InfoText(InfoRequest request);
+QString infoText(InfoRequest request);
 
 // A line saying that the program has no display to open its window on, or
 // empty when it has one: the platform the arguments (-platform) or
 // QT_QPA_PLATFORM choose, X11 or Wayland when neither does, must find its
 // display in DISPLAY (or -display) or WAYLAND_DISPLAY.
-QString MissingDisplay(const QStringList& arguments, const QProcessEnvironment& environment);
+QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& environment);
 
 // A line naming the first option that is not the program's, or empty. The
 // arguments are those QApplication leaves once it has taken its own.
-QString UnknownOption(const QStringList& arguments);
+QString unknownOption(const QStringList& arguments);

@@ -36,7 +36,7 @@ TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 
-// Why the user's added words could not be read, for ShowMainWindow to report.
+// Why the user's added words could not be read, for showMainWindow to report.
 QString wordListProblem;
 
 // Asks before the main window closes, and the program ends, while the newest
@@ -106,7 +106,7 @@ void showHistory()
         QObject::connect(HistoryForm, &THistoryForm::fillRequested, MainForm,
                          [](const SearchRecord& run) {
                              MainForm->fillFrom(run);
-                             BringMainWindowForward();
+                             bringMainWindowForward();
                          });
     }
     HistoryForm->setHistoryFile(historyFile());
@@ -118,7 +118,7 @@ void showHistory()
 
 } // namespace
 
-void CreateWindows()
+void createWindows()
 {
     MainForm = new TMainForm;
     VersionForm = new TVersionForm(MainForm);
@@ -138,7 +138,7 @@ void CreateWindows()
     QObject::connect(DataForm, &TDataForm::phraseChosen, MainForm, &TMainForm::setPhrase);
     // A saved-search list that cannot be read is reported once the main
     // window is up: at once when found after it showed; one found before
-    // waits for ShowMainWindow, which reports every problem known by then.
+    // waits for showMainWindow, which reports every problem known by then.
     QObject::connect(DataForm, &TDataForm::startupProblemFound, MainForm,
                      [](const QString& problem) {
                          if (MainForm->isVisible())
@@ -185,7 +185,7 @@ void CreateWindows()
     MainForm->installEventFilter(new UnsavedListGuard(MainForm));
 }
 
-void ShowMainWindow()
+void showMainWindow()
 {
     MainForm->show();
     MainForm->FormShow();
@@ -203,7 +203,7 @@ void ShowMainWindow()
     }
 }
 
-void BringMainWindowForward()
+void bringMainWindowForward()
 {
     if (!MainForm)
         return;
@@ -213,7 +213,7 @@ void BringMainWindowForward()
     MainForm->activateWindow();
 }
 
-void DestroyWindows()
+void destroyWindows()
 {
     // The other windows are children of the main window.
     delete MainForm;

@@ -9,8 +9,8 @@ class TOptionsForm;
 class TMainForm;
 class TVersionForm;
 
-// The program's four windows, made by CreateWindows and gone after
-// DestroyWindows. Nothing but start-up and its tests reaches them by these names.
+// The program's four windows, made by createWindows and gone after
+// destroyWindows. Nothing but start-up and its tests reaches them by these names.
 extern TMainForm* MainForm;
 extern TVersionForm* VersionForm;
 extern TAboutForm* AboutForm;
@@ -23,12 +23,12 @@ extern TOptionsForm* OptionsForm;
 // update notice, About, saved searches), each finished before the next is
 // made, and wires their signals together. The application-wide values must
 // be set (initAppGlobals) before.
-void CreateWindows();
+void createWindows();
 
 // Shows the main window and runs its first-show steps.
-void ShowMainWindow();
+void showMainWindow();
 
 // Shows the main window above the others, restored if it was minimised.
-void BringMainWindowForward();
+void bringMainWindowForward();
 
-void DestroyWindows();
+void destroyWindows();

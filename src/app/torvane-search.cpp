@@ -36,7 +36,7 @@ void forEachSavedPhrase(const PhraseList& list, const std::function<void(const Q
     if (path.isEmpty())
         path = QFileInfo(settingsFile()).path() + u'/' + QString::fromUtf16(kSearchesDataFileName);
     if (!list.dataFile.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        rows = ReadGridFile(path).rows;
+        rows = readGridFile(path).rows;
     } else {
         // The window trims every text it takes; so does this.
         for (const QString& entry : defaultSaved())
@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString ini = settingsFile();
-    const SearchCommandResult command = ParseSearchCommand(
+    const SearchCommandResult command = parseSearchCommand(
         QCoreApplication::arguments(), currentClock().today(), readOpenOptions(IniFile(ini)));
     if (!command.output.isEmpty())
         std::fputs(command.output.toLocal8Bit().constData(), stdout);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
                          FileAccess access)
 {
     QSaveFile file(path);
@@ -33,8 +33,8 @@ void WriteFileAtomically(const QString& path, const std::function<void(QIODevice
         throw FileError(describeFileProblem("Cannot create file", path, file.errorString()));
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+void writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
 {
-    WriteFileAtomically(
+    writeFileAtomically(
         path, [&bytes](QIODevice& out) { out.write(bytes); }, access);
 }

@@ -25,9 +25,9 @@ enum class FileAccess
 // "Cannot create file" with the system's reason when the file cannot be
 // written, the disk full included; write() may throw too, and the old file
 // then stays as it was.
-void WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
                          FileAccess access = FileAccess::Usual);
 
 // The same for bytes already in memory.
-void WriteFileAtomically(const QString& path, const QByteArray& bytes,
+void writeFileAtomically(const QString& path, const QByteArray& bytes,
                          FileAccess access = FileAccess::Usual);

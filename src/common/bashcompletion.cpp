@@ -34,7 +34,7 @@ const CompletedValues* valuesOf(const QCommandLineOption& option,
 
 } // namespace
 
-QString BashCompletionScript(const QString& program, const QList<QCommandLineOption>& options,
+QString bashCompletionScript(const QString& program, const QList<QCommandLineOption>& options,
                              const QList<CompletedValues>& values)
 {
     QString function = u'_' + program;

@@ -17,5 +17,5 @@ struct CompletedValues
 // parser uses, so that an option or value added there is completed without
 // further work. Options hidden from the help are not offered; after an option
 // that takes an argument, only its listed values are, or nothing.
-QString BashCompletionScript(const QString& program, const QList<QCommandLineOption>& options,
+QString bashCompletionScript(const QString& program, const QList<QCommandLineOption>& options,
                              const QList<CompletedValues>& values);

@@ -18,7 +18,7 @@ void CopyToClip(const QString& s)
     current->setText(Trim(s));
 }
 
-QString ClipboardText()
+QString clipboardText()
 {
     return current ? current->readText() : QString();
 }

@@ -18,4 +18,4 @@ void installClipboard(Clipboard* clipboard);
 void CopyToClip(const QString& s);
 
 // The text the clipboard holds; empty when it holds none or there is no clipboard.
-QString ClipboardText();
+QString clipboardText();

@@ -32,7 +32,7 @@ FileError tooLarge(const QString& path, qint64 size, qint64 limit)
 
 } // namespace
 
-std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit)
+std::unique_ptr<QFile> openFileToRead(const QString& path, qint64 limit)
 {
     // A device, a pipe or a folder under a file's name would never end, or
     // block the window while it waits; a link to a regular file is fine.
@@ -48,9 +48,9 @@ std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit)
     return file;
 }
 
-QByteArray ReadWholeFile(const QString& path, qint64 limit)
+QByteArray readWholeFile(const QString& path, qint64 limit)
 {
-    const std::unique_ptr<QFile> file = OpenFileToRead(path, limit);
+    const std::unique_ptr<QFile> file = openFileToRead(path, limit);
     QByteArray bytes;
     const qint64 expected = file->size();
     if (expected > 0 && expected <= limit) {
@@ -86,7 +86,7 @@ qint64 ReadFileAt(const QFile& file, char* into, qint64 size, qint64 at)
     return done;
 }
 
-QString DecodeFileText(const QByteArray& bytes, bool* ok)
+QString decodeFileText(const QByteArray& bytes, bool* ok)
 {
     bool fine = true;
     QString text;

@@ -18,11 +18,11 @@ inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
 // read, when it is not a regular file (a link to one is fine: devices, pipes
 // and folders are refused before anything is read) or when it holds more than
 // limit bytes, which the message names.
-QByteArray ReadWholeFile(const QString& path, qint64 limit = kMaxFileSize);
+QByteArray readWholeFile(const QString& path, qint64 limit = kMaxFileSize);
 
 // The file opened for reading after the same checks, for a reader that takes
-// it a stretch at a time. Throws as ReadWholeFile does.
-std::unique_ptr<QFile> OpenFileToRead(const QString& path, qint64 limit = kMaxFileSize);
+// it a stretch at a time. Throws as readWholeFile does.
+std::unique_ptr<QFile> openFileToRead(const QString& path, qint64 limit = kMaxFileSize);
 
 // Up to size bytes of the opened file from offset at, fewer only where the
 // file ends, by positioned reads, so that several threads may read one file at
@@ -33,12 +33,12 @@ qint64 ReadFileAt(const QFile& file, char* into, qint64 size, qint64 at);
 // without one, UTF-8 when the bytes are valid UTF-8 (the usual form on Linux),
 // otherwise the 8-bit code page. ok becomes false when the bytes cannot be
 // decoded as the mark says (a UTF-16 file cut in the middle of a character).
-QString DecodeFileText(const QByteArray& bytes, bool* ok = nullptr);
+QString decodeFileText(const QByteArray& bytes, bool* ok = nullptr);
 
 // Calls f(QStringView line) for every line of text. Lines end at CR LF, at a
 // lone CR and at a lone LF; a last line without a line end counts, and a final
 // line end does not start an empty line.
-template <typename F> void ForEachLine(QStringView text, F&& f)
+template <typename F> void forEachLine(QStringView text, F&& f)
 {
     // Lines nearly always end in CR LF: find each LF with Qt's vectorised
     // search, then look for a lone CR only within the line before it.

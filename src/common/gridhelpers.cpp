@@ -4,9 +4,9 @@
 
 int GetColIndex(const Grid& TheGrid, const QString& ColTitle)
 {
-    const QString title = AsciiLower(Trim(ColTitle));
+    const QString title = asciiLower(Trim(ColTitle));
     for (int col = 0; col < TheGrid.ColumnCount(); ++col) {
-        if (Trim(AsciiLower(TheGrid.Cells(col, 0))) == title)
+        if (Trim(asciiLower(TheGrid.Cells(col, 0))) == title)
             return col;
     }
     return -1;

@@ -93,7 +93,7 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 {
     QByteArray content;
     try {
-        content = ReadWholeFile(m_path);
+        content = readWholeFile(m_path);
     } catch (const FileError&) {
         // A settings file that cannot be read is one without the key.
         return defaultValue;
@@ -110,8 +110,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         return;
     // Every failure is reported in the settings file's own words.
     try {
-        const QByteArray content = QFile::exists(m_path) ? ReadWholeFile(m_path) : QByteArray();
-        WriteFileAtomically(m_path, writeIniValue(content, section, key, value),
+        const QByteArray content = QFile::exists(m_path) ? readWholeFile(m_path) : QByteArray();
+        writeFileAtomically(m_path, writeIniValue(content, section, key, value),
                             FileAccess::OwnerOnly);
     } catch (const FileError&) {
         throw FileError(QStringLiteral("Unable to write to ") + m_path);

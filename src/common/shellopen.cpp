@@ -22,7 +22,7 @@ void installOpener(Opener* opener)
     current = opener ? opener : &fallback;
 }
 
-QUrl OpenableUrl(const QString& target)
+QUrl openableUrl(const QString& target)
 {
     const QUrl url(target, QUrl::TolerantMode);
     if (!url.isValid())
@@ -44,19 +44,19 @@ void ShellOpen(const QString& FileName)
 
 void TMisc::Open(const QString& sCommand)
 {
-    if (OpenableUrl(sCommand).isValid())
+    if (openableUrl(sCommand).isValid())
         current->open(sCommand);
 }
 
 void ShowWebpage(const QString& curl)
 {
-    if (OpenableUrl(curl).scheme() == u"https")
+    if (openableUrl(curl).scheme() == u"https")
         TMisc::Open(curl);
 }
 
 void XdgOpener::open(const QString& target)
 {
-    const QUrl url = OpenableUrl(target);
+    const QUrl url = openableUrl(target);
     if (url.isValid())
         QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

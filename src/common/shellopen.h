@@ -10,7 +10,7 @@ class Opener
 {
 public:
     virtual ~Opener() = default;
-    // Passes target, an address as OpenableUrl() takes it, to the program
+    // Passes target, an address as openableUrl() takes it, to the program
     // the desktop associates with it.
     virtual void open(const QString& target) = 0;
 };
@@ -31,7 +31,7 @@ void installOpener(Opener* opener);
 // file address of an absolute path. Anything else (a bare name, a relative
 // path, another scheme) gives an invalid URL. Nothing is looked up on disk, so
 // a phrase can never turn into a local file.
-QUrl OpenableUrl(const QString& target);
+QUrl openableUrl(const QString& target);
 
 // Opens an existing folder in the file manager, as the file address of its
 // absolute path; anything else is not opened.
@@ -43,6 +43,6 @@ void ShowWebpage(const QString& curl);
 class TMisc
 {
 public:
-    // Hands sCommand on when OpenableUrl() takes it.
+    // Hands sCommand on when openableUrl() takes it.
     static void Open(const QString& sCommand);
 };

@@ -274,7 +274,7 @@ inline bool hasAvx()
 }
 } // namespace vectorstate
 
-inline void ClearUpperVectorHalves()
+inline void clearUpperVectorHalves()
 {
     if (vectorstate::hasAvx())
         vectorstate::zeroUpper();
@@ -282,6 +282,6 @@ inline void ClearUpperVectorHalves()
 
 #else
 
-inline void ClearUpperVectorHalves() {}
+inline void clearUpperVectorHalves() {}
 
 #endif

@@ -64,12 +64,12 @@ QByteArray readWordList(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
-    return ReadWholeFile(path, SpellChecker::kMaxWordListSize);
+    return readWholeFile(path, SpellChecker::kMaxWordListSize);
 }
 
 void insertWords(QStringView text, QSet<QString>& words)
 {
-    ForEachLine(text, [&words](QStringView line) {
+    forEachLine(text, [&words](QStringView line) {
         const QStringView word = line.trimmed();
         if (!word.isEmpty())
             words.insert(word.toString());
@@ -81,7 +81,7 @@ void insertWords(QStringView text, QSet<QString>& words)
 // Throws FileError when no form holds both.
 QByteArray withWordAdded(const QString& path, const QByteArray& list, const QString& word)
 {
-    const QString text = DecodeFileText(list);
+    const QString text = decodeFileText(list);
     const bool lineEnded = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
     const QString added = (lineEnded ? QString() : QStringLiteral("\n")) + word + u'\n';
     const QString wanted = text + added;
@@ -92,7 +92,7 @@ QByteArray withWordAdded(const QString& path, const QByteArray& list, const QStr
     }
     for (const QByteArray& form : std::as_const(forms)) {
         const QByteArray bytes = list + form;
-        if (DecodeFileText(bytes) == wanted)
+        if (decodeFileText(bytes) == wanted)
             return bytes;
     }
     // A list in the code page and a word the code page cannot hold: the list
@@ -195,7 +195,7 @@ SpellChecker::SpellChecker(const QString& dictionary, const QString& wordList)
 {
     // A list that cannot be read adds no words; adding one reports why.
     try {
-        insertWords(DecodeFileText(readWordList(m_wordList)), m_userWords);
+        insertWords(decodeFileText(readWordList(m_wordList)), m_userWords);
     } catch (const FileError& error) {
         m_wordListProblem = error.message();
     }
@@ -338,9 +338,9 @@ void SpellChecker::addWord(const QString& word)
     // and every byte of it stays as it was.
     const QByteArray list = readWordList(m_wordList);
     QSet<QString> words;
-    insertWords(DecodeFileText(list), words);
+    insertWords(decodeFileText(list), words);
     if (!words.contains(word))
-        WriteFileAtomically(m_wordList, withWordAdded(m_wordList, list, word),
+        writeFileAtomically(m_wordList, withWordAdded(m_wordList, list, word),
                             FileAccess::OwnerOnly);
     m_userWords.unite(words);
     m_userWords.insert(word);

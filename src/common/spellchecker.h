@@ -57,7 +57,7 @@ public:
     static constexpr int kMaxSuggestions = 5;
 
     // dictionary: as findDictionary() returns it. wordList: the user's added
-    // words, one a line, read as DecodeFileText() reads a file; it need not
+    // words, one a line, read as decodeFileText() reads a file; it need not
     // exist yet.
     SpellChecker(const QString& dictionary, const QString& wordList);
     ~SpellChecker();

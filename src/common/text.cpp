@@ -25,7 +25,7 @@ qsizetype folderLength(const QString& path)
 
 } // namespace
 
-QStringView TrimView(QStringView s)
+QStringView trimView(QStringView s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -38,11 +38,11 @@ QStringView TrimView(QStringView s)
 
 QString Trim(const QString& s)
 {
-    const QStringView view = TrimView(s);
+    const QStringView view = trimView(s);
     return view.size() == s.size() ? s : view.toString();
 }
 
-QString AsciiLower(const QString& s)
+QString asciiLower(const QString& s)
 {
     QString out = s;
     for (QChar& c : out) {
@@ -88,10 +88,10 @@ QString deletesub(const QString& sub, const QString& s)
 {
     if (sub.isEmpty())
         return s;
-    const QString needle = AsciiLower(sub);
+    const QString needle = asciiLower(sub);
     QString out = s;
     for (;;) {
-        const qsizetype at = AsciiLower(out).indexOf(needle);
+        const qsizetype at = asciiLower(out).indexOf(needle);
         if (at < 0)
             return out;
         out.remove(at, sub.size());
@@ -125,7 +125,7 @@ bool CheckFileExtention(const QString& fname, const QString& ext)
     }
     const QString name = path.mid(nameStart);
     const QString found = name.mid(LastPos(QStringLiteral("."), name));
-    if (AsciiLower(found) == AsciiLower(ext))
+    if (asciiLower(found) == asciiLower(ext))
         return true;
     ShowWarningMessage(
         QStringLiteral("Unrecognized file. You must load a file with the following extention: ") +

@@ -11,18 +11,18 @@
 // Removes leading and trailing characters whose code is 32 or less (blanks and
 // every control character, CR and LF included).
 QString Trim(const QString& s);
-QStringView TrimView(QStringView s);
+QStringView trimView(QStringView s);
 
 // The same units in the same order: the plain test for hot loops, where
 // Qt's comparison costs a call into the library.
-inline bool SameText(QStringView a, QStringView b)
+inline bool sameText(QStringView a, QStringView b)
 {
     return a.size() == b.size() &&
            std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // Lowers A to Z only, so a position in the result is the same in the original.
-QString AsciiLower(const QString& s);
+QString asciiLower(const QString& s);
 
 // Part of the shared routines; the program itself does not call it.
 // Every occurrence of oldPattern replaced by newPattern, letter case ignored.

@@ -126,7 +126,7 @@ void SavedList::saveGrid(const QString& fileName)
     run<QString>(
         fileName, false,
         [rows, fileName, widths = m_table.columnWidths()](std::stop_token) {
-            WriteGridFile(fileName, *rows, widths);
+            writeGridFile(fileName, *rows, widths);
             return countText(rows->RowCount() - 1, QStringLiteral("search"),
                              QStringLiteral("searches"));
         },
@@ -141,9 +141,9 @@ void SavedList::exportText(const QString& fileName)
     run<QString>(
         fileName, false,
         [rows, fileName](std::stop_token) {
-            const QStringList phrases = PhrasesForExport(*rows);
+            const QStringList phrases = phrasesForExport(*rows);
             if (!phrases.isEmpty())
-                WritePhraseFile(fileName, phrases);
+                writePhraseFile(fileName, phrases);
             return countText(phrases.size(), QStringLiteral("phrase"), QStringLiteral("phrases"));
         },
         [fileName](QString written) {
@@ -154,7 +154,7 @@ void SavedList::exportText(const QString& fileName)
 void SavedList::loadGrid(const QString& fileName)
 {
     run<QList<SavedSearch>>(
-        fileName, true, [fileName](std::stop_token) { return ReadGridFile(fileName).rows; },
+        fileName, true, [fileName](std::stop_token) { return readGridFile(fileName).rows; },
         [this, fileName](QList<SavedSearch> loaded) {
             m_table.appendRows(loaded);
             return QStringLiteral("Loaded %1 from %2")
@@ -171,7 +171,7 @@ void SavedList::importText(const QString& fileName)
     run<PhraseImport>(
         fileName, true,
         [fileName, growth](std::stop_token stop) {
-            return ImportPhraseFile(fileName, std::move(*growth), stop);
+            return importPhraseFile(fileName, std::move(*growth), stop);
         },
         [this, fileName](PhraseImport imported) {
             int added = imported.growth.added();

@@ -75,7 +75,7 @@ QByteArray AddressRuleBook::fileOf(const QString& name) const
     if (e->builtIn())
         return builtInRuleFile(name);
     try {
-        return ReadWholeFile(e->path, kMaxRuleFileSize);
+        return readWholeFile(e->path, kMaxRuleFileSize);
     } catch (const FileError&) {
         return {};
     }

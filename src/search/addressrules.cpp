@@ -379,7 +379,7 @@ ReadRules readAddressRulesFile(const QString& path)
 {
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(path, kMaxRuleFileSize);
+        bytes = readWholeFile(path, kMaxRuleFileSize);
     } catch (const FileError& error) {
         return {std::nullopt, error.message()};
     }

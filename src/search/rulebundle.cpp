@@ -148,6 +148,6 @@ void writeRuleSets(const QString& folder, const QList<RuleSetChange>& changes)
                                           QFileDevice::ExeOwner);
     }
     for (const RuleSetChange& change : changes)
-        WriteFileAtomically(dir.filePath(change.name + QStringLiteral(".json")), change.file,
+        writeFileAtomically(dir.filePath(change.name + QStringLiteral(".json")), change.file,
                             FileAccess::OwnerOnly);
 }

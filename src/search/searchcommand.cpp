@@ -370,7 +370,7 @@ bool parseDate(const QString& text, QDate* date)
     return date->isValid();
 }
 
-// Cuts text that comes in blocks into lines, as ForEachLine() does: lines
+// Cuts text that comes in blocks into lines, as forEachLine() does: lines
 // end at CR LF, at a lone CR and at a lone LF, and a last line without a line
 // end counts. Holds at most limit units of a line, however long the line.
 template <typename Buffer> class LineCutter
@@ -432,7 +432,7 @@ private:
 
 } // namespace
 
-SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate localToday,
+SearchCommandResult parseSearchCommand(const QStringList& arguments, QDate localToday,
                                        const OpenOptions& storedOptions)
 {
     QCommandLineParser parser;
@@ -501,7 +501,7 @@ SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate local
         return result;
     }
     if (parser.isSet(completion)) {
-        result.output = BashCompletionScript(
+        result.output = bashCompletionScript(
             QStringLiteral("torvane-search"), options,
             {{type.names().constFirst(), postTypeNames() << QString::fromUtf16(kAllPostTypes),
               true},
@@ -633,7 +633,7 @@ void forEachListedPhrase(const QString& path, const std::function<void(const QSt
         if (!in->open(stdin, QIODevice::ReadOnly))
             throw FileError(describeFileProblem("Cannot open file", name, in->errorString()));
     } else {
-        in = OpenFileToRead(path);
+        in = openFileToRead(path);
     }
     const auto refused = [&name](const QString& reason) {
         return FileError(describeFileProblem("Cannot open file", name, reason));
@@ -650,13 +650,13 @@ void forEachListedPhrase(const QString& path, const std::function<void(const QSt
     const auto hand = [&](const QString& line) {
         if (line.size() > kMaxPhraseLength || line.contains(QChar()))
             throw refusedLine(line);
-        if (!TrimView(line).isEmpty())
+        if (!trimView(line).isEmpty())
             take(line);
         ++lineNumber;
     };
 
     // A UTF-16 file is decoded as it comes; any other is decoded a line at a
-    // time as DecodeFileText() decodes a file.
+    // time as decodeFileText() decodes a file.
     const QByteArray head = in->peek(2);
     const bool utf16 = head == "\xFF\xFE" || head == "\xFE\xFF";
     QStringDecoder decoder(head == "\xFF\xFE" ? QStringConverter::Utf16LE
@@ -667,7 +667,7 @@ void forEachListedPhrase(const QString& path, const std::function<void(const QSt
     // A UTF-8 unit of three bytes is one UTF-16 unit, and the first line may
     // carry a byte-order mark: anything longer decodes above the limit.
     LineCutter<QByteArray> byteLines(3 * kMaxPhraseLength + 3);
-    const auto handBytes = [&](const QByteArray& line) { hand(DecodeFileText(line)); };
+    const auto handBytes = [&](const QByteArray& line) { hand(decodeFileText(line)); };
 
     qint64 total = 0;
     char buffer[1 << 16];
@@ -685,7 +685,7 @@ void forEachListedPhrase(const QString& path, const std::function<void(const QSt
         }
         if (!whole)
             throw refusedLine(utf16 ? QString(textLines.pending())
-                                    : DecodeFileText(byteLines.pending()));
+                                    : decodeFileText(byteLines.pending()));
     }
     if (in->error() != QFileDevice::NoError)
         throw refused(in->errorString());

@@ -64,7 +64,7 @@ struct SearchCommandResult
 
 // Parses and checks the arguments without composing an address, so that the
 // caller can hand them on as they come. arguments[0] is the program name.
-SearchCommandResult ParseSearchCommand(const QStringList& arguments, QDate localToday,
+SearchCommandResult parseSearchCommand(const QStringList& arguments, QDate localToday,
                                        const OpenOptions& storedOptions = {});
 
 // What a run of the command needs from the program around it.

@@ -230,7 +230,7 @@ void SearchHistory::appendAll(const QList<SearchRecord>& records) const
         QByteArray kept = newestLines(m_path, fd.get(), size);
         // The torn line's end, if any, went with the line the cut fell in.
         kept += QByteArrayView(lines).sliced(lines.startsWith('\n') && kept.isEmpty() ? 1 : 0);
-        WriteFileAtomically(m_path, kept, FileAccess::OwnerOnly);
+        writeFileAtomically(m_path, kept, FileAccess::OwnerOnly);
         return;
     }
     // One write, so that a kill tears at most the last line.
@@ -248,9 +248,9 @@ HistoryContent SearchHistory::read() const
     if (info.isFile() && info.size() > kHistoryTrimSize) {
         const Descriptor fd = openLocked(m_path);
         if (const qint64 size = sizeOf(m_path, fd.get()); size > kHistoryTrimSize)
-            WriteFileAtomically(m_path, newestLines(m_path, fd.get(), size), FileAccess::OwnerOnly);
+            writeFileAtomically(m_path, newestLines(m_path, fd.get(), size), FileAccess::OwnerOnly);
     }
-    const QByteArray bytes = ReadWholeFile(m_path);
+    const QByteArray bytes = readWholeFile(m_path);
     // One allocation for the entries: counting the lines first costs far
     // less than moving the records as the list grows.
     qsizetype lines = 0;
@@ -271,7 +271,7 @@ void SearchHistory::remove(const QList<qint64>& lines) const
         return;
     QList<qint64> sorted = lines;
     std::sort(sorted.begin(), sorted.end());
-    const QByteArray bytes = ReadWholeFile(m_path);
+    const QByteArray bytes = readWholeFile(m_path);
     QByteArray kept;
     kept.reserve(bytes.size());
     const char* const begin = bytes.constData();
@@ -283,10 +283,10 @@ void SearchHistory::remove(const QList<qint64>& lines) const
         const qsizetype size = line.size() + (at + line.size() < bytes.size() ? 1 : 0);
         kept.append(begin + at, size);
     });
-    WriteFileAtomically(m_path, kept, FileAccess::OwnerOnly);
+    writeFileAtomically(m_path, kept, FileAccess::OwnerOnly);
 }
 
 void SearchHistory::clear() const
 {
-    WriteFileAtomically(m_path, QByteArray(), FileAccess::OwnerOnly);
+    writeFileAtomically(m_path, QByteArray(), FileAccess::OwnerOnly);
 }

@@ -105,7 +105,7 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
            u'}';
 }
 
-QString EncodeQueryPhrase(const QString& phrase)
+QString encodeQueryPhrase(const QString& phrase)
 {
     QString out;
     out.reserve(phrase.size());
@@ -128,7 +128,7 @@ QString encodePhrase(const QString& phrase, PhraseEncoding encoding)
 {
     switch (encoding) {
     case PhraseEncoding::Classic:
-        return EncodeQueryPhrase(phrase);
+        return encodeQueryPhrase(phrase);
     case PhraseEncoding::Percent:
         return percentEncoded(phrase.toUtf8(), "-._~");
     }
@@ -219,7 +219,7 @@ QString forEachPeriodSlice(const SearchRequest& request, QDate today,
     return {};
 }
 
-PeriodSlices SplitPeriod(const SearchRequest& request, QDate today)
+PeriodSlices splitPeriod(const SearchRequest& request, QDate today)
 {
     PeriodSlices result;
     result.refused =
@@ -269,8 +269,8 @@ qint64 countSearchAddresses(const SearchRequest& request, QDate today)
 
 qsizetype searchPhraseLength(const SearchRequest& request)
 {
-    const qsizetype first = TrimView(request.firstPhrase).size();
-    const qsizetype second = TrimView(request.secondPhrase).size();
+    const qsizetype first = trimView(request.firstPhrase).size();
+    const qsizetype second = trimView(request.secondPhrase).size();
     return first + second + (first > 0 && second > 0 ? 1 : 0);
 }
 

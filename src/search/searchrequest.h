@@ -86,7 +86,7 @@ QString BuildDateFilter(const QString& startYear, const QString& startMonth,
 // The query text of an address: blanks become "+", and the characters that
 // would change the meaning of the query string ("%", "&", "#", "+" and control
 // characters) are percent-encoded as UTF-8. Everything else stays as typed.
-QString EncodeQueryPhrase(const QString& phrase);
+QString encodeQueryPhrase(const QString& phrase);
 
 // The phrase as the rules' encoding writes it.
 QString encodePhrase(const QString& phrase, PhraseEncoding encoding);
@@ -116,7 +116,7 @@ struct PeriodSlices
     QString refused; // empty when the period could be split
     QList<DateSlice> slices;
 };
-PeriodSlices SplitPeriod(const SearchRequest& request, QDate today);
+PeriodSlices splitPeriod(const SearchRequest& request, QDate today);
 
 // Why the period of request cannot be split as it asks, found in a few steps
 // however many slices it makes ("The whole period lies after today" when no

@@ -232,7 +232,7 @@ void SearchRunner::open(const QList<SearchRecord>& records, const QStringList& a
     }
 }
 
-void RunSearch(const SearchRequest& request, QDate today)
+void runSearch(const SearchRequest& request, QDate today)
 {
     SearchRunner runner;
     runner.run(request, QDateTime(today, QTime(12, 0)));

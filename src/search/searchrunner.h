@@ -108,4 +108,4 @@ private:
 // Runs one search the way the main window does with the default options:
 // the phrase warning, then every address handed to the browser in table
 // order, then the post-type warning when nothing was opened.
-void RunSearch(const SearchRequest& request, QDate today);
+void runSearch(const SearchRequest& request, QDate today);

@@ -30,7 +30,7 @@ int qtMaximum(int greatest)
 
 } // namespace
 
-QRect ClampBounds(const TFormConstraints& limits, int ALeft, int ATop, int AWidth, int AHeight)
+QRect clampBounds(const TFormConstraints& limits, int ALeft, int ATop, int AWidth, int AHeight)
 {
     AWidth = clampValue(AWidth, limits.MinWidth, limits.MaxWidth);
     AHeight = clampValue(AHeight, limits.MinHeight, limits.MaxHeight);
@@ -43,7 +43,7 @@ TConstrainedForm::TConstrainedForm(QWidget* parent) : QDialog(parent) {}
 
 void TConstrainedForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    const QRect bounds = ClampBounds(m_constraints, ALeft, ATop, AWidth, AHeight);
+    const QRect bounds = clampBounds(m_constraints, ALeft, ATop, AWidth, AHeight);
     const bool wasApplying = m_applying;
     m_applying = true;
     syncSizeLimits();
@@ -103,7 +103,7 @@ void TConstrainedForm::enforceLimits()
     if (m_applying)
         return;
     const QRect now = geometry();
-    if (ClampBounds(m_constraints, now.x(), now.y(), now.width(), now.height()) != now)
+    if (clampBounds(m_constraints, now.x(), now.y(), now.width(), now.height()) != now)
         SetBounds(now.x(), now.y(), now.width(), now.height());
 }
 

@@ -20,7 +20,7 @@ struct TFormConstraints
 // The rectangle within the limits: each value raised to its least, then cut to its
 // greatest (so the greatest wins when they cross); the right and bottom edges are
 // not limited.
-QRect ClampBounds(const TFormConstraints& limits, int ALeft, int ATop, int AWidth, int AHeight);
+QRect clampBounds(const TFormConstraints& limits, int ALeft, int ATop, int AWidth, int AHeight);
 
 // A dialog whose position and size stay within its Constraints(), whether the
 // program or the user moves or resizes it. Position and size are those of the

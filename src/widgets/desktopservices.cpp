@@ -64,7 +64,7 @@ bool QtMessageBoxes::confirm(const QString& text, DefaultAnswer defaultAnswer)
 
 void QtOpener::open(const QString& target)
 {
-    const QUrl url = OpenableUrl(target);
+    const QUrl url = openableUrl(target);
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

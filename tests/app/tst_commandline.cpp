@@ -48,17 +48,17 @@ void TestCommandLine::requests()
 {
     QFETCH(QStringList, args);
     QFETCH(InfoRequest, request);
-    QCOMPARE(ReadInfoRequest(QStringList{QStringLiteral("torvane")} + args), request);
+    QCOMPARE(readInfoRequest(QStringList{QStringLiteral("torvane")} + args), request);
 }
 
 void TestCommandLine::texts()
 {
-    QCOMPARE(InfoText(InfoRequest::Version), QStringLiteral("torvane " TORVANE_VERSION "\n"));
-    const QString help = InfoText(InfoRequest::Help);
+    QCOMPARE(infoText(InfoRequest::Version), QStringLiteral("torvane " TORVANE_VERSION "\n"));
+    const QString help = infoText(InfoRequest::Help);
     QVERIFY(help.startsWith(QStringLiteral("Usage: ")));
     QVERIFY(help.contains(QStringLiteral("--help")));
     QVERIFY(help.contains(QStringLiteral("--version")));
-    QCOMPARE(InfoText(InfoRequest::None), QString());
+    QCOMPARE(infoText(InfoRequest::None), QString());
 }
 
 void TestCommandLine::answeredWithoutDisplayOrLock_data()
@@ -133,7 +133,7 @@ void TestCommandLine::missingDisplay()
     QProcessEnvironment given;
     for (const QString& pair : environment)
         given.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    const QString said = MissingDisplay(QStringList{QStringLiteral("torvane")} + args, given);
+    const QString said = ::missingDisplay(QStringList{QStringLiteral("torvane")} + args, given);
     QCOMPARE(!said.isEmpty(), missing);
     QVERIFY(!said.contains(u'\n'));
 }
@@ -154,7 +154,7 @@ void TestCommandLine::unknownOption()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, named);
-    const QString said = UnknownOption(QStringList{QStringLiteral("torvane")} + args);
+    const QString said = ::unknownOption(QStringList{QStringLiteral("torvane")} + args);
     if (named.isEmpty()) {
         QCOMPARE(said, QString());
         return;

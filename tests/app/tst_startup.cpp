@@ -75,7 +75,7 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
-    DestroyWindows();
+    destroyWindows();
     // A check still under way would be taken for the next test's.
     QTRY_VERIFY_WITH_TIMEOUT(!QCoreApplication::instance()->findChild<VersionChecker*>(), 10000);
     m_env.reset();
@@ -84,10 +84,10 @@ void TestStartup::cleanup()
 void TestStartup::start(const QString& versionAddress)
 {
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
-    CreateWindows();
+    createWindows();
     // Without an address the version check ends at once, without the network.
     VersionURL = versionAddress;
-    ShowMainWindow();
+    showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QTRY_VERIFY2_WITH_TIMEOUT(!DataForm->busy(), "the saved searches to be read", 10000);
 }
@@ -162,7 +162,7 @@ void TestStartup::unreadableDataFileReportedOnceUp()
     const QString setAside = m_env->path(QStringLiteral("searchesdata (unreadable).tvnd"));
     HeldLoader held;
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
-    CreateWindows();
+    createWindows();
     VersionURL.clear();
     held.release();
     if (openedFirst) {
@@ -179,7 +179,7 @@ void TestStartup::unreadableDataFileReportedOnceUp()
         QVERIFY(!QFile::exists(setAside));
     }
     QVERIFY(m_env->messages.shown.isEmpty()); // nothing from inside the windows' creation
-    ShowMainWindow();
+    showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QTRY_VERIFY2_WITH_TIMEOUT(!DataForm->busy(), "the saved searches to be read", 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_env->messages.shown.size(), 1, 10000);
@@ -197,12 +197,12 @@ void TestStartup::versionCheckWaitsForThePaintedWindow()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     initAppGlobals(m_env->dir.path(), m_env->path(QStringLiteral("user")));
-    CreateWindows();
+    createWindows();
     VersionURL = QStringLiteral("http://127.0.0.1:%1/version.php").arg(server.serverPort());
     PaintWatcher watcher;
     MainForm->installEventFilter(&watcher);
 
-    ShowMainWindow();
+    showMainWindow();
     QVERIFY(!QCoreApplication::instance()->findChild<VersionChecker*>());
     QTRY_VERIFY2_WITH_TIMEOUT(server.hasPendingConnections(),
                               "the version check's request to reach the server", 10000);
@@ -233,7 +233,7 @@ void TestStartup::quittingWithAnUnwrittenChangeAsks()
     start();
     QVERIFY(MainForm->close()); // nothing unwritten: no question
     QVERIFY(m_env->messages.shown.isEmpty());
-    ShowMainWindow();
+    showMainWindow();
 
     const QString dataFile = m_env->path(QStringLiteral("searchesdata.tvnd"));
     QVERIFY(QFile::remove(dataFile));
@@ -265,7 +265,7 @@ void TestStartup::quittingWaitsForTheNewestChange()
     DataForm->table()->append(QString(), QStringLiteral("second"));
     QVERIFY(MainForm->close());
     QVERIFY(m_env->messages.shown.isEmpty());
-    const QList<SavedSearch> rows = ReadGridFile(dataFile).rows;
+    const QList<SavedSearch> rows = readGridFile(dataFile).rows;
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows.last().phrase, QStringLiteral("second"));
     QCOMPARE(rows[rows.size() - 2].phrase, QStringLiteral("first"));
@@ -365,7 +365,7 @@ void TestStartup::optionsKeptAcrossARestart()
     QVERIFY(!OptionsForm->isVisible());
     QCOMPARE(MainForm->searchRunner()->options().pauseMs, 250);
 
-    DestroyWindows();
+    destroyWindows();
     start();
     const OpenOptions kept = MainForm->searchRunner()->options();
     QCOMPARE(kept.pauseMs, 250);
@@ -413,7 +413,7 @@ void TestStartup::savedPhrasesSearchedAsAList()
     writeOpenOptions(IniFile(SoftIniFile), options);
     SavedTable table;
     table.setRows({{"g", "red"}, {"g", "green"}, {"g", "blue"}, {"h", "not chosen"}}, {});
-    WriteGridFile(SearchesDataFile, SavedTableGrid(table), table.columnWidths());
+    writeGridFile(SearchesDataFile, SavedTableGrid(table), table.columnWidths());
     start();
     child<QLineEdit>(MainForm, "Search2Edit")->setText(QStringLiteral("shop.com"));
     QTest::mouseClick(child<QToolButton>(MainForm, "WordsBtn1"), Qt::LeftButton);

@@ -1,4 +1,4 @@
-// Runs the program's real start-up, the same RunTorvane that main runs, and
+// Runs the program's real start-up, the same runTorvane that main runs, and
 // takes commands on standard input, so that a check script can open each
 // window on any platform, with or without a way to send it input:
 //
@@ -169,7 +169,7 @@ private:
 int main(int argc, char* argv[])
 {
     std::unique_ptr<Driver> driver;
-    const int status = RunTorvane(argc, argv, [&driver] {
+    const int status = runTorvane(argc, argv, [&driver] {
         // The version check stays on this machine.
         VersionURL.clear();
         driver = std::make_unique<Driver>();

@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
             } else {
                 SavedTable table;
                 table.setRows(bigTable(100, 3), {});
-                WriteGridFile(args[2], SavedTableGrid(table), table.columnWidths());
+                writeGridFile(args[2], SavedTableGrid(table), table.columnWidths());
             }
             std::puts("saved");
         } catch (const FileError& error) {
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
         tables[1].setRows(bigTable(100000, 2), {});
         for (long round = 0;; ++round) {
             const SavedTable& table = tables[(round + 1) % 2];
-            WriteGridFile(args[2], SavedTableGrid(table), table.columnWidths());
+            writeGridFile(args[2], SavedTableGrid(table), table.columnWidths());
             if (round == 0)
                 ready();
         }

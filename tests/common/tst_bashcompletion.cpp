@@ -21,7 +21,7 @@ QString script()
                            QStringLiteral("Help.")),
         hidden,
     };
-    return BashCompletionScript(QStringLiteral("my-prog"), options,
+    return bashCompletionScript(QStringLiteral("my-prog"), options,
                                 {{QStringLiteral("colour"), {"red", "green", "blue"}, false},
                                  {QStringLiteral("tags"), {"a", "b", "c"}, true}});
 }

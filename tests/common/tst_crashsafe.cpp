@@ -88,12 +88,12 @@ void TestCrashSafe::killedDataFileWriteLeavesAWholeFile()
     SavedTable b;
     a.setRows(bigTable(100000, 1), {});
     b.setRows(bigTable(100000, 2), {});
-    const QByteArray before = GridFileBytes(SavedTableGrid(a), a.columnWidths());
-    const QByteArray after = GridFileBytes(SavedTableGrid(b), b.columnWidths());
+    const QByteArray before = gridFileBytes(SavedTableGrid(a), a.columnWidths());
+    const QByteArray after = gridFileBytes(SavedTableGrid(b), b.columnWidths());
     const QString path = dir.filePath(QStringLiteral("searchesdata.tvnd"));
     killRepeatedly(QStringLiteral("data"), path, before, after, 25, 400);
     // And the file reads back as a whole table.
-    const GridFileContent content = ReadGridFile(path);
+    const GridFileContent content = readGridFile(path);
     QCOMPARE(content.rows.size(), 100000);
 }
 

@@ -28,11 +28,11 @@ void TestFileText::readsRegularFilesAndLinks()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.txt"));
     writeFile(file, "a\r\nb\r\n");
-    QCOMPARE(ReadWholeFile(file), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(readWholeFile(file), QByteArray("a\r\nb\r\n"));
     const QString link = dir.filePath(QStringLiteral("synced.txt"));
     QVERIFY(QFile::link(file, link));
-    QCOMPARE(ReadWholeFile(link), QByteArray("a\r\nb\r\n"));
-    QCOMPARE(ReadWholeFile(file, 6), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(readWholeFile(link), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(readWholeFile(file, 6), QByteArray("a\r\nb\r\n"));
 }
 
 void TestFileText::refused_data()
@@ -70,7 +70,7 @@ void TestFileText::refused()
         QVERIFY(file.resize(kMaxFileSize + 1));
     }
     try {
-        ReadWholeFile(path);
+        readWholeFile(path);
         QFAIL("the file should have been refused");
     } catch (const FileError& error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Cannot open file \"") + path),
@@ -101,11 +101,11 @@ void TestFileText::largeFilesReadAndDecodedWhole()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.txt"));
     writeFile(file, bytes);
-    const QByteArray read = ReadWholeFile(file);
+    const QByteArray read = readWholeFile(file);
     QCOMPARE(read.size(), bytes.size());
     QVERIFY(read == bytes);
     bool ok = false;
-    const QString decoded = DecodeFileText(read, &ok);
+    const QString decoded = decodeFileText(read, &ok);
     QVERIFY(ok);
     QCOMPARE(decoded.size(), text.size());
     QVERIFY(decoded == text);

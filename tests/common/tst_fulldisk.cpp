@@ -21,7 +21,7 @@ QByteArray savedList()
 {
     SavedTable table;
     table.setRows({{QStringLiteral("shoes"), QStringLiteral("red boots")}}, {});
-    return GridFileBytes(SavedTableGrid(table), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table), table.columnWidths());
 }
 
 } // namespace

@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
                      QStringLiteral("phrase number %1").arg(i + 1)});
     SavedTable table;
     table.setRows(rows, {});
-    WriteGridFile(SearchesDataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
+    writeGridFile(SearchesDataFile, SavedTableGrid(table, SavedTableGrid::Rows::All),
                   table.columnWidths());
     const bool loading = argc > 3 && QByteArray(argv[3]) == "loading";
     QSemaphore held;

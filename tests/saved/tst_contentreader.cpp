@@ -28,7 +28,7 @@ QByteArray writtenFile(const QList<SavedSearch>& rows, const QList<int>& widths 
 {
     SavedTable table;
     table.setRows(rows, widths);
-    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 // What a table holds after reading bytes: its rows and widths, or the refusal.
@@ -58,7 +58,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// The table's own reader against ReadGridFile's rules, whole and in parts.
+// The table's own reader against readGridFile's rules, whole and in parts.
 class TestContentReader : public QObject
 {
     Q_OBJECT
@@ -141,7 +141,7 @@ void TestContentReader::readsAsTheGridReader()
     const QString path = dir.filePath(QStringLiteral("list.tvnd"));
     QVERIFY(writeFile(path, bytes));
     const QStringList expected = readBy([&](SavedTable& table) {
-        const GridFileContent content = ParseGridFile(bytes, path);
+        const GridFileContent content = parseGridFile(bytes, path);
         table.setRows(content.rows, content.widths);
     });
     // In one piece, and cut in two at its middle; then from the file, in
@@ -151,14 +151,14 @@ void TestContentReader::readsAsTheGridReader()
     for (const qsizetype splitFrom : {kSplitReadFrom, qsizetype(0)}) {
         bool byGridReader = !needsGrid;
         QCOMPARE(readBy([&](SavedTable& table) {
-                     table.adopt(ParseSavedContent(bytes, path, {}, splitFrom, &byGridReader));
+                     table.adopt(parseSavedContent(bytes, path, {}, splitFrom, &byGridReader));
                  }),
                  expected);
         QCOMPARE(byGridReader, needsGrid);
         for (const qsizetype window : {qsizetype(1), qsizetype(3), qsizetype(16), kReadWindow}) {
             byGridReader = !needsGrid;
             QCOMPARE(readBy([&](SavedTable& table) {
-                         table.adopt(ReadSavedContent(path, {}, splitFrom, window, &byGridReader));
+                         table.adopt(readSavedContent(path, {}, splitFrom, window, &byGridReader));
                      }),
                      expected);
             QCOMPARE(byGridReader, needsGrid);
@@ -175,9 +175,9 @@ void TestContentReader::stopsWhenAsked()
     std::stop_source source;
     source.request_stop();
     QVERIFY_THROWS_EXCEPTION(
-        ReadStopped, ParseSavedContent(bytes, QStringLiteral("list.tvnd"), source.get_token(), 0));
+        ReadStopped, parseSavedContent(bytes, QStringLiteral("list.tvnd"), source.get_token(), 0));
     SavedTable table;
-    table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
+    table.adopt(parseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
     QCOMPARE(table.totalRows(), 20000);
 }
 
@@ -195,7 +195,7 @@ void TestContentReader::cutInTwoWithoutAThread()
         // read here.
         const AddressSpaceLimit limit(4 * 1024 * 1024);
         QVERIFY(limit.isSet());
-        table.adopt(ParseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
+        table.adopt(parseSavedContent(bytes, QStringLiteral("list.tvnd"), {}, 0));
     }
     QCOMPARE(table.totalRows(), 200);
     QCOMPARE(table.storedText(SavedTable::PhraseColumn, 199), QStringLiteral("phrase 199"));

@@ -54,14 +54,14 @@ void TestDataFile::missingFileGetsDefaults()
     QCOMPARE(file.load(table, [&] { return defaults; }), QString());
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.text(1, 1), QStringLiteral("free shipping"));
-    QCOMPARE(readFile(m_path), GridFileBytes(SavedTableGrid(table), table.columnWidths()));
+    QCOMPARE(readFile(m_path), gridFileBytes(SavedTableGrid(table), table.columnWidths()));
 }
 
 void TestDataFile::existingFileIsRead()
 {
     SavedTable written;
     written.setRows({{"g", "a"}, {"", "b"}}, {150, 300});
-    WriteGridFile(m_path, SavedTableGrid(written), written.columnWidths());
+    writeGridFile(m_path, SavedTableGrid(written), written.columnWidths());
     SavedTable table;
     // The default list is costly to make: not asked for when a file is there.
     int asked = 0;
@@ -111,7 +111,7 @@ void TestDataFile::refusedFileIsMovedAside()
 
     table.append("", "new");
     file.save(table);
-    QCOMPARE(readFile(m_path), GridFileBytes(SavedTableGrid(table), table.columnWidths()));
+    QCOMPARE(readFile(m_path), gridFileBytes(SavedTableGrid(table), table.columnWidths()));
     if (!directory)
         QCOMPARE(readFile(aside), corrupt);
 }
@@ -171,7 +171,7 @@ void TestDataFile::saveKeepsHiddenRows()
     table.appendRows({{"", "red"}, {"", "blue"}, {"", "green"}});
     table.applyFilter("blue", {0, 1});
     DataFile(m_path).save(table);
-    const GridFileContent content = ReadGridFile(m_path);
+    const GridFileContent content = readGridFile(m_path);
     QCOMPARE(content.rows.size(), 3);
     QCOMPARE(content.rows[2].phrase, QStringLiteral("green"));
 }

@@ -48,7 +48,7 @@ QByteArray gridBytes(const QList<SavedSearch>& rows)
 {
     SavedTable table;
     table.setRows(rows, {});
-    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 } // namespace
@@ -1096,7 +1096,7 @@ void TestDataForm::loadingShowsHowFarItHasCome()
     // The read tells a quarter done, then waits.
     QSemaphore go;
     BackgroundWork::setBeforeRead([&go] {
-        ReportProgress(1, 4);
+        reportProgress(1, 4);
         go.acquire();
     });
     const auto unhook = qScopeGuard([&go] {

@@ -108,7 +108,7 @@ void TestGridFile::writer()
     QFETCH(QStringList, lines);
     SavedTable table;
     table.appendRows(rows);
-    QCOMPARE(GridFileBytes(SavedTableGrid(table), table.columnWidths()), utf16File(lines));
+    QCOMPARE(gridFileBytes(SavedTableGrid(table), table.columnWidths()), utf16File(lines));
 }
 
 void TestGridFile::writerEscapesLineBreaks()
@@ -123,7 +123,7 @@ void TestGridFile::writerEscapesLineBreaks()
                       {"t\tab\n", QStringLiteral("\x02\nx")}});
     const QString escaped = QStringLiteral("a\t\bb") + QChar(1) + u'c';
     QCOMPARE(
-        GridFileBytes(SavedTableGrid(table), {170, 290}),
+        gridFileBytes(SavedTableGrid(table), {170, 290}),
         utf16File({"2,7", "cw 0,170", "cw 1,290", "0,1,g\t\bh", "1,1," + escaped, "1,2,one\btwo",
                    QStringLiteral("1,3,tab\tand") + QChar(0), QStringLiteral("1,4,\x02\ba\x02rb"),
                    QStringLiteral("1,5,\x02\bbs\x02"
@@ -188,7 +188,7 @@ void TestGridFile::reader()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, rows);
     QFETCH(QList<int>, widths);
-    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("/x/f.tvns"));
+    const GridFileContent content = parseGridFile(bytes, QStringLiteral("/x/f.tvns"));
     QCOMPARE(rowTexts(content.rows), rows);
     QCOMPARE(content.widths, widths);
     QVERIFY(content.rows.size() <= content.rowCount - 1);
@@ -225,7 +225,7 @@ void TestGridFile::refusal()
 {
     QFETCH(QByteArray, bytes);
     try {
-        ParseGridFile(bytes, QStringLiteral("/x/f.tvns"));
+        parseGridFile(bytes, QStringLiteral("/x/f.tvns"));
         QFAIL("the file was accepted");
     } catch (const FileError& error) {
         QCOMPARE(error.message(),
@@ -239,7 +239,7 @@ void TestGridFile::refusalNamesThePath()
     const QString path = dir.filePath(QStringLiteral("zero.tvns"));
     writeFile(path, utf16File({"0,5"}));
     try {
-        ReadGridFile(path);
+        readGridFile(path);
         QFAIL("the file was accepted");
     } catch (const FileError& error) {
         QCOMPARE(error.message(), "File contains no data or corrupt file " + path);
@@ -252,16 +252,16 @@ void TestGridFile::hostileCountsAllocateNothing()
     // many as it has characters.
     // Only the rows that hold text are kept.
     const QByteArray bytes = QByteArray("2,9\r\n1,8,last\r\n");
-    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
+    const GridFileContent content = parseGridFile(bytes, QStringLiteral("f"));
     QCOMPARE(content.rows.size(), 1);
     QCOMPARE(content.rowCount, 9);
     QCOMPARE(content.rows.last().phrase, QStringLiteral("last"));
-    QCOMPARE(ParseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 1);
+    QCOMPARE(parseGridFile("2,99\r\n1,8,last\r\n", QStringLiteral("f")).rows.size(), 1);
     QVERIFY_THROWS_EXCEPTION(FileError,
-                             ParseGridFile("2,200002\r\n1,8,last\r\n", QStringLiteral("f")));
-    QVERIFY_THROWS_EXCEPTION(FileError, ParseGridFile("2,2147483647\r\n", QStringLiteral("f")));
+                             parseGridFile("2,200002\r\n1,8,last\r\n", QStringLiteral("f")));
+    QVERIFY_THROWS_EXCEPTION(FileError, parseGridFile("2,2147483647\r\n", QStringLiteral("f")));
     QVERIFY_THROWS_EXCEPTION(FileError,
-                             ParseGridFile("999999,2\r\n1,1,x\r\n", QStringLiteral("f")));
+                             parseGridFile("999999,2\r\n1,1,x\r\n", QStringLiteral("f")));
 }
 
 void TestGridFile::emptyRowsRoundTrip()
@@ -272,8 +272,8 @@ void TestGridFile::emptyRowsRoundTrip()
     QList<SavedSearch> rows(400);
     rows[170] = {QStringLiteral("g"), QStringLiteral("only one")};
     table.setRows(rows, {});
-    const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
-    const GridFileContent content = ParseGridFile(bytes, QStringLiteral("empty rows.tvns"));
+    const QByteArray bytes = gridFileBytes(SavedTableGrid(table), table.columnWidths());
+    const GridFileContent content = parseGridFile(bytes, QStringLiteral("empty rows.tvns"));
     QCOMPARE(content.rowCount, 401);
     QCOMPARE(content.rows, QList<SavedSearch>{rows[170]});
 }
@@ -290,8 +290,8 @@ void TestGridFile::roundTripOfRandomTables()
         }
         SavedTable table;
         table.setRows(rows, {123, 456});
-        const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
-        const GridFileContent content = ParseGridFile(bytes, QStringLiteral("f"));
+        const QByteArray bytes = gridFileBytes(SavedTableGrid(table), table.columnWidths());
+        const GridFileContent content = parseGridFile(bytes, QStringLiteral("f"));
         rows.removeIf(
             [](const SavedSearch& row) { return row.group.isEmpty() && row.phrase.isEmpty(); });
         QCOMPARE(rowTexts(content.rows), rowTexts(rows));
@@ -304,7 +304,7 @@ void TestGridFile::missingFileCannotBeOpened()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("none.tvns"));
     try {
-        ReadGridFile(path);
+        readGridFile(path);
         QFAIL("a missing file was read");
     } catch (const FileError& error) {
         QVERIFY2(error.message().startsWith("Cannot open file \"" + path + "\". "),
@@ -319,7 +319,7 @@ void TestGridFile::directoryInPlaceCannotBeCreated()
     QVERIFY(QDir().mkdir(path));
     SavedTable table;
     try {
-        WriteGridFile(path, SavedTableGrid(table), table.columnWidths());
+        writeGridFile(path, SavedTableGrid(table), table.columnWidths());
         QFAIL("wrote over a directory");
     } catch (const FileError& error) {
         QVERIFY2(error.message().startsWith("Cannot create file \"" + path + "\". "),
@@ -336,7 +336,7 @@ void TestGridFile::failedWriteKeepsOldFile()
     writeFile(path, old);
     struct DiskFull
     {};
-    QVERIFY_THROWS_EXCEPTION(DiskFull, WriteFileAtomically(path, [](QIODevice& out) {
+    QVERIFY_THROWS_EXCEPTION(DiskFull, writeFileAtomically(path, [](QIODevice& out) {
                                  out.write(QByteArray(4096, 'x'));
                                  throw DiskFull();
                              }));
@@ -356,12 +356,12 @@ void TestGridFile::killedWriteKeepsOldFile()
         rows.append({QStringLiteral("group"), QStringLiteral("phrase %1").arg(i)});
     SavedTable table;
     table.setRows(rows, {});
-    const QByteArray bytes = GridFileBytes(SavedTableGrid(table), table.columnWidths());
+    const QByteArray bytes = gridFileBytes(SavedTableGrid(table), table.columnWidths());
 
     const pid_t child = fork();
     if (child == 0) {
         // Half the new file is on its way when the process dies.
-        WriteFileAtomically(path, [&bytes](QIODevice& out) {
+        writeFileAtomically(path, [&bytes](QIODevice& out) {
             out.write(bytes.left(bytes.size() / 2));
             static_cast<QFileDevice&>(out).flush();
             ::kill(::getpid(), SIGKILL);
@@ -373,7 +373,7 @@ void TestGridFile::killedWriteKeepsOldFile()
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     QCOMPARE(readFile(path), old);
 
-    WriteGridFile(path, SavedTableGrid(table), table.columnWidths());
+    writeGridFile(path, SavedTableGrid(table), table.columnWidths());
     QCOMPARE(readFile(path), bytes);
 }
 
@@ -393,16 +393,16 @@ void TestGridFile::appendedClaimsReadBack()
             file +=
                 "1," + QByteArray::number(1 + random.bounded(claimed - 1)) + "," + phrase + "\r\n";
         }
-        const GridFileContent loaded = ParseGridFile(file, QStringLiteral("claims.tvns"));
+        const GridFileContent loaded = parseGridFile(file, QStringLiteral("claims.tvns"));
         SavedTable table;
         table.appendRows({{QString(), expected[0]}, {QStringLiteral("g"), expected[1]}});
         table.appendRows(loaded.rows);
         for (const SavedSearch& row : loaded.rows)
             expected << row.phrase;
         const QByteArray saved =
-            GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+            gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
         QStringList back;
-        for (const SavedSearch& row : ParseGridFile(saved, QStringLiteral("data")).rows)
+        for (const SavedSearch& row : parseGridFile(saved, QStringLiteral("data")).rows)
             back << row.phrase;
         QCOMPARE(back, expected);
     }

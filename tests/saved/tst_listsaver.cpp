@@ -67,7 +67,7 @@ int keepAdding(int argc, char* argv[])
 
 QByteArray gridWriterBytes(const SavedTable& table)
 {
-    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void TestListSaver::failureIsReportedOnceAndRetriedByTheNextChange()
     QTRY_VERIFY2_WITH_TIMEOUT(!saver.pending(), "the background save to end", 10000);
     QCOMPARE(failed.size(), 2);
     QVERIFY(saver.lastError().isEmpty());
-    QCOMPARE(ReadGridFile(file.path()).rows,
+    QCOMPARE(readGridFile(file.path()).rows,
              (QList<SavedSearch>{{{}, "one"}, {{}, "two"}, {{}, "three"}}));
 }
 
@@ -280,7 +280,7 @@ void TestListSaver::killedWhileSavingLeavesAWholeRecentList()
 
         GridFileContent content;
         try {
-            content = ReadGridFile(path);
+            content = readGridFile(path);
         } catch (const FileError& error) {
             QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(error.message())));
         }

@@ -21,7 +21,7 @@ constexpr int kWaitMs = 10000;
 
 QByteArray tableBytes(const SavedTable& table)
 {
-    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void TestSavedList::aFailingWriteIsToldOncePerChange()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, kWaitMs);
     QCOMPARE(failed.size(), 2);
     QCOMPARE(list.unsavedChanges(), QString());
-    QCOMPARE(ReadGridFile(m_path).rows, rowsOf({"start", "one", "two", "three"}));
+    QCOMPARE(readGridFile(m_path).rows, rowsOf({"start", "one", "two", "three"}));
 }
 
 QTEST_GUILESS_MAIN(TestSavedList)

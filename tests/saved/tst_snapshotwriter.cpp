@@ -32,7 +32,7 @@ QList<SavedSearch> manyRows(int count, const QString& tag = QString())
 
 QByteArray gridWriterBytes(const SavedTable& table)
 {
-    return GridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    return gridFileBytes(SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void TestSnapshotWriter::matchesTheGridWriter()
         }
         QCOMPARE(writer.bytes(table.snapshot()), gridWriterBytes(table));
         if (held)
-            QCOMPARE(writer.bytes(*held), GridFileBytes(*held, held->widths()));
+            QCOMPARE(writer.bytes(*held), gridFileBytes(*held, held->widths()));
     }
 }
 

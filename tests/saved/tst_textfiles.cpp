@@ -62,9 +62,9 @@ void TestTextFiles::importPieces()
     QFETCH(QString, text);
     QFETCH(QStringList, pieces);
     QFETCH(int, counted);
-    QCOMPARE(ImportPieces(text), pieces);
+    QCOMPARE(::importPieces(text), pieces);
     QList<qsizetype> told;
-    QCOMPARE(ImportPieces(text, {}, [&](qsizetype n) { told.append(n); }), pieces);
+    QCOMPARE(::importPieces(text, {}, [&](qsizetype n) { told.append(n); }), pieces);
     QCOMPARE(told, QList<qsizetype>{counted});
 }
 
@@ -81,7 +81,7 @@ void TestTextFiles::importFileGrowsTheTable()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("b\nc\nC\nd, a\n");
     file.close();
-    PhraseImport imported = ImportPhraseFile(path, table.growth());
+    PhraseImport imported = importPhraseFile(path, table.growth());
     QCOMPARE(imported.phrases, (QStringList{"b", "c", "d", "a"}));
     QCOMPARE(imported.growth.added(), 2);
     QVERIFY(table.takeGrowth(std::move(imported.growth)));
@@ -89,13 +89,13 @@ void TestTextFiles::importFileGrowsTheTable()
     QVERIFY(table.hasPhrase("d"));
     // A file that cannot be read ends the import with its error.
     QVERIFY_THROWS_EXCEPTION(
-        FileError, ImportPhraseFile(dir.filePath(QStringLiteral("gone.txt")), table.growth()));
+        FileError, importPhraseFile(dir.filePath(QStringLiteral("gone.txt")), table.growth()));
 }
 
 void TestTextFiles::importAppendsNewPhrasesOnly()
 {
     SavedTable table;
-    table.appendNewPhrases(ImportPieces("a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"));
+    table.appendNewPhrases(::importPieces("a, b\r\nA\r\n\"a\",\"b\",\"c\"\r\n"));
     QCOMPARE(table.rowCount(), 3);
     QCOMPARE(table.text(1, 0), QStringLiteral("a"));
     QCOMPARE(table.text(1, 2), QStringLiteral("c"));
@@ -145,7 +145,7 @@ void TestTextFiles::importDropsACopyInQuotesOrOtherCase()
     // On the worker, as the window imports.
     SavedTable grown;
     grown.setRows(rowsOf(held), {});
-    PhraseImport imported = ImportPhraseFile(path, grown.growth());
+    PhraseImport imported = importPhraseFile(path, grown.growth());
     QCOMPARE(imported.phrases, pieces);
     QVERIFY(grown.takeGrowth(std::move(imported.growth)));
     QCOMPARE(allRows(grown), rows);
@@ -153,7 +153,7 @@ void TestTextFiles::importDropsACopyInQuotesOrOtherCase()
     // The table's own way, when it changed while the worker read.
     SavedTable appended;
     appended.setRows(rowsOf(held), {});
-    QCOMPARE(appended.appendNewPhrases(ReadPhraseFile(path)), int(rows.size() - held.size()));
+    QCOMPARE(appended.appendNewPhrases(readPhraseFile(path)), int(rows.size() - held.size()));
     QCOMPARE(allRows(appended), rows);
 }
 
@@ -162,11 +162,11 @@ void TestTextFiles::importStopsWhenAsked()
     QString text;
     for (int i = 0; i < 10000; ++i)
         text += QStringLiteral("phrase %1\r\n").arg(i);
-    const QStringList whole = ImportPieces(text);
+    const QStringList whole = ::importPieces(text);
     QCOMPARE(whole.size(), 10000);
     std::stop_source stop;
     stop.request_stop();
-    const QStringList part = ImportPieces(text, stop.get_token());
+    const QStringList part = ::importPieces(text, stop.get_token());
     QVERIFY(part.size() < whole.size());
     QCOMPARE(part, whole.first(part.size()));
 }
@@ -223,9 +223,9 @@ void TestTextFiles::longImportAnswersAsThePlainWay()
 
     QStringList plain;
     QSet<QString> seen;
-    ForEachLine(text, [&](QStringView line) {
+    forEachLine(text, [&](QStringView line) {
         for (QStringView piece : line.tokenize(u',')) {
-            QString whole = TrimView(piece).toString();
+            QString whole = trimView(piece).toString();
             if (whole.isEmpty() || seen.contains(whole.toCaseFolded()))
                 continue;
             whole.remove(u'"');
@@ -233,7 +233,7 @@ void TestTextFiles::longImportAnswersAsThePlainWay()
             seen.insert(whole.toCaseFolded());
         }
     });
-    QCOMPARE(ImportPieces(text), plain);
+    QCOMPARE(::importPieces(text), plain);
 }
 
 // Reading tells, before the text is decoded, about how many pieces the file
@@ -269,7 +269,7 @@ void TestTextFiles::readDecodes()
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
     writeFile(path, bytes);
     QList<qsizetype> told;
-    QCOMPARE(ReadPhraseFile(path, {}, [&told](qsizetype n) { told.append(n); }), pieces);
+    QCOMPARE(readPhraseFile(path, {}, [&told](qsizetype n) { told.append(n); }), pieces);
     QCOMPARE(told, QList<qsizetype>{about});
 }
 
@@ -326,9 +326,9 @@ void TestTextFiles::readInWindowsAsWhole()
     const QString path = dir.filePath(QStringLiteral("phrases.txt"));
     writeFile(path, bytes);
     QList<qsizetype> told;
-    const QStringList pieces = ReadPhraseFile(
+    const QStringList pieces = readPhraseFile(
         path, {}, [&told](qsizetype n) { told.append(n); }, window);
-    QCOMPARE(pieces, ImportPieces(DecodeFileText(bytes)));
+    QCOMPARE(pieces, ::importPieces(decodeFileText(bytes)));
     QCOMPARE(told.size(), 1);
     QVERIFY(told.front() >= pieces.size());
 }
@@ -337,7 +337,7 @@ void TestTextFiles::exportTrims()
 {
     SavedTable table;
     table.setRows({{"g", " x "}, {"", ""}, {"", "y"}}, {});
-    QCOMPARE(PhrasesForExport(SavedTableGrid(table)), (QStringList{"x", "y"}));
+    QCOMPARE(phrasesForExport(SavedTableGrid(table)), (QStringList{"x", "y"}));
 }
 
 void TestTextFiles::exportBytes_data()
@@ -363,7 +363,7 @@ void TestTextFiles::exportBytes()
 {
     QFETCH(QStringList, phrases);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(PhraseFileBytes(phrases), bytes);
+    QCOMPARE(phraseFileBytes(phrases), bytes);
 }
 
 void TestTextFiles::exportRoundTrip()
@@ -374,8 +374,8 @@ void TestTextFiles::exportRoundTrip()
          {QStringList{QStringLiteral("日本"), QStringLiteral("café"), "plain"},
           QStringList{QStringLiteral("ÿþ"), QStringLiteral("Ã©")},
           QStringList{QStringLiteral("café"), QStringLiteral("€5")}}) {
-        WritePhraseFile(path, phrases);
-        QCOMPARE(ReadPhraseFile(path), phrases);
+        writePhraseFile(path, phrases);
+        QCOMPARE(readPhraseFile(path), phrases);
     }
 }
 

@@ -35,29 +35,29 @@ void TestWorkProgress::stagesShareTheWhole()
         const WorkProgress::Watch watch(progress);
         {
             const ProgressStage first(0, 500);
-            ReportProgress(1, 2);
+            reportProgress(1, 2);
             QCOMPARE(progress.permille(), 250);
             {
                 // A stage inside a stage is a share of it.
                 const ProgressStage inner(500, 1000);
-                ReportProgress(0, 10);
+                reportProgress(0, 10);
                 QCOMPARE(progress.permille(), 250);
-                ReportProgress(1, 1);
+                reportProgress(1, 1);
                 QCOMPARE(progress.permille(), 500);
             }
         }
         const ProgressStage second(500, 1000);
-        ReportProgress(1, 4);
+        reportProgress(1, 4);
         QCOMPARE(progress.permille(), 625);
         // Never back, whatever is told; nothing for a count of nothing.
-        ReportProgress(0, 4);
-        ReportProgress(5, 0);
+        reportProgress(0, 4);
+        reportProgress(5, 0);
         QCOMPARE(progress.permille(), 625);
-        ReportProgress(9, 4);
+        reportProgress(9, 4);
         QCOMPARE(progress.permille(), 1000);
     }
     progress.reset();
-    ReportProgress(1, 2);
+    reportProgress(1, 2);
     QCOMPARE(progress.permille(), -1);
 }
 
@@ -68,11 +68,11 @@ void TestWorkProgress::onlyTheWatchedThreadTells()
     const WorkProgress::Watch watchOuter(outer);
     {
         const WorkProgress::Watch watchInner(inner);
-        ReportProgress(1, 10);
+        reportProgress(1, 10);
         // A helper thread of the work has no watch of its own.
-        BoundedThread("the helper thread telling progress", [] { ReportProgress(9, 10); }).join();
+        BoundedThread("the helper thread telling progress", [] { reportProgress(9, 10); }).join();
     }
-    ReportProgress(2, 10);
+    reportProgress(2, 10);
     QCOMPARE(inner.permille(), 100);
     QCOMPARE(outer.permille(), 200);
 }
@@ -85,7 +85,7 @@ void TestWorkProgress::loaderShowsItsWorksProgress()
     bool done = false;
     loader.start<int>(
         [&](std::stop_token) {
-            ReportProgress(3, 10);
+            reportProgress(3, 10);
             told.release();
             go.acquire();
             return 1;
@@ -130,7 +130,7 @@ void TestWorkProgress::readsTellTheirEnd()
     SavedTable table;
     table.setRows(rowsOf(texts), {});
     const QString dataPath = dir.filePath(QStringLiteral("list.tvnd"));
-    WriteGridFile(dataPath, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
+    writeGridFile(dataPath, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths());
     const QString textPath = dir.filePath(QStringLiteral("list.txt"));
     QFile text(textPath);
     QVERIFY(text.open(QIODevice::WriteOnly));
@@ -140,7 +140,7 @@ void TestWorkProgress::readsTellTheirEnd()
     WorkProgress reading;
     {
         const WorkProgress::Watch watch(reading);
-        const SavedTable::Content content = ReadSavedContent(dataPath);
+        const SavedTable::Content content = readSavedContent(dataPath);
     }
     QCOMPARE(reading.permille(), 1000);
 
@@ -148,7 +148,7 @@ void TestWorkProgress::readsTellTheirEnd()
     {
         const WorkProgress::Watch watch(importing);
         SavedTable empty;
-        const PhraseImport imported = ImportPhraseFile(textPath, empty.growth());
+        const PhraseImport imported = importPhraseFile(textPath, empty.growth());
         QCOMPARE(imported.growth.added(), rows);
     }
     QCOMPARE(importing.permille(), 1000);

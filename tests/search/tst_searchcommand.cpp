@@ -152,7 +152,7 @@ CommandRun runCommand(const QStringList& arguments, QDate localToday,
 {
     CommandRun result;
     static_cast<SearchCommandResult&>(result) =
-        ParseSearchCommand(arguments, localToday, storedOptions);
+        parseSearchCommand(arguments, localToday, storedOptions);
     if (result.exitCode != 0 || !result.output.isEmpty())
         return result;
     QBuffer out;

@@ -466,7 +466,7 @@ void TestSearchFilters::slices()
     request.dtStart = start;
     request.dtEnd = end;
     request.split = split;
-    const PeriodSlices result = SplitPeriod(request, today);
+    const PeriodSlices result = splitPeriod(request, today);
     QCOMPARE(sliceTexts(result.slices), expected);
     QCOMPARE(!result.refused.isEmpty(), refused);
 }

@@ -28,7 +28,7 @@ void TestSearchRunner::opensEveryAddressInOrder()
     r.firstPhrase = QStringLiteral("free shipping");
     r.secondPhrase = QStringLiteral("gift ideas");
     r.ticked[0] = r.ticked[1] = true;
-    RunSearch(r, QDate(2024, 3, 15));
+    runSearch(r, QDate(2024, 3, 15));
     QCOMPARE(opener.opened,
              (QStringList{"https://www.facebook.com/search/top/?q=free+shipping+gift+ideas",
                           "https://www.facebook.com/search/posts/?q=free+shipping+gift+ideas"}));
@@ -41,7 +41,7 @@ void TestSearchRunner::phraseWarningComesFirst()
     RecordingOpener opener;
     SearchRequest r; // no phrase and no post type: only the phrase is reported
     r.firstPhrase = QStringLiteral("   ");
-    RunSearch(r, QDate(2024, 3, 15));
+    runSearch(r, QDate(2024, 3, 15));
     QCOMPARE(messages.texts(), QStringList{"Enter a search phrase"});
     QCOMPARE(messages.shown[0].kind, MessageKind::Warning);
     QVERIFY(opener.opened.isEmpty());
@@ -54,7 +54,7 @@ void TestSearchRunner::postTypeWarningWhenNothingOpened()
     SearchRequest r;
     r.firstPhrase = QStringLiteral("x");
     r.period = PeriodChoice::LastMonth;
-    RunSearch(r, QDate(2024, 3, 15));
+    runSearch(r, QDate(2024, 3, 15));
     QCOMPARE(messages.texts(), QStringList{"Select a post type to search"});
     QVERIFY(opener.opened.isEmpty());
 }
@@ -66,7 +66,7 @@ void TestSearchRunner::longPhraseWarnsBeforeOpening()
     SearchRequest r;
     r.firstPhrase = QString(kMaxPhraseLength + 1, u'x');
     r.ticked.fill(true);
-    RunSearch(r, QDate(2024, 3, 15));
+    runSearch(r, QDate(2024, 3, 15));
     QCOMPARE(messages.texts(), QStringList{"The search phrase is longer than 8192 characters"});
     QCOMPARE(messages.shown[0].kind, MessageKind::Warning);
     QVERIFY(opener.opened.isEmpty());

@@ -108,7 +108,7 @@ void TestConstrainedForm::setBounds()
     QFETCH(Limits, limits);
     QFETCH(QRect, requested);
     QFETCH(QRect, applied);
-    QCOMPARE(ClampBounds(constraints(limits), requested.x(), requested.y(), requested.width(),
+    QCOMPARE(clampBounds(constraints(limits), requested.x(), requested.y(), requested.width(),
                          requested.height()),
              applied);
     TConstrainedForm form;

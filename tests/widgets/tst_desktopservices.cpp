@@ -128,7 +128,7 @@ void TestDesktopServices::openableUrl()
     QFETCH(QString, target);
     QFETCH(bool, webpage);
     QFETCH(bool, openable);
-    QCOMPARE(OpenableUrl(target).isValid(), openable);
+    QCOMPARE(::openableUrl(target).isValid(), openable);
     RecordingOpener opener;
     ShowWebpage(target);
     QCOMPARE(opener.opened.size(), webpage ? 1 : 0);

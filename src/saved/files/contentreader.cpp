@@ -69,7 +69,7 @@ int rowOfLine(QStringView line)
     const qsizetype comma2 = line.indexOf(u',', comma + 1);
     if (comma2 < 0)
         return -1;
-    return ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
+    return readGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
 }
 
 qsizetype findComma(QStringView line, qsizetype from)
@@ -161,8 +161,8 @@ bool readGridLines(TextWindow& window, qsizetype from, qsizetype to, int columnC
             return false;
         if (line.size() >= 2 && line[0] == u'c' && line[1] == u'w') {
             const qsizetype start = qMin<qsizetype>(3, comma);
-            const int col = ReadGridNumber(line.sliced(start, comma - start));
-            const int width = ReadGridNumber(line.sliced(comma + 1).left(kGridMaxWidthText));
+            const int col = readGridNumber(line.sliced(start, comma - start));
+            const int width = readGridNumber(line.sliced(comma + 1).left(kGridMaxWidthText));
             if (col >= 0 && col < kGridKeptColumns && col < columnCount)
                 sink.width(col, width);
             continue;
@@ -170,8 +170,8 @@ bool readGridLines(TextWindow& window, qsizetype from, qsizetype to, int columnC
         const qsizetype comma2 = findComma(line, comma + 1);
         if (comma2 < 0)
             return false;
-        const int col = ReadGridNumber(line.left(comma));
-        const int row = ReadGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
+        const int col = readGridNumber(line.left(comma));
+        const int row = readGridNumber(line.sliced(comma + 1, comma2 - comma - 1));
         // Row 0 is the header, whose texts are the table's own.
         if (col < 0 || col >= kGridKeptColumns || col >= columnCount || row < 1 || row >= rowCount)
             continue;
@@ -231,7 +231,7 @@ struct PartReader
         if (stop.stop_requested())
             throw ReadStopped();
         // The part read on the window's worker speaks for all.
-        ReportProgress(at - from, to - from);
+        reportProgress(at - from, to - from);
     }
 
     // The row's group must outlive the window.
@@ -257,12 +257,12 @@ struct PartReader
             lastRow = row;
         }
         if (col == 0 && escaped) {
-            unescapedGroup = UnescapeGridCell(cell);
+            unescapedGroup = unescapeGridCell(cell);
             group = unescapedGroup;
         } else if (col == 0) {
             group = cell;
         } else {
-            phrase = escaped ? UnescapeGridCell(cell) : cell.toString();
+            phrase = escaped ? unescapeGridCell(cell) : cell.toString();
         }
         return true;
     }
@@ -334,11 +334,11 @@ struct RowList
         }
         SavedSearch& target = named.back().second;
         if (col == 0 && escaped)
-            target.group = groups.get(UnescapeGridCell(cell));
+            target.group = groups.get(unescapeGridCell(cell));
         else if (col == 0)
             target.group = groups.get(cell);
         else
-            target.phrase = escaped ? UnescapeGridCell(cell) : cell.toString();
+            target.phrase = escaped ? unescapeGridCell(cell) : cell.toString();
         return true;
     }
 
@@ -405,7 +405,7 @@ qsizetype splitPoint(QStringView text)
 
 SavedTable::Content readAnyFile(const QByteArray& bytes, const QString& path)
 {
-    const GridFileContent content = ParseGridFile(bytes, path);
+    const GridFileContent content = parseGridFile(bytes, path);
     return SavedTable::Content(content.rows, content.widths);
 }
 
@@ -431,7 +431,7 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
     int columnCount = 0;
     int rowCount = 0;
     if (!first.usual || (first.next == start.size() && start.size() < size) ||
-        !ReadGridFileHeader(start.first(first.end), size, &columnCount, &rowCount))
+        !readGridFileHeader(start.first(first.end), size, &columnCount, &rowCount))
         return readAnyFile(wholeBytes(), path);
     const qsizetype body = first.next;
 
@@ -464,7 +464,7 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
     const auto joinedContent = [&contentOf](std::vector<PartReader>& readers) {
         const ProgressStage joining(850, 1000);
         SavedTable::Content content = contentOf(readers);
-        ReportProgress(1, 1);
+        reportProgress(1, 1);
         return content;
     };
 
@@ -528,7 +528,7 @@ bool isWritersForm(const char* mark, qint64 size)
 
 } // namespace
 
-SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& path,
+SavedTable::Content parseSavedContent(const QByteArray& bytes, const QString& path,
                                       std::stop_token stop, qsizetype splitFrom, bool* byGridReader)
 {
     if (byGridReader)
@@ -546,28 +546,28 @@ SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& pa
                      std::move(stop), splitFrom);
 }
 
-SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop, qsizetype splitFrom,
+SavedTable::Content readSavedContent(const QString& path, std::stop_token stop, qsizetype splitFrom,
                                      qsizetype window, bool* byGridReader)
 {
-    const std::unique_ptr<QFile> file = OpenFileToRead(path);
+    const std::unique_ptr<QFile> file = openFileToRead(path);
     const qint64 size = file->size();
     char mark[2] = {};
     if (size < 2 || file->read(mark, 2) != 2 || !isWritersForm(mark, size))
-        return ParseSavedContent(ReadWholeFile(path), path, std::move(stop), splitFrom,
+        return parseSavedContent(readWholeFile(path), path, std::move(stop), splitFrom,
                                  byGridReader);
     if (byGridReader)
         *byGridReader = false;
     const auto wholeBytes = [&path, byGridReader] {
         if (byGridReader)
             *byGridReader = true;
-        return ReadWholeFile(path);
+        return readWholeFile(path);
     };
     QFile* const opened = file.get();
     return readUnits([opened, window] { return TextWindow(opened, window); }, (size - 2) / 2,
                      wholeBytes, path, std::move(stop), splitFrom);
 }
 
-GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
+GridFileContent parseGridFile(const QByteArray& bytes, const QString& path)
 {
     // The usual file, UTF-16LE on a little-endian machine, is read where it
     // lies: copying 10 MB costs more than reading it.
@@ -578,7 +578,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
                            (bytes.size() - 2) / 2);
     } else {
         bool decoded = false;
-        decodedText = DecodeFileText(bytes, &decoded);
+        decodedText = decodeFileText(bytes, &decoded);
         if (!decoded)
             refuse(path);
         text = decodedText;
@@ -588,7 +588,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
 
     GridFileContent content;
     const LineEnd first = findLineEnd(text.utf16(), 0, text.size());
-    if (!ReadGridFileHeader(text.first(first.end), text.size(), &content.columnCount,
+    if (!readGridFileHeader(text.first(first.end), text.size(), &content.columnCount,
                             &content.rowCount))
         refuse(path);
     TextWindow window(text);
@@ -601,7 +601,7 @@ GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path)
     return content;
 }
 
-GridFileContent ReadGridFile(const QString& path)
+GridFileContent readGridFile(const QString& path)
 {
-    return ParseGridFile(ReadWholeFile(path), path);
+    return parseGridFile(readWholeFile(path), path);
 }

@@ -6,28 +6,28 @@
 
 #include <stop_token>
 
-// Thrown by ReadSavedContent when its stop token asked it to give up.
+// Thrown by readSavedContent when its stop token asked it to give up.
 struct ReadStopped
 {};
 
 // Reads the data file straight into a table's content, on any thread, by the
-// rules of ReadGridFile, whose errors it throws. The usual file, as the
+// rules of readGridFile, whose errors it throws. The usual file, as the
 // program writes it, is read a window of characters at a time (more for a
 // longer line), a text of splitFrom characters or more in parts at once (one
 // a core, at least two and at most eight), without a list of rows in between;
-// any other goes through ReadGridFile, and byGridReader, when given, tells
+// any other goes through readGridFile, and byGridReader, when given, tells
 // whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;
 // 64 KB, which the heap serves from its own room: a freed larger block, which
 // glibc maps and unmaps, raises its threshold for mapping, and an import after
 // the read was measurably slower for it.
 constexpr qsizetype kReadWindow = 1 << 15;
-SavedTable::Content ReadSavedContent(const QString& path, std::stop_token stop = {},
+SavedTable::Content readSavedContent(const QString& path, std::stop_token stop = {},
                                      qsizetype splitFrom = kSplitReadFrom,
                                      qsizetype window = kReadWindow, bool* byGridReader = nullptr);
 
 // The same for the file's bytes.
-SavedTable::Content ParseSavedContent(const QByteArray& bytes, const QString& path,
+SavedTable::Content parseSavedContent(const QByteArray& bytes, const QString& path,
                                       std::stop_token stop = {},
                                       qsizetype splitFrom = kSplitReadFrom,
                                       bool* byGridReader = nullptr);

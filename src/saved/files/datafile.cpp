@@ -48,7 +48,7 @@ DataFile::Found DataFile::read(const QString& path, std::stop_token stop)
         return found;
     }
     try {
-        found.content.emplace(ReadSavedContent(path, stop));
+        found.content.emplace(readSavedContent(path, stop));
         return found;
     } catch (const FileError& error) {
         found.problem = error.message();
@@ -109,13 +109,13 @@ void DataFile::clearTheWay()
 void DataFile::save(const SavedTable::Snapshot& rows, SnapshotWriter& writer)
 {
     clearTheWay();
-    WriteFileAtomically(
+    writeFileAtomically(
         m_path, [&](QIODevice& out) { writer.write(out, rows); }, FileAccess::OwnerOnly);
 }
 
 void DataFile::save(const SavedTable& table)
 {
     clearTheWay();
-    WriteGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
+    writeGridFile(m_path, SavedTableGrid(table, SavedTableGrid::Rows::All), table.columnWidths(),
                   FileAccess::OwnerOnly);
 }

@@ -259,7 +259,7 @@ void GridFileEncoder::appendCellText(QStringView text)
     }
 }
 
-QString UnescapeGridCell(QStringView text)
+QString unescapeGridCell(QStringView text)
 {
     if (text.startsWith(kMarker)) {
         QString out;
@@ -299,7 +299,7 @@ QString UnescapeGridCell(QStringView text)
     return out;
 }
 
-int ReadGridNumber(QStringView text)
+int readGridNumber(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
@@ -319,11 +319,11 @@ int ReadGridNumber(QStringView text)
     return int(negative ? -value : value);
 }
 
-bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount)
+bool readGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount)
 {
     const qsizetype comma = line.indexOf(u',');
-    *columnCount = ReadGridNumber(line.left(comma < 0 ? 0 : comma));
-    *rowCount = comma < 0 ? 0 : ReadGridNumber(line.sliced(comma + 1));
+    *columnCount = readGridNumber(line.left(comma < 0 ? 0 : comma));
+    *rowCount = comma < 0 ? 0 : readGridNumber(line.sliced(comma + 1));
     // A row without text costs the file nothing, so a table of empty rows is
     // written short: any file may claim a moderate number of rows. Beyond
     // that every row must cost the file a character, so that memory follows
@@ -333,7 +333,7 @@ bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, 
            *rowCount - 1 <= qMax(textSize, kRowsAnyFileMayClaim);
 }
 
-void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
+void writeGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
 {
     const int columns = grid.ColumnCount();
     const int rows = grid.RowCount();
@@ -348,18 +348,18 @@ void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths)
     }
 }
 
-QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths)
+QByteArray gridFileBytes(const Grid& grid, const QList<int>& widths)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WriteGridFile(buffer, grid, widths);
+    writeGridFile(buffer, grid, widths);
     return bytes;
 }
 
-void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
+void writeGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
                    FileAccess access)
 {
-    WriteFileAtomically(
-        path, [&](QIODevice& out) { WriteGridFile(out, grid, widths); }, access);
+    writeFileAtomically(
+        path, [&](QIODevice& out) { writeGridFile(out, grid, widths); }, access);
 }

@@ -40,16 +40,16 @@ constexpr qsizetype kGridMaxWidthText = 255;
 // text as the format's readers always have read it: blanks skipped, an
 // optional sign, digits up to the first other character; no digits gives 0;
 // values beyond int are held at its limits.
-int ReadGridNumber(QStringView text);
+int readGridNumber(QStringView text);
 // Reads the first line of a text of textSize characters; false when its
 // counts make the file one to refuse.
-bool ReadGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount);
+bool readGridFileHeader(QStringView line, qsizetype textSize, int* columnCount, int* rowCount);
 // A cell's text as stored, with the escapes of line breaks undone.
-QString UnescapeGridCell(QStringView text);
+QString unescapeGridCell(QStringView text);
 
 // Writes rows 1 and up of grid, with one width line per column.
-void WriteGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
-QByteArray GridFileBytes(const Grid& grid, const QList<int>& widths);
+void writeGridFile(QIODevice& out, const Grid& grid, const QList<int>& widths);
+QByteArray gridFileBytes(const Grid& grid, const QList<int>& widths);
 
 // The one encoder of the format, for every writer: the file's text gathered
 // in a buffer of its own that goes out whenever it fills, so that a large
@@ -95,7 +95,7 @@ private:
 };
 
 // Writes the file atomically. Throws FileError when it cannot.
-void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
+void writeGridFile(const QString& path, const Grid& grid, const QList<int>& widths,
                    FileAccess access = FileAccess::Usual);
 
 // Reads a grid file. Throws FileError "File contains no data or corrupt file "
@@ -103,9 +103,9 @@ void WriteGridFile(const QString& path, const Grid& grid, const QList<int>& widt
 // more rows or columns than the file could describe, a line of neither form or
 // bytes that do not decode. Memory used never depends on the counts the file
 // claims, only on its size. The lines are read by the same reader as
-// ReadSavedContent's, into a list of rows so that any order of them is read.
-GridFileContent ParseGridFile(const QByteArray& bytes, const QString& path);
+// readSavedContent's, into a list of rows so that any order of them is read.
+GridFileContent parseGridFile(const QByteArray& bytes, const QString& path);
 
 // The same for a file on disk; throws FileError "Cannot open file" when it
 // cannot be read.
-GridFileContent ReadGridFile(const QString& path);
+GridFileContent readGridFile(const QString& path);

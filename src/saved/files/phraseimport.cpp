@@ -6,7 +6,7 @@
 
 #include <future>
 
-PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, std::stop_token stop)
+PhraseImport importPhraseFile(const QString& path, SavedTable::Growth growth, std::stop_token stop)
 {
     PhraseImport imported{{}, std::move(growth)};
     {
@@ -32,7 +32,7 @@ PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth, st
             },
             [&] {
                 try {
-                    imported.phrases = ReadPhraseFile(path, stop, tell);
+                    imported.phrases = readPhraseFile(path, stop, tell);
                 } catch (...) {
                     tell(-1);
                     throw;

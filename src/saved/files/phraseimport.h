@@ -15,8 +15,8 @@ struct PhraseImport
     SavedTable::Growth growth;
 };
 
-// Reads the file as ReadPhraseFile() does while the growth looks at the
+// Reads the file as readPhraseFile() does while the growth looks at the
 // table's rows, then grows it. Ends early, with a growth the table refuses,
 // once stop asks.
-PhraseImport ImportPhraseFile(const QString& path, SavedTable::Growth growth,
+PhraseImport importPhraseFile(const QString& path, SavedTable::Growth growth,
                               std::stop_token stop = {});

@@ -9,7 +9,7 @@
 class QIODevice;
 
 // Writes snapshots of the table as the grid file, byte for byte what
-// WriteGridFile makes of every row, through the same encoder. A large list
+// writeGridFile makes of every row, through the same encoder. A large list
 // is encoded a batch of chunks at a time on another thread while the batch
 // before is written, so a save costs little more than writing its bytes and
 // holds no more than two batches' lines. Used by one thread at a time.

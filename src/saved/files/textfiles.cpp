@@ -21,7 +21,7 @@
 #include <cstring>
 #include <optional>
 
-QStringList PhrasesForExport(const Grid& grid)
+QStringList phrasesForExport(const Grid& grid)
 {
     QStringList phrases;
     const int rows = grid.RowCount();
@@ -33,7 +33,7 @@ QStringList PhrasesForExport(const Grid& grid)
     return phrases;
 }
 
-QByteArray PhraseFileBytes(const QStringList& phrases)
+QByteArray phraseFileBytes(const QStringList& phrases)
 {
     QString text;
     for (const QString& phrase : phrases)
@@ -44,16 +44,16 @@ QByteArray PhraseFileBytes(const QStringList& phrases)
     // that happen to form UTF-8 ("Ã©") or a byte-order mark ("ÿþ") would not.
     if (!ansi.hasError()) {
         bool decoded = false;
-        if (DecodeFileText(bytes, &decoded) == text && decoded)
+        if (decodeFileText(bytes, &decoded) == text && decoded)
             return bytes;
     }
     QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
     return utf8.encode(text);
 }
 
-void WritePhraseFile(const QString& path, const QStringList& phrases)
+void writePhraseFile(const QString& path, const QStringList& phrases)
 {
-    WriteFileAtomically(path, PhraseFileBytes(phrases));
+    writeFileAtomically(path, phraseFileBytes(phrases));
 }
 
 namespace {
@@ -117,7 +117,7 @@ bool PieceCutter::cut(QStringView text)
         const qsizetype begin = at;
         const ImportField field = ScanImportField(units, at, size);
         at = field.end;
-        const QStringView candidate = TrimView(QStringView(units + begin, at - begin));
+        const QStringView candidate = trimView(QStringView(units + begin, at - begin));
         if (!candidate.isEmpty()) {
             filled = true;
             QString piece = candidate.toString();
@@ -157,7 +157,7 @@ bool PieceCutter::cut(QStringView text)
         if (filled && ++m_read % 4096 == 0) {
             if (m_stop.stop_requested())
                 return false;
-            ReportProgress(m_read, m_lines);
+            reportProgress(m_read, m_lines);
         }
         filled = false;
     }
@@ -178,7 +178,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
             lines += filled;
             filled = false;
         } else {
-            // What TrimView() would leave: more than the space and the
+            // What trimView() would leave: more than the space and the
             // control units below it.
             filled = filled || c > 32;
         }
@@ -306,7 +306,7 @@ QStringList piecesOf(QString text, std::stop_token stop, const std::function<voi
             gatherPieces(QStringView(text).sliced(from, cuts[size_t(p) + 1] - from),
                          parts[size_t(p)], stop);
         });
-        ReportProgress(1, 1);
+        reportProgress(1, 1);
     }
     text = QString();
     return collectPieces(parts, cut);
@@ -476,7 +476,7 @@ std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std:
                     return;
             }
         });
-        ReportProgress(1, 1);
+        reportProgress(1, 1);
     }
     if (undecodable)
         return std::nullopt;
@@ -485,18 +485,18 @@ std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std:
 
 } // namespace
 
-QStringList ImportPieces(const QString& text, std::stop_token stop,
+QStringList importPieces(const QString& text, std::stop_token stop,
                          const std::function<void(qsizetype)>& cut)
 {
     return piecesOf(text, stop, cut);
 }
 
-QStringList ReadPhraseFile(const QString& path, std::stop_token stop,
+QStringList readPhraseFile(const QString& path, std::stop_token stop,
                            const std::function<void(qsizetype)>& read, qsizetype window)
 {
     bool told = false;
     {
-        const std::unique_ptr<QFile> file = OpenFileToRead(path);
+        const std::unique_ptr<QFile> file = openFileToRead(path);
         std::optional<QStringList> pieces = readInWindows(*file, window, stop, read, &told);
         if (pieces)
             return std::move(*pieces);
@@ -504,13 +504,13 @@ QStringList ReadPhraseFile(const QString& path, std::stop_token stop,
     QString text;
     {
         // The bytes let go before the cutting makes room of its own.
-        const QByteArray bytes = ReadWholeFile(path);
+        const QByteArray bytes = readWholeFile(path);
         if (read && !told) {
             Separators separators;
             separators.count(bytes);
             read(separators.piecesAbout());
         }
-        text = DecodeFileText(bytes);
+        text = decodeFileText(bytes);
     }
     return piecesOf(std::move(text), stop, {});
 }

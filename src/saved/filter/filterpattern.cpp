@@ -52,9 +52,9 @@ bool FilterPattern::matches(QStringView text) const
 bool FilterPattern::matchesCell(QStringView text, bool tagged) const
 {
     if (!tagged)
-        return matches(TrimView(text));
+        return matches(trimView(text));
     const QString plain = stripTags(text);
-    return matches(TrimView(plain));
+    return matches(trimView(plain));
 }
 
 QString stripTags(QStringView s, qsizetype* scanned)

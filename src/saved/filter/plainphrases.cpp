@@ -42,7 +42,7 @@ void PlainPhrases::Part::add(const Source& source)
 {
     starts.push_back(quint32(text.size()));
     groups.push_back(source.group);
-    const QStringView trimmed = TrimView(source.phrase);
+    const QStringView trimmed = trimView(source.phrase);
     // Places are 32-bit: a part of more than 4 GB keeps the rest to the table.
     const bool room = text.size() + size_t(trimmed.size()) + kPadding <= 0xFFFFFFFFu;
     const size_t at = text.size();

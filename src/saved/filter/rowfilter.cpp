@@ -138,7 +138,7 @@ FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const 
             [&](qsizetype i) {
                 const PlainPhrases::Row row = plain.row(i);
                 return row.held ? note(row.size == 0, row.group)
-                                : note(TrimView(rows[i].phrase).isEmpty(), row.group);
+                                : note(trimView(rows[i].phrase).isEmpty(), row.group);
             },
             buffer);
     } else {
@@ -146,7 +146,7 @@ FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const 
             rows.size(), nullptr, keys,
             [&](qsizetype i) {
                 const SavedRow& row = rows[i];
-                return note(TrimView(row.phrase).isEmpty(), row.group);
+                return note(trimView(row.phrase).isEmpty(), row.group);
             },
             buffer);
     }
@@ -180,7 +180,7 @@ void extendFilterMemory(const SavedRows& rows, const GroupNames& groups, qsizety
     std::vector<char> seen(size_t(groups.countingKeys()), 0);
     std::vector<int> knownKeys; // counted before: an earlier row may have them
     for (qsizetype i = first; i < rows.size(); ++i) {
-        if (TrimView(rows[i].phrase).isEmpty())
+        if (trimView(rows[i].phrase).isEmpty())
             return;
         const int key = groups.countingKey(rows[i].group);
         if (key < 0 || seen[size_t(key)])

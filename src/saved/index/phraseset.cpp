@@ -25,7 +25,7 @@ quint32 PhraseSet::hashOf(QStringView text)
     // Slots are chosen by the low bits, so spread every bit of Qt's hash into them.
     static const size_t seed = QHashSeed::globalSeed();
     quint64 h = qHash(text, seed);
-    ClearUpperVectorHalves();
+    clearUpperVectorHalves();
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;

@@ -674,7 +674,7 @@ void SavedTable::ClearFilters()
     ChunkedList<Row> kept;
     kept.reserve(m_rows.size());
     m_rows.drain([&](Row&& row) {
-        if (TrimView(row.phrase).isEmpty()) {
+        if (trimView(row.phrase).isEmpty()) {
             if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
                 dropIndex();
         } else {

@@ -32,7 +32,7 @@ void TableContent::Part::append(QStringView group, QString phrase)
 {
     int id = 0;
     if (!group.isEmpty()) {
-        if (m_lastId == 0 || !SameText(group, m_groups.text(m_lastId)))
+        if (m_lastId == 0 || !sameText(group, m_groups.text(m_lastId)))
             m_lastId = m_groups.idOf(group);
         id = m_lastId;
     }

@@ -82,7 +82,7 @@ void TableGrowth::addNewPhrases(const QStringList& phrases, std::stop_token stop
     for (qsizetype from = 0; from < count; from += kBatch) {
         if (stop.stop_requested())
             return;
-        ReportProgress(from, count);
+        reportProgress(from, count);
         m_phrases.insertNewAll(
             qMin(kBatch, count - from),
             [&phrases, from](qsizetype i) -> const QString& { return phrases[from + i]; },
@@ -111,6 +111,6 @@ void TableGrowth::addNewPhrases(const QStringList& phrases, std::stop_token stop
     });
     for (qsizetype k = 0; k < made; ++k)
         m_shown.append(first + k);
-    ReportProgress(1, 1);
+    reportProgress(1, 1);
     m_complete = true;
 }

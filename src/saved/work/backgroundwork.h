@@ -89,7 +89,7 @@ public:
     // True from start() until done has run or the work was cancelled.
     bool busy() const { return m_busy; }
 
-    // How far the work under way has come, as it tells (ReportProgress()).
+    // How far the work under way has come, as it tells (reportProgress()).
     const WorkProgress& progress() const { return m_progress; }
 
     // Called on the pool thread before each piece of work reads anything;

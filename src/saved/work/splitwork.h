@@ -50,7 +50,7 @@ template <typename Work> void splitWork(qsizetype count, int parts, const Work& 
     runParts(parts, [&](int part) {
         // The passes are SSE loops: whatever ran before may have left the
         // AVX registers' upper halves in use.
-        ClearUpperVectorHalves();
+        clearUpperVectorHalves();
         try {
             work(part, count * part / parts, count * (part + 1) / parts);
         } catch (...) {

@@ -1,4 +1,4 @@
 #pragma once
 
-// ClearUpperVectorHalves() lives with the program's other vector code.
+// clearUpperVectorHalves() lives with the program's other vector code.
 #include "common/simd.h"

@@ -32,7 +32,7 @@ ProgressStage::~ProgressStage()
     stageTo = m_beforeTo;
 }
 
-void ReportProgress(qint64 done, qint64 total)
+void reportProgress(qint64 done, qint64 total)
 {
     if (!watched || total <= 0)
         return;

@@ -5,7 +5,7 @@
 #include <atomic>
 
 // How far a piece of work on a worker thread has come, in thousandths, for
-// the window that shows it. The work tells it with ReportProgress() from
+// the window that shows it. The work tells it with reportProgress() from
 // wherever it is, without being handed anything: a watch on its thread says
 // where the reports go, and stages say which share of the whole a part of the
 // work is.
@@ -30,7 +30,7 @@ public:
     };
 
 private:
-    friend void ReportProgress(qint64 done, qint64 total);
+    friend void reportProgress(qint64 done, qint64 total);
     std::atomic<int> m_permille{-1};
 };
 
@@ -51,4 +51,4 @@ private:
 
 // Tells the watch on this thread, if there is one, that done of total of the
 // present stage is done. Costs next to nothing when no one watches.
-void ReportProgress(qint64 done, qint64 total);
+void reportProgress(qint64 done, qint64 total);

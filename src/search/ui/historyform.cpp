@@ -313,7 +313,7 @@ void THistoryForm::ExportClick(int format)
         return;
     try {
         // Written as composed: a long split never stands in memory whole.
-        WriteFileAtomically(path, [&](QIODevice& out) {
+        writeFileAtomically(path, [&](QIODevice& out) {
             writeRuns(runs, choice->format, book, [&out, &path](const QByteArray& bytes) {
                 if (out.write(bytes) != bytes.size())
                     throw FileError(

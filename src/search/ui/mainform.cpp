@@ -375,7 +375,7 @@ void TMainForm::setFilters(const SearchFilters& filters, PeriodSplit split)
 
 void TMainForm::PasteAddressClick()
 {
-    const QString text = ClipboardText();
+    const QString text = clipboardText();
     if (Trim(text).isEmpty()) {
         ShowWarningMessage(QStringLiteral("The clipboard holds no Facebook search address"));
         return;
@@ -464,7 +464,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     // The edit would paste the address as a phrase; the window reads it first.
     if (watched == Search1Edit && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
-        takeAddress(ClipboardText()))
+        takeAddress(clipboardText()))
         return true;
     if ((watched == Search1Edit || watched == Search2Edit) && m_enter.completes(watched, event))
         SearchBtnClick();
