@@ -6,7 +6,7 @@
 // Letter case ignored the way the table's sort and filter ignore it: each
 // UTF-16 unit case-folded on its own.
 
-// One unit, case-folded, with a short way for ASCII, which is nearly every
+// One unit, case-folded, with a fast path for ASCII, which is nearly every
 // character of a saved phrase.
 inline char16_t foldUnit(char16_t c)
 {

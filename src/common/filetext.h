@@ -21,7 +21,7 @@ inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
 QByteArray readWholeFile(const QString& path, qint64 limit = kMaxFileSize);
 
 // The file opened for reading after the same checks, for a reader that takes
-// it a stretch at a time. Throws as readWholeFile does.
+// it a range at a time. Throws as readWholeFile does.
 std::unique_ptr<QFile> openFileToRead(const QString& path, qint64 limit = kMaxFileSize);
 
 // Up to size bytes of the opened file from offset at, fewer only where the

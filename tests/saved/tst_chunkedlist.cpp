@@ -232,7 +232,7 @@ void TestChunkedList::reorder()
     for (qsizetype i = count - 1; i > 0; --i)
         std::swap(order[size_t(i)], order[size_t((i * 7919) % (i + 1))]);
 
-    List::Room room;
+    List::Buffer room;
     int aheads = 0;
     list.reorder([&order](qsizetype k) { return order[size_t(k)]; }, room,
                  [&aheads](const QString&) { ++aheads; });

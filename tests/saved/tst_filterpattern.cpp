@@ -13,8 +13,8 @@ private Q_SLOTS:
     void matches();
     void matchesCell_data();
     void matchesCell();
-    void shortWayAgreesForEveryLetterAtEveryPlace_data();
-    void shortWayAgreesForEveryLetterAtEveryPlace();
+    void fastPathAgreesForEveryLetterAtEveryPlace_data();
+    void fastPathAgreesForEveryLetterAtEveryPlace();
     void stripTags_data();
     void stripTags();
     void stripTagsLooksOnce_data();
@@ -91,11 +91,11 @@ void TestFilterPattern::matchesCell()
     QCOMPARE(FilterPattern(typed).matchesCell(cell, cell.contains(u'<')), match);
 }
 
-// The short way of the filter answers as the full pattern does for every
+// The fast path of the filter answers as the full pattern does for every
 // ASCII letter, in either case, typed or in the phrase, at every place of a
 // phrase longer than a few of its sixteen-byte steps. "#" in typed and in
 // piece stands for the letter; piece goes into the phrase at every place.
-void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace_data()
+void TestFilterPattern::fastPathAgreesForEveryLetterAtEveryPlace_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("piece");
@@ -111,7 +111,7 @@ void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace_data()
                                                  << "#0123456789abcdefghij#";
 }
 
-void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace()
+void TestFilterPattern::fastPathAgreesForEveryLetterAtEveryPlace()
 {
     QFETCH(QString, typed);
     QFETCH(QString, piece);
@@ -148,7 +148,7 @@ void TestFilterPattern::shortWayAgreesForEveryLetterAtEveryPlace()
                 QVERIFY(row.held);
                 if (filter.matchesLowered(row.text, row.size) != expected ||
                     hits[size_t(i)] != char(expected))
-                    QFAIL(qPrintable(QStringLiteral("\"%1\" in \"%2\": the full way says %3")
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" in \"%2\": the slow path says %3")
                                          .arg(pattern, phrases[i])
                                          .arg(expected)));
             }

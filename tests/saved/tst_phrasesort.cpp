@@ -222,7 +222,7 @@ void TestPhraseSort::gatherChunkedRowsKeepsCopies()
         rows.append(QStringLiteral("row %1").arg(i));
         model.push_back(rows.back());
     }
-    Rows::Room room;
+    Rows::Buffer room;
     std::vector<Rows> copies;
     const auto sort = [&](bool held, qsizetype shift) {
         // Reversed, then turned by shift: rows cross from chunk to chunk.

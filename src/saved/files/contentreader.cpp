@@ -81,24 +81,24 @@ qsizetype findComma(QStringView line, qsizetype from)
     return -1;
 }
 
-// The text a reader looks at, a stretch at a time. Where the bytes lie in
-// memory, any stretch of them; where they lie in the file, the stretch read
-// into room that this window uses again: a big file then costs no fresh
+// The text a reader looks at, a range at a time. Where the bytes lie in
+// memory, any range of them; where they lie in the file, the range read
+// into a buffer that this window uses again: a big file then costs no fresh
 // memory for its bytes, which on some machines costs as much as reading it.
 class TextWindow
 {
 public:
     explicit TextWindow(QStringView text) : m_text(text) {}
-    TextWindow(QFile* file, qsizetype room) : m_file(file), m_room(room) {}
+    TextWindow(QFile* file, qsizetype windowSize) : m_file(file), m_windowSize(windowSize) {}
 
     // Units from up to to: all of them in memory; from the file as many as
-    // the room holds, and at least least (the room grows for them). Fewer
+    // the buffer holds, and at least least (the buffer grows for them). Fewer
     // when the file has become shorter. The view holds until the next call.
     QStringView view(qsizetype from, qsizetype to, qsizetype least = 0)
     {
         if (!m_file)
             return m_text.sliced(from, to - from);
-        const qsizetype wanted = std::min(to - from, std::max(m_room, least));
+        const qsizetype wanted = std::min(to - from, std::max(m_windowSize, least));
         if (wanted > m_capacity) {
             m_units.reset(new char16_t[size_t(wanted)]);
             m_capacity = wanted;
@@ -112,7 +112,7 @@ public:
 private:
     QStringView m_text;
     QFile* m_file = nullptr;
-    qsizetype m_room = 0;
+    qsizetype m_windowSize = 0;
     std::unique_ptr<char16_t[]> m_units;
     qsizetype m_capacity = 0;
 };
@@ -143,7 +143,7 @@ bool readGridLines(TextWindow& window, qsizetype from, qsizetype to, int columnC
         if (end.next == text.size() && base + text.size() < to) {
             // The line runs on past the window, or may end in CR LF cut
             // between two windows: read on from its start, in twice the
-            // room if it filled this one.
+            // buffer if it filled this one.
             sink.windowMoves();
             const qsizetype rest = base + text.size() - at;
             text = window.view(at, to, 2 * rest);
@@ -181,7 +181,7 @@ bool readGridLines(TextWindow& window, qsizetype from, qsizetype to, int columnC
     return true;
 }
 
-// One stretch of the file's lines read into a part of the content, without a
+// One range of the file's lines read into a part of the content, without a
 // list of rows in between.
 struct PartReader
 {
@@ -200,7 +200,7 @@ struct PartReader
     int widths[kGridKeptColumns] = {-1, -1};
     int firstRow = -1; // of the rows kept, -1 for none
     int lastRow = -1;
-    // False when the stretch holds what only the reader of any grid file
+    // False when the range holds what only the reader of any grid file
     // reads right: rows out of order, a lone CR, a line of neither form.
     bool read = false;
     std::exception_ptr error;
@@ -378,7 +378,7 @@ struct RowList
     }
 };
 
-// Where a second thread may start within text, a stretch from the middle of
+// Where a second thread may start within text, a range from the middle of
 // the lines: the first line after its first line end whose row differs from
 // the line's before it, so that no row is cut in two; 0 when no such line is
 // found soon.
@@ -477,7 +477,7 @@ SavedTable::Content readUnits(const std::function<TextWindow()>& newWindow, qsiz
             const qsizetype near = body + (size - body) * p / wanted;
             if (near <= splits.back())
                 continue;
-            // Enough lines to find a row's first, whatever the window's room.
+            // Enough lines to find a row's first, whatever the window's buffer.
             const qsizetype split = splitPoint(head.view(near, size, kSplitLook));
             if (split > 0 && near + split < size)
                 splits.push_back(near + split);

@@ -18,7 +18,7 @@ struct ReadStopped
 // any other goes through readGridFile, and byGridReader, when given, tells
 // whether it did.
 constexpr qsizetype kSplitReadFrom = 1 << 20;
-// 64 KB, which the heap serves from its own room: a freed larger block, which
+// 64 KB, which the heap serves from its own free memory: a freed larger block, which
 // glibc maps and unmaps, raises its threshold for mapping, and an import after
 // the read was measurably slower for it.
 constexpr qsizetype kReadWindow = 1 << 15;

@@ -123,7 +123,7 @@ void GridFileEncoder::append(QStringView text)
     }
 }
 
-char16_t* GridFileEncoder::room(qsizetype units)
+char16_t* GridFileEncoder::space(qsizetype units)
 {
     if (kSize - m_used < units)
         flush();
@@ -203,7 +203,7 @@ void GridFileEncoder::cell(int col, int row, QStringView text)
     // line end.
     const qsizetype length = 3 + m_rowDigits + text.size() + 2;
     if (length <= kSize && !needsEscape(text)) {
-        char16_t* to = room(length);
+        char16_t* to = space(length);
         *to++ = char16_t(u'0' + col);
         *to++ = u',';
         to = std::copy_n(m_rowText, m_rowDigits, to);

@@ -83,7 +83,7 @@ private:
     void append(QStringView text);
     void appendNumber(qint64 value);
     void appendCellText(QStringView text);
-    char16_t* room(qsizetype units);
+    char16_t* space(qsizetype units);
     void setRow(int row);
 
     QIODevice& m_out;

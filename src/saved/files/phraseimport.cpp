@@ -13,7 +13,7 @@ PhraseImport importPhraseFile(const QString& path, SavedTable::Growth growth, st
         const ProgressStage reading(0, 700);
         // The table's index is copied beside the cutting of the text, once
         // the file's commas and line ends tell about how many pieces it
-        // holds: room for that many is mostly fresh memory, which costs as
+        // holds: capacity for that many is mostly fresh memory, which costs as
         // much as the cutting.
         std::promise<qsizetype> counted;
         std::future<qsizetype> count = counted.get_future();

@@ -80,7 +80,7 @@ struct PartPieces
 // Files of a million lines are cut up here: one plain loop over the units
 // finds the line ends and commas, and tells along the way whether a piece has
 // letters to fold or quotes to remove, which most pieces have not. A part is
-// cut a stretch of whole lines at a time.
+// cut a range of whole lines at a time.
 class PieceCutter
 {
 public:
@@ -141,7 +141,7 @@ bool PieceCutter::cut(QStringView text)
             part.kept.push_back(kept.constData() == checked.constData() ? part.checked.back()
                                                                         : PhraseSet::hashOf(kept));
             if (piece.constData() != checked.constData()) {
-                // Where one piece has capitals, most do: the room is reserved
+                // Where one piece has capitals, most do: the buffer is reserved
                 // whole, touched only as far as it is used.
                 if (part.folded.empty())
                     part.folded.reserve(size_t(m_lines));
@@ -164,7 +164,7 @@ bool PieceCutter::cut(QStringView text)
     return true;
 }
 
-// The pieces of a text in memory, room made for a piece per line that holds
+// The pieces of a text in memory, capacity made for a piece per line that holds
 // one: blank lines must cost none.
 void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 {
@@ -190,7 +190,7 @@ void gatherPieces(QStringView text, PartPieces& part, std::stop_token stop)
 // The pieces of every part not yet seen, in order, for parts whose pieces
 // are remembered by the texts they are looked for: one run looks every piece
 // up, each core testing its share of the slots, then each part moves what it
-// adds into its own stretch of the list.
+// adds into its own range of the list.
 QStringList collectUnquoted(std::vector<PartPieces>& parts, qsizetype total)
 {
     std::vector<qsizetype> firsts(parts.size() + 1, 0);
@@ -334,49 +334,49 @@ struct Separators
     }
 };
 
-// A stretch of a file's bytes, read a window at a time into room used again:
+// A range of a file's bytes, read a window at a time into a buffer used again:
 // a big file then costs no fresh memory for its bytes nor for their text.
 class ByteWindows
 {
 public:
-    ByteWindows(const QFile& file, qint64 from, qint64 to, qsizetype room)
-        : m_file(file), m_at(from), m_to(to), m_room(size_t(qMax<qsizetype>(room, 16)))
+    ByteWindows(const QFile& file, qint64 from, qint64 to, qsizetype buffer)
+        : m_file(file), m_at(from), m_to(to), m_buffer(size_t(qMax<qsizetype>(buffer, 16)))
     {}
 
-    // The next bytes of the stretch, up to and with the last line feed that
-    // the room holds; the rest of the stretch at its end (the room grows for
+    // The next bytes of the range, up to and with the last line feed that
+    // the buffer holds; the rest of the range at its end (the buffer grows for
     // a line longer than it); empty once all are handed out. The view holds
     // until the next call.
     QByteArrayView nextLines()
     {
-        std::memmove(m_room.data(), m_room.data() + m_handed, size_t(m_held - m_handed));
+        std::memmove(m_buffer.data(), m_buffer.data() + m_handed, size_t(m_held - m_handed));
         m_held -= m_handed;
         m_handed = 0;
         for (;;) {
             fill();
             if (m_at >= m_to) {
                 m_handed = m_held;
-                return {m_room.data(), m_held};
+                return {m_buffer.data(), m_held};
             }
-            const void* lf = memrchr(m_room.data(), '\n', size_t(m_held));
+            const void* lf = memrchr(m_buffer.data(), '\n', size_t(m_held));
             if (lf) {
-                m_handed = static_cast<const char*>(lf) - m_room.data() + 1;
-                return {m_room.data(), m_handed};
+                m_handed = static_cast<const char*>(lf) - m_buffer.data() + 1;
+                return {m_buffer.data(), m_handed};
             }
-            m_room.resize(m_room.size() * 2);
+            m_buffer.resize(m_buffer.size() * 2);
         }
     }
 
     // Where the line after from begins: past its next line feed, or at the
-    // stretch's end.
+    // range's end.
     qint64 lineAfter()
     {
         for (;;) {
             const qint64 start = m_at - m_held;
             fill();
-            const void* lf = std::memchr(m_room.data(), '\n', size_t(m_held));
+            const void* lf = std::memchr(m_buffer.data(), '\n', size_t(m_held));
             if (lf)
-                return start + (static_cast<const char*>(lf) - m_room.data()) + 1;
+                return start + (static_cast<const char*>(lf) - m_buffer.data()) + 1;
             if (m_at >= m_to)
                 return m_at;
             m_held = 0;
@@ -386,10 +386,10 @@ public:
 private:
     void fill()
     {
-        const qint64 wanted = qMin(qint64(m_room.size()) - m_held, m_to - m_at);
+        const qint64 wanted = qMin(qint64(m_buffer.size()) - m_held, m_to - m_at);
         if (wanted <= 0)
             return;
-        const qint64 got = ReadFileAt(m_file, m_room.data() + m_held, wanted, m_at);
+        const qint64 got = ReadFileAt(m_file, m_buffer.data() + m_held, wanted, m_at);
         m_held += got;
         m_at += got;
         if (got < wanted)
@@ -399,8 +399,8 @@ private:
     const QFile& m_file;
     qint64 m_at;
     qint64 m_to;
-    std::vector<char> m_room;
-    qsizetype m_held = 0;   // bytes in the room
+    std::vector<char> m_buffer;
+    qsizetype m_held = 0;   // bytes in the buffer
     qsizetype m_handed = 0; // of them, those the last call handed out
 };
 
@@ -409,7 +409,7 @@ private:
 // the file is in another form, or its bytes are no valid UTF-8: then it is
 // read whole, as the code page if need be. read is told about how many
 // pieces the file holds once every part has counted them (*told then).
-std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std::stop_token stop,
+std::optional<QStringList> readInWindows(const QFile& file, qsizetype buffer, std::stop_token stop,
                                          const std::function<void(qsizetype)>& read, bool* told)
 {
     const qint64 size = file.size();
@@ -448,14 +448,14 @@ std::optional<QStringList> readInWindows(const QFile& file, qsizetype room, std:
         const ProgressStage cutting(0, 850);
         splitWork(partCount, partCount, [&](int p, qsizetype, qsizetype) {
             {
-                ByteWindows windows(file, cuts[size_t(p)], cuts[size_t(p) + 1], room);
+                ByteWindows windows(file, cuts[size_t(p)], cuts[size_t(p) + 1], buffer);
                 for (QByteArrayView bytes; !(bytes = windows.nextLines()).isEmpty();)
                     separators[size_t(p)].count(bytes);
             }
             counted();
             const qint64 from = cuts[size_t(p)];
             PieceCutter cutter(parts[size_t(p)], separators[size_t(p)].piecesAbout(), stop);
-            ByteWindows windows(file, from, cuts[size_t(p) + 1], room);
+            ByteWindows windows(file, from, cuts[size_t(p) + 1], buffer);
             // As the whole text would be decoded: a mark after the file's own
             // is a character, not a mark to skip.
             QStringDecoder first(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -503,7 +503,7 @@ QStringList readPhraseFile(const QString& path, std::stop_token stop,
     }
     QString text;
     {
-        // The bytes let go before the cutting makes room of its own.
+        // The bytes let go before the cutting makes memory of its own.
         const QByteArray bytes = readWholeFile(path);
         if (read && !told) {
             Separators separators;

@@ -28,7 +28,7 @@ void writePhraseFile(const QString& path, const QStringList& phrases);
 // quotes are then removed. "group|phrase" stays one phrase. Once stop asks,
 // the pieces found so far are returned. Once the text is cut up, cut (when
 // given) is told how many pieces it holds, duplicates still counted, so that
-// other work can make room for them while they are sorted out.
+// other work can make space for them while they are sorted out.
 QStringList importPieces(const QString& text, std::stop_token stop = {},
                          const std::function<void(qsizetype)>& cut = {});
 
@@ -36,7 +36,7 @@ QStringList importPieces(const QString& text, std::stop_token stop = {},
 // throws FileError "Cannot open file" when it cannot be read. Once the
 // file's commas and line ends are counted, read (when given) is told about
 // how many pieces it holds, on any of the threads that read it, so that other
-// work can make room for them while the text is cut up. A file in UTF-8 is
+// work can make space for them while the text is cut up. A file in UTF-8 is
 // read window bytes at a time, each part of it on a core of its own.
 QStringList readPhraseFile(const QString& path, std::stop_token stop = {},
                            const std::function<void(qsizetype)>& read = {},

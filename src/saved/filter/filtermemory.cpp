@@ -32,11 +32,11 @@ const FilterMemory::Answer* FilterMemory::narrowest(const QString& typed,
 void FilterMemory::remember(Answer answer)
 {
     if (m_answers.size() >= kAnswers) {
-        // A long answer no longer shown leaves its memory as the next room.
+        // A long answer no longer shown leaves its memory as the next buffer.
         QList<qsizetype>& rows = m_answers.first().result.rows;
-        if (rows.isDetached() && rows.capacity() > m_room.capacity()) {
+        if (rows.isDetached() && rows.capacity() > m_resultBuffer.capacity()) {
             rows.resize(rows.capacity());
-            m_room = std::move(rows);
+            m_resultBuffer = std::move(rows);
         }
         m_answers.removeFirst();
     }

@@ -51,16 +51,16 @@ public:
     int groupsOf(const QList<qsizetype>& shown) const;
     void rememberGroups(const QList<qsizetype>& shown, int groups);
 
-    // The phrases read for the filter's short way; empty until built.
+    // The phrases read for the filter's fast path; empty until built.
     PlainPhrases& plainPhrases() { return m_plain; }
     const PlainPhrases& plainPhrases() const { return m_plain; }
 
-    // Room for the next answer, touched before: see scanRows.
-    QList<qsizetype>& room() { return m_room; }
-    // Room for the short way's marks, one a row.
-    std::vector<char>& hits() { return m_hits; }
+    // Buffer for the next answer, touched before: see scanRows.
+    QList<qsizetype>& resultBuffer() { return m_resultBuffer; }
+    // Buffer for the fast path's marks, one a row.
+    std::vector<char>& matchMarks() { return m_matchMarks; }
 
-    // The rows changed: nothing remembered holds any more (the room, which
+    // The rows changed: nothing remembered holds any more (the buffer, which
     // holds nothing, stays).
     void forget();
     // Rows were appended: the answers and counts no longer hold, but what is
@@ -74,6 +74,6 @@ private:
     FilterResult m_everyRow;
     FilterResult m_counted; // a shown list counted outside a filter
     PlainPhrases m_plain;
-    QList<qsizetype> m_room;
-    std::vector<char> m_hits;
+    QList<qsizetype> m_resultBuffer;
+    std::vector<char> m_matchMarks;
 };

@@ -17,10 +17,10 @@
 #include <vector>
 
 // The filter's test of a cell, answering exactly as FilterPattern::matchesCell
-// does, with a short way for what is nearly always typed: plain ASCII without
+// does, with a fast path for what is nearly always typed: plain ASCII without
 // "*" or "?". Such a text is looked for in PlainPhrases' lowered bytes,
 // sixteen places at a time; every other cell, and every other typed text, is
-// looked at the full way.
+// looked at the slow path.
 class CellFilter
 {
 public:
@@ -32,12 +32,12 @@ public:
     }
     bool matchesEmpty() const { return m_pattern.matches({}); }
 
-    // Whether the short way applies to this typed text.
+    // Whether the fast path applies to this typed text.
     bool isPlain() const { return !m_lower.empty(); }
-    // The short way: whether a held phrase, lowered as PlainPhrases holds it,
+    // The fast path: whether a held phrase, lowered as PlainPhrases holds it,
     // matches. PlainPhrases::kPadding bytes after its end must be readable.
     bool matchesLowered(const char* text, qsizetype size) const;
-    // The short way over a whole span of PlainPhrases at once, for a scan of
+    // The fast path over a whole span of PlainPhrases at once, for a scan of
     // every row: hit[k] is set for each row k of the span whose held phrase
     // matches, and cleared for the others.
     void markRows(const PlainPhrases::Span& span, char* hit) const;
@@ -47,7 +47,7 @@ private:
     void markRowsInText(const PlainPhrases::Span& span, char* hit) const;
 
     FilterPattern m_pattern;
-    std::string m_lower; // the typed text lowered; empty without a short way
+    std::string m_lower; // the typed text lowered; empty without a fast path
     quint64 m_kinds = 0; // PlainPhrases::kindsOf(m_lower)
 };
 
@@ -70,28 +70,28 @@ constexpr int kDropRow = -2;
 // counts their distinct groups. keep is called from several threads at once
 // and must only read. groupKeys is the number of counting keys.
 //
-// The kept rows are written into room when it is count long: fresh memory
-// is handed out page by page, each at a cost, so room that was touched
-// before is what keeps a long answer quick. A long answer takes the room
-// with it; a short one is copied out and leaves it. Without such room each
+// The kept rows are written into buffer when it is count long: fresh memory
+// is handed out page by page, each at a cost, so a buffer that was touched
+// before is what keeps a long answer quick. A long answer takes the buffer
+// with it; a short one is copied out and leaves it. Without such a buffer each
 // part keeps its rows in a list of its own, which touches only the pages it
 // fills.
 template <typename Keep>
 FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, const Keep& keep,
-                      QList<qsizetype>& room)
+                      QList<qsizetype>& buffer)
 {
-    const bool inRoom = room.size() >= count;
+    const bool inBuffer = buffer.size() >= count;
     const int parts = workParts(count);
     std::vector<QList<qsizetype>> lists(static_cast<size_t>(parts));
     std::vector<qsizetype> kept(static_cast<size_t>(parts), 0);
     std::vector<std::vector<char>> seen(static_cast<size_t>(parts));
-    qsizetype* roomData = inRoom ? room.data() : nullptr;
+    qsizetype* bufferData = inBuffer ? buffer.data() : nullptr;
     splitWork(count, parts, [&](int p, qsizetype begin, qsizetype end) {
         std::vector<char>& groups = seen[size_t(p)];
         groups.assign(size_t(groupKeys), 0);
         QList<qsizetype>& list = lists[size_t(p)];
-        qsizetype* to = roomData ? roomData + begin : nullptr;
-        if (!roomData)
+        qsizetype* to = bufferData ? bufferData + begin : nullptr;
+        if (!bufferData)
             list.reserve(end - begin);
         for (qsizetype k = begin; k < end; ++k) {
             const qsizetype index = from ? from[k] : k;
@@ -105,24 +105,24 @@ FilterResult scanRows(qsizetype count, const qsizetype* from, int groupKeys, con
             if (key >= 0)
                 groups[size_t(key)] = 1;
         }
-        kept[size_t(p)] = to ? to - (roomData + begin) : list.size();
+        kept[size_t(p)] = to ? to - (bufferData + begin) : list.size();
     });
 
     FilterResult result;
-    if (inRoom) {
+    if (inBuffer) {
         // Each part wrote from its first row's place on: close the gaps.
         qsizetype total = kept[0];
         for (int p = 1; p < parts; ++p) {
-            std::memmove(roomData + total, roomData + count * p / parts,
+            std::memmove(bufferData + total, bufferData + count * p / parts,
                          size_t(kept[size_t(p)]) * sizeof(qsizetype));
             total += kept[size_t(p)];
         }
         if (total < count / 4) {
-            result.rows = QList<qsizetype>(room.cbegin(), room.cbegin() + total);
+            result.rows = QList<qsizetype>(buffer.cbegin(), buffer.cbegin() + total);
         } else {
-            room.resize(total);
-            result.rows = std::move(room);
-            room = QList<qsizetype>();
+            buffer.resize(total);
+            result.rows = std::move(buffer);
+            buffer = QList<qsizetype>();
         }
     } else {
         result.rows = std::move(lists[0]);

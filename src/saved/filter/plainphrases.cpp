@@ -44,9 +44,9 @@ void PlainPhrases::Part::add(const Source& source)
     groups.push_back(source.group);
     const QStringView trimmed = trimView(source.phrase);
     // Places are 32-bit: a part of more than 4 GB keeps the rest to the table.
-    const bool room = text.size() + size_t(trimmed.size()) + kPadding <= 0xFFFFFFFFu;
+    const bool fits = text.size() + size_t(trimmed.size()) + kPadding <= 0xFFFFFFFFu;
     const size_t at = text.size();
-    const bool plain = !source.tagged && room && appendLowered(text, trimmed);
+    const bool plain = !source.tagged && fits && appendLowered(text, trimmed);
     held.push_back(plain);
     kinds.push_back(plain ? kindsOf(text.data() + at, qsizetype(text.size() - at)) : 0);
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-// The phrases as the filter's short way reads them: each row's phrase
+// The phrases as the filter's fast path reads them: each row's phrase
 // trimmed, lowered and one byte per character, side by side in memory with
 // the row's group beside it, so that a scan of every row reads a third of
 // what the rows themselves take and no text of its own. A phrase with tags or
@@ -118,14 +118,14 @@ private:
         void clear();
     };
 
-    std::vector<Part> m_parts; // kept when cleared, for their room
+    std::vector<Part> m_parts; // kept when cleared, for their capacity
     qsizetype m_rows = 0;
     bool m_built = false;
 };
 
 template <typename Read> void PlainPhrases::build(qsizetype count, const Read& row)
 {
-    // Built in the room of the last copy: fresh memory costs more than the
+    // Built in the buffer of the last copy: fresh memory costs more than the
     // copy.
     const int parts = workParts(count);
     m_parts.resize(static_cast<size_t>(parts));
@@ -135,14 +135,14 @@ template <typename Read> void PlainPhrases::build(qsizetype count, const Read& r
         Part& part = m_parts[size_t(p)];
         part.clear();
         part.first = begin;
-        // The last part has room to spare for the rows Adds append: else the
+        // The last part has capacity to spare for the rows Adds append: else the
         // first Add after a build would copy all of it into fresh memory.
         const size_t rows = size_t(end - begin);
-        const size_t room = rows + (p == parts - 1 ? rows / 16 : 0);
-        part.starts.reserve(room + 1);
-        part.groups.reserve(room);
-        part.held.reserve(room);
-        part.kinds.reserve(room);
+        const size_t capacity = rows + (p == parts - 1 ? rows / 16 : 0);
+        part.starts.reserve(capacity + 1);
+        part.groups.reserve(capacity);
+        part.held.reserve(capacity);
+        part.kinds.reserve(capacity);
         for (qsizetype i = begin; i < end; ++i)
             part.add(row(i));
         part.starts.push_back(quint32(part.text.size()));

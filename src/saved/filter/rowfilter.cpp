@@ -45,7 +45,7 @@ FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups,
                            (phrases && filter.matchesCell(row.phrase, row.tagged));
         return match ? groups.countingKey(row.group) : kDropRow;
     };
-    QList<qsizetype>& buffer = memory.room();
+    QList<qsizetype>& buffer = memory.resultBuffer();
     const int keys = groups.countingKeys();
     if (!plain)
         return scanRows(count, from, keys, slowPath, buffer);
@@ -64,7 +64,7 @@ FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups,
     }
     // Every row's phrase: each span of the lowered copy is searched as one
     // text, then the rows are kept by their marks.
-    std::vector<char>& hits = memory.hits();
+    std::vector<char>& hits = memory.matchMarks();
     hits.resize(size_t(rows.size()));
     splitWork(plain->spans(), plain->spans(), [&](int p, qsizetype, qsizetype) {
         const PlainPhrases::Span span = plain->span(p);

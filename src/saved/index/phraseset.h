@@ -27,7 +27,7 @@ class PhraseSet
 public:
     void clear();
     void reserve(qsizetype count);
-    // Becomes a copy of from, with room for count texts; reads only from's
+    // Becomes a copy of from, with capacity for count texts; reads only from's
     // slots, never its texts.
     void assign(const PhraseSet& from, qsizetype count);
     void insert(const QString& text) { insert(text, hashOf(text)); }

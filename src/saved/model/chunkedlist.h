@@ -95,7 +95,7 @@ public:
 
     // Hands every item in order to take(item), moved out of a chunk no copy
     // shares, and lets each chunk go once its items are handed: a list poured
-    // into another then needs no room for both at once. Leaves the list empty.
+    // into another then needs no memory for both at once. Leaves the list empty.
     template <typename Take> void drain(Take take)
     {
         for (auto& chunk : m_chunks) {
@@ -109,10 +109,10 @@ public:
         clear();
     }
 
-    // Room that reorder() gathers the items in, kept by callers that reorder
+    // Buffer that reorder() gathers the items in, kept by callers that reorder
     // again: fresh memory, handed out page by page, costs more than moving
     // the items.
-    class Room
+    class Buffer
     {
     public:
         // Whether prepare(count) would find everything made.
@@ -128,7 +128,7 @@ public:
             return true;
         }
 
-        // Makes the room for count items now, so that the next reorder
+        // Makes the buffer for count items now, so that the next reorder
         // touches no fresh memory.
         void prepare(qsizetype count)
         {
@@ -153,14 +153,14 @@ public:
     // reads jump about the list but none waits for another, so they overlap,
     // the more so as items a few places ahead are asked for early;
     // ahead(item) asks early for what copying the item reads beyond it.
-    template <typename From, typename Ahead> void reorder(From from, Room& room, Ahead ahead)
+    template <typename From, typename Ahead> void reorder(From from, Buffer& buffer, Ahead ahead)
     {
         constexpr qsizetype kAhead = 16;
         const size_t chunks = m_chunks.size();
-        if (room.m_chunks.size() < chunks)
-            room.m_chunks.resize(chunks);
+        if (buffer.m_chunks.size() < chunks)
+            buffer.m_chunks.resize(chunks);
         for (size_t c = 0; c < chunks; ++c) {
-            Chunk& into = room.m_chunks[c];
+            Chunk& into = buffer.m_chunks[c];
             into.reserve(size_t(kChunkSize));
             into.resize(m_chunks[c]->size());
             const qsizetype first = qsizetype(c) * kChunkSize;
@@ -183,12 +183,12 @@ public:
             }
         }
         // A chunk of its own keeps its identity and swaps its items with the
-        // room's; a shared one is left to its copy, which frees it on its own
-        // thread when done, and the list takes the room's items in a new
+        // buffer's; a shared one is left to its copy, which frees it on its own
+        // thread when done, and the list takes the buffer's items in a new
         // chunk, whose identity no reader has seen.
         for (size_t c = 0; c < chunks; ++c) {
             auto& mine = m_chunks[c];
-            auto& spare = room.m_chunks[c];
+            auto& spare = buffer.m_chunks[c];
             if (mine.use_count() == 1) {
                 mine->swap(spare);
             } else {

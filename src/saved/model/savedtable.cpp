@@ -100,25 +100,25 @@ void SavedTable::dropIndex()
     m_phrasesReady = false;
 }
 
-void SavedTable::buildIndex(qsizetype room) const
+void SavedTable::buildIndex(qsizetype buffer) const
 {
     if (!m_phrasesReady)
         takeIndexBuild(true);
     if (m_phrasesReady) {
         // Only a change, which is then coming, may copy a set a growth reads.
-        if (room > 0)
-            m_phrases.change().reserve(m_rows.size() + room);
+        if (buffer > 0)
+            m_phrases.change().reserve(m_rows.size() + buffer);
         return;
     }
     m_phrases.reset();
-    indexOf(m_rows, m_phrases.change(), room, {});
+    indexOf(m_rows, m_phrases.change(), buffer, {});
     m_phrasesReady = true;
 }
 
-bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype room,
+bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype buffer,
                          std::stop_token stop)
 {
-    phrases.reserve(rows.size() + room);
+    phrases.reserve(rows.size() + buffer);
     // Every core hashes a part of the rows; the set then only files them.
     const qsizetype count = rows.size();
     std::vector<quint32> hashes(static_cast<size_t>(count));
@@ -364,7 +364,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         all.rows = {};
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
-    // The room grows by an eighth at least: room for just the new rows
+    // The buffer grows by an eighth at least: capacity for just the new rows
     // would copy every shown row at each Add, 8 MB at a million.
     if (const qsizetype needed = m_shown.size() + rows.size(); needed > m_shown.capacity())
         m_shown.reserve(
@@ -502,16 +502,16 @@ struct SavedTable::Ahead
     // What the table lacks.
     bool plainWanted = false;
     bool everyRowWanted = false;
-    bool filterRoomWanted = false;
-    bool hitsWanted = false;
-    bool sortRoomWanted = false;
+    bool resultBufferWanted = false;
+    bool matchMarksWanted = false;
+    bool sortBuffersWanted = false;
 
     PlainPhrases plain;
     FilterResult everyRow;
     bool blank = false;
-    QList<qsizetype> room;
-    std::vector<char> hits;
-    SortRoom sortRoom;
+    QList<qsizetype> resultBuffer;
+    std::vector<char> matchMarks;
+    SortBuffers sortBuffers;
     bool made = false;
 
     void make(std::stop_token stop)
@@ -529,21 +529,21 @@ struct SavedTable::Ahead
             if (everyRowWanted)
                 everyRow = everyRowOf(all, plain, groups, &blank);
             // Fresh memory is touched here rather than at the window's next
-            // key or click, with room to spare beyond the rows, so that the
+            // key or click, with capacity to spare beyond the rows, so that the
             // rows an Add brings take a few pages, not all of it made anew.
             const qsizetype count = all.size();
             const qsizetype spare = count + count / 16;
-            if (filterRoomWanted) {
-                room.reserve(spare);
-                room.resize(count);
+            if (resultBufferWanted) {
+                resultBuffer.reserve(spare);
+                resultBuffer.resize(count);
             }
-            if (hitsWanted) {
-                hits.reserve(size_t(spare));
-                hits.resize(size_t(count));
+            if (matchMarksWanted) {
+                matchMarks.reserve(size_t(spare));
+                matchMarks.resize(size_t(count));
             }
-            if (sortRoomWanted) {
-                sortRoom.order.prepare(size_t(count), size_t(spare));
-                sortRoom.rows.prepare(count);
+            if (sortBuffersWanted) {
+                sortBuffers.order.prepare(size_t(count), size_t(spare));
+                sortBuffers.rows.prepare(count);
             }
             made = true;
         } catch (const std::bad_alloc&) {
@@ -568,16 +568,17 @@ void SavedTable::readAhead()
         return;
     }
     stale = std::move(m_ahead);
-    // Room that takes more rows in the pages it holds grows here at once.
+    // A buffer whose capacity takes more rows grows here at once.
     const qsizetype rows = m_rows.size();
-    QList<qsizetype>& room = m_filterMemory.room();
-    if (room.size() < rows && room.capacity() >= rows)
-        room.resize(rows);
-    std::vector<char>& hits = m_filterMemory.hits();
+    QList<qsizetype>& buffer = m_filterMemory.resultBuffer();
+    if (buffer.size() < rows && buffer.capacity() >= rows)
+        buffer.resize(rows);
+    std::vector<char>& hits = m_filterMemory.matchMarks();
     if (hits.size() < size_t(rows) && hits.capacity() >= size_t(rows))
         hits.resize(size_t(rows));
-    m_sortRoom.order.growWithinRoom(size_t(rows));
-    const bool sortRoomReady = m_sortRoom.rows.holds(rows) && m_sortRoom.order.holds(size_t(rows));
+    m_sortBuffers.order.growWithinCapacity(size_t(rows));
+    const bool sortBuffersReady =
+        m_sortBuffers.rows.holds(rows) && m_sortBuffers.order.holds(size_t(rows));
     std::shared_ptr<Ahead> ahead;
     try {
         ahead = std::make_shared<Ahead>();
@@ -586,11 +587,11 @@ void SavedTable::readAhead()
     }
     ahead->plainWanted = !m_filterMemory.plainPhrases().isBuilt();
     ahead->everyRowWanted = !m_filterMemory.everyRow();
-    ahead->filterRoomWanted = room.size() < rows;
-    ahead->hitsWanted = hits.size() < size_t(rows);
-    ahead->sortRoomWanted = !sortRoomReady;
-    if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->filterRoomWanted &&
-        !ahead->hitsWanted && !ahead->sortRoomWanted)
+    ahead->resultBufferWanted = buffer.size() < rows;
+    ahead->matchMarksWanted = hits.size() < size_t(rows);
+    ahead->sortBuffersWanted = !sortBuffersReady;
+    if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->resultBufferWanted &&
+        !ahead->matchMarksWanted && !ahead->sortBuffersWanted)
         return;
     ahead->rows = m_rows;
     ahead->groups = m_groups;
@@ -625,12 +626,13 @@ void SavedTable::takeReadAhead()
         m_filterMemory.plainPhrases() = std::move(ahead->plain);
     if (ahead->everyRowWanted && !m_filterMemory.everyRow() && !ahead->blank)
         m_filterMemory.rememberEveryRow(std::move(ahead->everyRow));
-    if (ahead->filterRoomWanted && m_filterMemory.room().size() < ahead->room.size())
-        m_filterMemory.room() = std::move(ahead->room);
-    if (ahead->hitsWanted && m_filterMemory.hits().size() < ahead->hits.size())
-        m_filterMemory.hits() = std::move(ahead->hits);
-    if (ahead->sortRoomWanted)
-        m_sortRoom = std::move(ahead->sortRoom);
+    if (ahead->resultBufferWanted &&
+        m_filterMemory.resultBuffer().size() < ahead->resultBuffer.size())
+        m_filterMemory.resultBuffer() = std::move(ahead->resultBuffer);
+    if (ahead->matchMarksWanted && m_filterMemory.matchMarks().size() < ahead->matchMarks.size())
+        m_filterMemory.matchMarks() = std::move(ahead->matchMarks);
+    if (ahead->sortBuffersWanted)
+        m_sortBuffers = std::move(ahead->sortBuffers);
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)
@@ -733,21 +735,21 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     if (keys.isEmpty() || m_rows.size() < 2)
         return;
     takeReadAhead();
-    PlaceOrder& order = m_sortRoom.order;
+    PlaceOrder& order = m_sortBuffers.order;
     orderRows(m_rows, m_groups, keys, order);
 
     beginResetModel();
     // The same rows stay shown, so their groups need no counting again.
     const int groups = m_filterMemory.groupsOf(m_shown);
     m_filterMemory.forget();
-    // Made in the filter's room, which was touched before.
-    QList<qsizetype> shownAfter = std::move(m_filterMemory.room());
+    // Made in the filter's buffer, which was touched before.
+    QList<qsizetype> shownAfter = std::move(m_filterMemory.resultBuffer());
     shownAfter.resize(m_rows.size());
     if (m_shown.size() == m_rows.size()) {
         // Every row is shown, each once: so is every place.
         std::iota(shownAfter.begin(), shownAfter.end(), qsizetype(0));
     } else {
-        std::vector<char>& shown = m_filterMemory.hits();
+        std::vector<char>& shown = m_filterMemory.matchMarks();
         shown.assign(size_t(m_rows.size()), 0);
         for (qsizetype index : std::as_const(m_shown))
             shown[size_t(index)] = 1;
@@ -765,7 +767,7 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     // its phrase. QString keeps that count in the block its text starts a few
     // bytes into: asking early for the text's first bytes mostly brings the
     // count in too, and where it does not, the copy only waits for it.
-    gatherIntoOrder(m_rows, order, m_sortRoom.rows,
+    gatherIntoOrder(m_rows, order, m_sortBuffers.rows,
                     [](const Row& row) { __builtin_prefetch(row.phrase.constData(), 1); });
     endResetModel();
     // The rows hold the same texts in a new order: an index being built of

@@ -156,7 +156,7 @@ public:
 
     // Starts making, on Qt's thread pool, what the filter and the sort of
     // a large table need: the filter's copy of the phrases, the list of every
-    // row and their working room. The table does it itself a moment after
+    // row and their working buffer. The table does it itself a moment after
     // each change of 50,000 rows or more; the filter and the sort take what
     // was made, waiting for the rest of it, unless the rows changed since.
     void readAhead();
@@ -178,10 +178,10 @@ private:
 
     // Appends by the append rule; indexed: the phrases are in m_phrases already.
     void addRows(const QList<SavedSearch>& rows, bool indexed);
-    // Makes m_phrases hold every row's phrase, with capacity for room more.
-    void buildIndex(qsizetype room) const;
+    // Makes m_phrases hold every row's phrase, with capacity for buffer more.
+    void buildIndex(qsizetype buffer) const;
     // Fills phrases with every row's phrase, unless stop asks first (false).
-    static bool indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype room,
+    static bool indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype buffer,
                         std::stop_token stop);
     // Builds the index of the rows as they are now on a thread of its own.
     void startIndexBuild();
@@ -217,14 +217,14 @@ private:
     // change, but while appended rows are told of, which extended it.
     mutable FilterMemory m_filterMemory;
     bool m_memoryExtended = false;
-    // Room a sort works in, kept for the next sort: fresh memory, handed out
+    // Buffer a sort works in, kept for the next sort: fresh memory, handed out
     // page by page, costs more than sorting a large table.
-    struct SortRoom
+    struct SortBuffers
     {
         PlaceOrder order;
-        ChunkedList<Row>::Room rows;
+        ChunkedList<Row>::Buffer rows;
     };
-    SortRoom m_sortRoom;
+    SortBuffers m_sortBuffers;
 
     // The index being built for the rows of its edition, until taken.
     mutable std::shared_ptr<TableIndexBuild> m_indexBuild;

@@ -34,7 +34,7 @@ public:
         // group is only looked at during the call.
         void append(QStringView group, QString phrase);
         qsizetype size() const { return m_rows.size(); }
-        // Room for about this many rows' own data; more is made as needed.
+        // Capacity for about this many rows' own data; more is made as needed.
         void reserve(qsizetype rows);
 
     private:

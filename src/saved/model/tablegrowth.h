@@ -30,7 +30,7 @@ struct TableIndexBuild
 class TableGrowth
 {
 public:
-    // Looks at the table's rows for the duplicate test, with room for
+    // Looks at the table's rows for the duplicate test, with capacity for
     // about expected new phrases; may run beside the read of the new
     // phrases. addNewPhrases() does it when not done.
     void indexRows(qsizetype expected, std::stop_token stop = {});

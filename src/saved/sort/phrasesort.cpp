@@ -190,7 +190,7 @@ void PlaceOrder::radixSort(int parts)
         ++moved;
     }
     if (moved % 2 == 1) {
-        // The spare room may be longer than the words: only they were moved.
+        // The spare buffer may be longer than the words: only they were moved.
         m_words.swap(m_spare);
         m_words.resize(count);
     }

@@ -30,7 +30,7 @@ quint64 leadOf(QStringView text);
 class PlaceOrder
 {
 public:
-    // Makes room for count places and returns where their numbers go, place
+    // Makes space for count places and returns where their numbers go, place
     // i's at i.
     quint64* numbersFor(size_t count)
     {
@@ -79,7 +79,7 @@ public:
 
     // Whether prepare(count) would find everything made.
     bool holds(size_t count) const { return m_words.size() >= count && m_spare.size() >= count; }
-    // Makes the room for count places now, with capacity for more, so that
+    // Makes the buffer for count places now, with capacity for more, so that
     // the next sort touches no fresh memory.
     void prepare(size_t count, size_t capacity)
     {
@@ -88,8 +88,8 @@ public:
             words->resize(std::max(words->size(), count));
         }
     }
-    // Makes room for count places where the pages are already held.
-    void growWithinRoom(size_t count)
+    // Makes space for count places within the capacity already held.
+    void growWithinCapacity(size_t count)
     {
         for (Words* words : {&m_words, &m_spare}) {
             if (words->size() < count && words->capacity() >= count)
@@ -111,13 +111,14 @@ private:
     quint64 m_placeMask = 0;
 };
 
-// Moves rows so that place k holds the row that the order put k-th, in room
+// Moves rows so that place k holds the row that the order put k-th, in a buffer
 // the table keeps. Chunks a background save still holds are neither copied whole nor changed; ahead
 // is as ChunkedList::reorder's. One thread only: what the list keeps of its
 // chunks changes.
 template <typename Row, typename Ahead>
 void gatherIntoOrder(ChunkedList<Row>& rows, const PlaceOrder& order,
-                     typename ChunkedList<Row>::Room& room, Ahead ahead)
+                     typename ChunkedList<Row>::Buffer& buffer, Ahead ahead)
 {
-    rows.reorder([&order](qsizetype k) { return qsizetype(order.place(size_t(k))); }, room, ahead);
+    rows.reorder([&order](qsizetype k) { return qsizetype(order.place(size_t(k))); }, buffer,
+                 ahead);
 }
