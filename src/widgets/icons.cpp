@@ -87,7 +87,7 @@ QString programIconFile(int side)
 }
 
 // The window icon's every size is read when the main window's native window
-// is made, some 2 ms of decoding at start; a worker reads them while the
+// is made, which costs decoding at start; a worker reads them while the
 // windows are being built. Images only: a pixmap belongs to the GUI thread.
 std::shared_future<QMap<int, QImage>> programImages()
 {

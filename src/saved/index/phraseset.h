@@ -68,7 +68,8 @@ public:
     // overlaps their waits for memory.
     void prefetch(quint32 hash) const
     {
-        // No branch: GCC 12 drops a prefetch that stands under a condition.
+        // Without a branch: the compiler may drop a prefetch that stands
+        // under a condition.
         // An empty set asks for its null data, which costs nothing.
         const size_t size = m_slots.size();
         __builtin_prefetch(m_slots.data() + (hash & (size - (size != 0))));

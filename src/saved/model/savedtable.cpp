@@ -365,7 +365,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
     // The buffer grows by an eighth at least: capacity for just the new rows
-    // would copy every shown row at each Add, 8 MB at a million.
+    // would copy every shown row at each Add.
     if (const qsizetype needed = m_shown.size() + rows.size(); needed > m_shown.capacity())
         m_shown.reserve(
             qMax(needed, m_shown.capacity() + qMax(m_shown.capacity() / 8, qsizetype(1024))));
