@@ -35,8 +35,7 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &SavedTable::rowsChanged, this, [this] {
         ++m_edition;
         // An index built from the rows as they were is of no use now.
-        if (m_indexBuild && m_indexBuild->edition != m_edition)
-            stopIndexBuild();
+        m_index.current(m_edition);
         if (!m_memoryExtended)
             m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
@@ -51,10 +50,7 @@ SavedTable::~SavedTable()
     // Work not yet begun is not begun; work under way leaves off.
     m_aheadWork.cancel();
     m_aheadStop.request_stop();
-    m_indexWork.cancel();
-    m_indexStop.request_stop();
     m_aheadWork.waitForFinished();
-    m_indexWork.waitForFinished();
 }
 
 QString SavedTable::columnTitle(int column)
@@ -111,94 +107,17 @@ void SavedTable::buildIndex(qsizetype buffer) const
         return;
     }
     m_phrases.reset();
-    indexOf(m_rows, m_phrases.change(), buffer, {});
+    indexRows(m_rows, m_phrases.change(), buffer, {});
     m_phrasesReady = true;
-}
-
-bool SavedTable::indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype buffer,
-                         std::stop_token stop)
-{
-    phrases.reserve(rows.size() + buffer);
-    // Every core hashes a part of the rows; the set then only files them.
-    const qsizetype count = rows.size();
-    std::vector<quint32> hashes(static_cast<size_t>(count));
-    splitWork(count, workParts(count), [&rows, &hashes](int, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            hashes[size_t(i)] = PhraseSet::hashOf(rows[i].phrase);
-    });
-    constexpr qsizetype kStride = 4096; // rows filed between looks at stop
-    for (qsizetype from = 0; from < count; from += kStride) {
-        if (stop.stop_requested())
-            return false;
-        phrases.insertAll(
-            qMin(kStride, count - from),
-            [&rows, from](qsizetype i) -> const QString& { return rows[from + i].phrase; },
-            [&hashes, from](qsizetype i) { return hashes[size_t(from + i)]; });
-    }
-    return true;
-}
-
-void SavedTable::startIndexBuild()
-{
-    stopIndexBuild();
-    std::shared_ptr<TableIndexBuild> build;
-    try {
-        build = std::make_shared<TableIndexBuild>();
-        build->rows = m_rows;
-        build->edition = m_edition;
-        m_indexStop = std::stop_source();
-        m_indexWork = QtConcurrent::run(
-            &backgroundPool(), [made = build, stop = m_indexStop.get_token()]() mutable {
-                try {
-                    made->made = indexOf(made->rows, made->phrases, 0, stop);
-                } catch (const std::bad_alloc&) {
-                    // Built on the window's thread at the first question instead.
-                }
-                made->rows.clear();
-                // Let go before the work ends, so that the table finds the
-                // build its own and takes it without a copy.
-                made.reset();
-            });
-    } catch (const std::exception&) {
-        // No memory to be had: the index is built when needed.
-        return;
-    }
-    m_indexBuild = std::move(build);
-}
-
-void SavedTable::stopIndexBuild() const
-{
-    // Not waited for here, on the window's thread: a stopped build ends
-    // soon on its own, and the table's end waits for the last.
-    m_indexBuild.reset();
-    m_indexStop.request_stop();
 }
 
 void SavedTable::takeIndexBuild(bool wait) const
 {
-    if (!m_indexBuild)
-        return;
-    if (m_indexBuild->edition != m_edition) {
-        stopIndexBuild();
-        return;
+    // It points at texts the table's rows hold, unchanged since.
+    if (std::optional<PhraseSet> built = m_index.take(m_edition, wait)) {
+        m_phrases.adopt(std::move(*built));
+        m_phrasesReady = true;
     }
-    if (!wait && !m_indexWork.isFinished())
-        return;
-    // Run here if no pool thread has begun it.
-    m_indexWork.waitForFinished();
-    const std::shared_ptr<TableIndexBuild> build = std::move(m_indexBuild);
-    if (!build->made)
-        return;
-    // It points at texts the table's rows hold, unchanged since. Moved
-    // unless a growth may still be copying it on its worker.
-    if (build.use_count() == 1) {
-        // The growth that held it last finished its reads before letting go.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        m_phrases.adopt(std::move(build->phrases));
-    } else {
-        m_phrases.adopt(PhraseSet(build->phrases));
-    }
-    m_phrasesReady = true;
 }
 
 SavedTable::Row SavedTable::makeRow(const SavedSearch& search, GroupNames& groups)
@@ -226,7 +145,7 @@ void SavedTable::adopt(Content&& content)
     // A large list read from a file is indexed on a thread of its own, after
     // the read: the first Add or import takes what was built.
     if (!m_phrasesReady && m_rows.size() >= kReadAheadRows)
-        startIndexBuild();
+        m_index.start(m_rows, m_edition);
 }
 
 SavedTable::Snapshot SavedTable::snapshot() const
@@ -250,11 +169,11 @@ SavedTable::Growth SavedTable::growth() const
         growth.m_baseRows = m_rows.size();
         if (!m_phrasesReady)
             takeIndexBuild(false);
-        if (m_phrasesReady)
+        if (m_phrasesReady) {
             growth.m_base = m_phrases.share();
-        else if (m_indexBuild && m_indexBuild->edition == m_edition) {
-            growth.m_building = m_indexBuild;
-            growth.m_buildWork = m_indexWork;
+        } else if (auto building = m_index.current(m_edition)) {
+            growth.m_building = std::move(building);
+            growth.m_buildWork = m_index.work();
         }
     }
     growth.m_edition = m_edition;
@@ -772,8 +691,7 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     endResetModel();
     // The rows hold the same texts in a new order: an index being built of
     // them holds for the rows after the sort too.
-    if (m_indexBuild && m_indexBuild->edition == m_edition)
-        ++m_indexBuild->edition;
+    m_index.keepForNextEdition(m_edition);
     Q_EMIT rowsChanged();
 }
 

@@ -180,15 +180,8 @@ private:
     void addRows(const QList<SavedSearch>& rows, bool indexed);
     // Makes m_phrases hold every row's phrase, with capacity for buffer more.
     void buildIndex(qsizetype buffer) const;
-    // Fills phrases with every row's phrase, unless stop asks first (false).
-    static bool indexOf(const ChunkedList<Row>& rows, PhraseSet& phrases, qsizetype buffer,
-                        std::stop_token stop);
-    // Builds the index of the rows as they are now on a thread of its own.
-    void startIndexBuild();
-    // Drops the build and asks its thread to end early.
-    void stopIndexBuild() const;
-    // Takes what startIndexBuild() built, when the rows have not changed
-    // since, first waiting for it unless wait is false.
+    // Takes what m_index built, when the rows have not changed since, first
+    // waiting for it unless wait is false.
     void takeIndexBuild(bool wait) const;
     void dropIndex();
     Row makeRow(const SavedSearch& search) { return makeRow(search, m_groups); }
@@ -227,9 +220,7 @@ private:
     SortBuffers m_sortBuffers;
 
     // The index being built for the rows of its edition, until taken.
-    mutable std::shared_ptr<TableIndexBuild> m_indexBuild;
-    mutable QFuture<void> m_indexWork;
-    mutable std::stop_source m_indexStop;
+    mutable BackgroundIndex m_index;
 
     // What readAhead() makes, with what it is made from.
     struct Ahead;

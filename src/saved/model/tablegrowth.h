@@ -1,5 +1,6 @@
 #pragma once
 
+#include "saved/index/backgroundindex.h"
 #include "saved/index/phraseset.h"
 #include "saved/model/savedrow.h"
 
@@ -11,18 +12,6 @@
 #include <stop_token>
 
 class SavedTable;
-
-// The duplicate index of a table's rows, built on Qt's thread pool after a
-// large list is read.
-struct TableIndexBuild
-{
-    // Made from: the rows share their chunks, and so their texts, with the
-    // table's until it changes them.
-    SavedRows rows;
-    quint64 edition = 0;
-    PhraseSet phrases;
-    bool made = false;
-};
 
 // The table being grown by new phrases on another thread (an import of a
 // long list), so that the window's thread only takes the result in a
