@@ -1,20 +1,11 @@
 #include "saved/model/savedtable.h"
 
-#include "common/casefold.h"
 #include "common/text.h"
-#include "saved/filter/filterpattern.h"
 #include "saved/filter/rowfilter.h"
-#include "saved/sort/phrasesort.h"
-#include "saved/work/backgroundwork.h"
-#include "saved/work/splitwork.h"
-#include "saved/work/workprogress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <new>
 #include <numeric>
@@ -45,13 +36,7 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
     });
 }
 
-SavedTable::~SavedTable()
-{
-    // Work not yet begun is not begun; work under way leaves off.
-    m_aheadWork.cancel();
-    m_aheadStop.request_stop();
-    m_aheadWork.waitForFinished();
-}
+SavedTable::~SavedTable() = default;
 
 QString SavedTable::columnTitle(int column)
 {
@@ -411,147 +396,18 @@ QString SavedTable::phraseLines(int first, int last) const
     return lines;
 }
 
-struct SavedTable::Ahead
-{
-    // Made from: the rows share their chunks with the table's until it
-    // changes them, so the worker reads them as they were.
-    ChunkedList<Row> rows;
-    GroupNames groups;
-    quint64 edition = 0;
-    // What the table lacks.
-    bool plainWanted = false;
-    bool everyRowWanted = false;
-    bool resultBufferWanted = false;
-    bool matchMarksWanted = false;
-    bool sortBuffersWanted = false;
-
-    PlainPhrases plain;
-    FilterResult everyRow;
-    bool blank = false;
-    QList<qsizetype> resultBuffer;
-    std::vector<char> matchMarks;
-    SortBuffers sortBuffers;
-    bool made = false;
-
-    void make(std::stop_token stop)
-    {
-        try {
-            const auto& all = std::as_const(rows);
-            if (plainWanted) {
-                plain.build(all.size(), [&](qsizetype i) {
-                    const Row& row = all[i];
-                    return PlainPhrases::Source{row.phrase, row.tagged, row.group};
-                });
-            }
-            if (stop.stop_requested())
-                return;
-            if (everyRowWanted)
-                everyRow = everyRowOf(all, plain, groups, &blank);
-            // Fresh memory is touched here rather than at the window's next
-            // key or click, with capacity to spare beyond the rows, so that the
-            // rows an Add brings take a few pages, not all of it made anew.
-            const qsizetype count = all.size();
-            const qsizetype spare = count + count / 16;
-            if (resultBufferWanted) {
-                resultBuffer.reserve(spare);
-                resultBuffer.resize(count);
-            }
-            if (matchMarksWanted) {
-                matchMarks.reserve(size_t(spare));
-                matchMarks.resize(size_t(count));
-            }
-            if (sortBuffersWanted) {
-                sortBuffers.order.prepare(size_t(count), size_t(spare));
-                sortBuffers.rows.prepare(count);
-            }
-            made = true;
-        } catch (const std::bad_alloc&) {
-            // Nothing is lost: the filter and the sort make what they need
-            // when they need it.
-        }
-    }
-};
-
 void SavedTable::readAhead()
 {
-    // What the last work made for rows since changed: a hundred megabytes
-    // at a million rows, which the next work lets go, not the window.
-    std::shared_ptr<Ahead> stale;
-    if (m_ahead && m_ahead->edition == m_edition)
-        return;
     // Work for rows that have changed since may still run: it is not
     // waited for here, on the window's thread, but tried again later.
-    if (!m_aheadWork.isFinished()) {
-        if (QAbstractEventDispatcher::instance())
-            QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
-        return;
-    }
-    stale = std::move(m_ahead);
-    // A buffer whose capacity takes more rows grows here at once.
-    const qsizetype rows = m_rows.size();
-    QList<qsizetype>& buffer = m_filterMemory.resultBuffer();
-    if (buffer.size() < rows && buffer.capacity() >= rows)
-        buffer.resize(rows);
-    std::vector<char>& hits = m_filterMemory.matchMarks();
-    if (hits.size() < size_t(rows) && hits.capacity() >= size_t(rows))
-        hits.resize(size_t(rows));
-    m_sortBuffers.order.growWithinCapacity(size_t(rows));
-    const bool sortBuffersReady =
-        m_sortBuffers.rows.holds(rows) && m_sortBuffers.order.holds(size_t(rows));
-    std::shared_ptr<Ahead> ahead;
-    try {
-        ahead = std::make_shared<Ahead>();
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    ahead->plainWanted = !m_filterMemory.plainPhrases().isBuilt();
-    ahead->everyRowWanted = !m_filterMemory.everyRow();
-    ahead->resultBufferWanted = buffer.size() < rows;
-    ahead->matchMarksWanted = hits.size() < size_t(rows);
-    ahead->sortBuffersWanted = !sortBuffersReady;
-    if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->resultBufferWanted &&
-        !ahead->matchMarksWanted && !ahead->sortBuffersWanted)
-        return;
-    ahead->rows = m_rows;
-    ahead->groups = m_groups;
-    ahead->edition = m_edition;
-    m_aheadStop = std::stop_source();
-    try {
-        m_aheadWork =
-            QtConcurrent::run(&backgroundPool(), [ahead, stale = std::move(stale),
-                                                  stop = m_aheadStop.get_token()]() mutable {
-                stale.reset();
-                ahead->make(stop);
-            });
-    } catch (const std::bad_alloc&) {
-        // The filter and the sort make what they need when they need it.
-        return;
-    }
-    m_ahead = ahead;
+    if (!m_readAhead.start(m_rows, m_groups, m_edition, m_filterMemory, m_sortBuffers) &&
+        QAbstractEventDispatcher::instance())
+        QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
 }
 
 void SavedTable::takeReadAhead()
 {
-    if (!m_ahead)
-        return;
-    const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
-    if (ahead->edition != m_edition)
-        return;
-    // Run here if no pool thread has begun it.
-    m_aheadWork.waitForFinished();
-    if (!ahead->made)
-        return;
-    if (ahead->plainWanted && !m_filterMemory.plainPhrases().isBuilt())
-        m_filterMemory.plainPhrases() = std::move(ahead->plain);
-    if (ahead->everyRowWanted && !m_filterMemory.everyRow() && !ahead->blank)
-        m_filterMemory.rememberEveryRow(std::move(ahead->everyRow));
-    if (ahead->resultBufferWanted &&
-        m_filterMemory.resultBuffer().size() < ahead->resultBuffer.size())
-        m_filterMemory.resultBuffer() = std::move(ahead->resultBuffer);
-    if (ahead->matchMarksWanted && m_filterMemory.matchMarks().size() < ahead->matchMarks.size())
-        m_filterMemory.matchMarks() = std::move(ahead->matchMarks);
-    if (ahead->sortBuffersWanted)
-        m_sortBuffers = std::move(ahead->sortBuffers);
+    m_readAhead.take(m_edition, m_filterMemory, m_sortBuffers);
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)

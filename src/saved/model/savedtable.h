@@ -7,6 +7,7 @@
 #include "saved/model/savedrow.h"
 #include "saved/model/tablecontent.h"
 #include "saved/model/tablegrowth.h"
+#include "saved/model/tablereadahead.h"
 #include "saved/model/tablesnapshot.h"
 #include "saved/savedsearch.h"
 #include "saved/sort/phrasesort.h"
@@ -210,21 +211,10 @@ private:
     // change, but while appended rows are told of, which extended it.
     mutable FilterMemory m_filterMemory;
     bool m_memoryExtended = false;
-    // Buffer a sort works in, kept for the next sort: fresh memory, handed out
-    // page by page, costs more than sorting a large table.
-    struct SortBuffers
-    {
-        PlaceOrder order;
-        ChunkedList<Row>::Buffer rows;
-    };
     SortBuffers m_sortBuffers;
 
     // The index being built for the rows of its edition, until taken.
     mutable BackgroundIndex m_index;
 
-    // What readAhead() makes, with what it is made from.
-    struct Ahead;
-    std::shared_ptr<Ahead> m_ahead; // made for the rows of its edition, until taken
-    QFuture<void> m_aheadWork;      // on Qt's thread pool; waited for when the table goes
-    std::stop_source m_aheadStop;   // asks it to end early
+    TableReadAhead m_readAhead; // last: waited for before anything it fills goes
 };
