@@ -99,8 +99,7 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     if (hits.size() < size_t(rows) && hits.capacity() >= size_t(rows))
         hits.resize(size_t(rows));
     sort.order.growWithinCapacity(size_t(rows));
-    const bool sortBuffersReady =
-        sort.rows.holds(rows) && sort.order.holds(size_t(rows));
+    const bool sortBuffersReady = sort.rows.holds(rows) && sort.order.holds(size_t(rows));
     std::shared_ptr<Ahead> ahead;
     try {
         ahead = std::make_shared<Ahead>();
@@ -120,12 +119,11 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     ahead->edition = edition;
     m_stop = std::stop_source();
     try {
-        m_work =
-            QtConcurrent::run(&backgroundPool(), [ahead, stale = std::move(stale),
-                                                  stop = m_stop.get_token()]() mutable {
-                stale.reset();
-                ahead->make(stop);
-            });
+        m_work = QtConcurrent::run(&backgroundPool(), [ahead, stale = std::move(stale),
+                                                       stop = m_stop.get_token()]() mutable {
+            stale.reset();
+            ahead->make(stop);
+        });
     } catch (const std::bad_alloc&) {
         // The filter and the sort make what they need when they need it.
         return true;
@@ -149,8 +147,7 @@ void TableReadAhead::take(quint64 edition, FilterMemory& memory, SortBuffers& so
         memory.plainPhrases() = std::move(ahead->plain);
     if (ahead->everyRowWanted && !memory.everyRow() && !ahead->blank)
         memory.rememberEveryRow(std::move(ahead->everyRow));
-    if (ahead->resultBufferWanted &&
-        memory.resultBuffer().size() < ahead->resultBuffer.size())
+    if (ahead->resultBufferWanted && memory.resultBuffer().size() < ahead->resultBuffer.size())
         memory.resultBuffer() = std::move(ahead->resultBuffer);
     if (ahead->matchMarksWanted && memory.matchMarks().size() < ahead->matchMarks.size())
         memory.matchMarks() = std::move(ahead->matchMarks);
