@@ -4,9 +4,9 @@
 // phrase in its place.
 
 #include "common/fileerror.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <cstdlib>
 

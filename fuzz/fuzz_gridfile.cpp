@@ -4,10 +4,10 @@
 // in one piece or two halves, must read the same or refuse the same.
 
 #include "common/fileerror.h"
-#include "saved/contentreader.h"
-#include "saved/gridfile.h"
-#include "saved/savedtable.h"
-#include "saved/savedtablegrid.h"
+#include "saved/files/contentreader.h"
+#include "saved/files/gridfile.h"
+#include "saved/model/savedtable.h"
+#include "saved/model/savedtablegrid.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // a time must give the pieces of the bytes decoded whole.
 
 #include "common/filetext.h"
-#include "saved/textfiles.h"
+#include "saved/files/textfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
