@@ -34,7 +34,7 @@ struct Fixture
 
     void add(const QString& group, const QString& phrase)
     {
-        rows.append(SavedRow{phrase, leadOf(phrase), groups.idOf(group), phrase.contains(u'<')});
+        rows.append(phrase, groups.idOf(group));
     }
 };
 
@@ -74,7 +74,7 @@ QList<qsizetype> expectedRows(const Fixture& fixture, const QString& typed,
             if (column == kGroupColumn)
                 match |= pattern.matchesCell(group, group.contains(u'<'));
             else if (column == kPhraseColumn)
-                match |= pattern.matchesCell(row.phrase, row.tagged);
+                match |= pattern.matchesCell(row.phrase(), row.tagged);
             else
                 match |= pattern.matches({});
         }

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void deleteRows_data();
     void deleteRows();
     void deleteUnderFilterKeepsHiddenRows();
+    void removingMostRowsKeepsTheDuplicateTest_data();
+    void removingMostRowsKeepsTheDuplicateTest();
     void phraseLines();
     void filter_data();
     void filter();
@@ -204,6 +206,51 @@ void TestSavedTable::deleteUnderFilterKeepsHiddenRows()
     table.deleteRows(0, 0);
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(allRows(table), (QStringList{"|red", "|green"}));
+}
+
+void TestSavedTable::removingMostRowsKeepsTheDuplicateTest_data()
+{
+    QTest::addColumn<bool>("indexFirst");
+    QTest::addColumn<bool>("byClearFilters");
+    QTest::newRow("deleted, index made before") << true << false;
+    QTest::newRow("deleted, index made after") << false << false;
+    QTest::newRow("blank rows cleared, index made before") << true << true;
+}
+
+void TestSavedTable::removingMostRowsKeepsTheDuplicateTest()
+{
+    // Enough text goes with the removed rows that the table lets it go and
+    // moves the texts left: the duplicate test must follow them.
+    QFETCH(bool, indexFirst);
+    QFETCH(bool, byClearFilters);
+    constexpr int kRows = 20000;
+    constexpr int kKept = 100;
+    const QString padding(100, byClearFilters ? u' ' : u'x');
+    QList<SavedSearch> rows;
+    for (int i = 0; i < kRows; ++i) {
+        const bool kept = i >= kRows - kKept;
+        rows.append({QStringLiteral("g"), kept || !byClearFilters
+                                              ? QStringLiteral("phrase %1 ").arg(i) + padding
+                                              : padding});
+    }
+    SavedTable table;
+    table.setRows(rows, {});
+    if (indexFirst)
+        QVERIFY(table.hasPhrase(rows.back().phrase));
+    if (byClearFilters)
+        table.ClearFilters();
+    else
+        table.deleteRows(0, kRows - kKept - 1);
+    QCOMPARE(table.totalRows(), kKept);
+    QCOMPARE(table.storedText(SavedTable::PhraseColumn, 0), rows[kRows - kKept].phrase);
+    QVERIFY(table.hasPhrase(rows[kRows - kKept].phrase));
+    QVERIFY(table.hasPhrase(rows.back().phrase));
+    if (!byClearFilters)
+        QVERIFY(!table.hasPhrase(rows.front().phrase));
+    QCOMPARE(table.appendNewPhrases({rows.back().phrase, QStringLiteral("new one")}), 1);
+    QCOMPARE(table.storedText(SavedTable::PhraseColumn, kKept), QStringLiteral("new one"));
+    table.applyFilter(QStringLiteral("phrase %1").arg(kRows - 1), both);
+    QCOMPARE(table.rowCount(), 1);
 }
 
 void TestSavedTable::phraseLines()

@@ -209,7 +209,8 @@ struct PartReader
     int row = -1;
     QStringView group;
     QString unescapedGroup;
-    QString phrase;
+    QStringView phrase;
+    QString unescapedPhrase;
 
     void run()
     {
@@ -234,12 +235,16 @@ struct PartReader
         reportProgress(at - from, to - from);
     }
 
-    // The row's group must outlive the window.
+    // The row's cells must outlive the window.
     void windowMoves()
     {
         if (!group.isEmpty() && group.data() != unescapedGroup.constData()) {
             unescapedGroup = group.toString();
             group = unescapedGroup;
+        }
+        if (!phrase.isEmpty() && phrase.data() != unescapedPhrase.constData()) {
+            unescapedPhrase = phrase.toString();
+            phrase = unescapedPhrase;
         }
     }
 
@@ -261,8 +266,11 @@ struct PartReader
             group = unescapedGroup;
         } else if (col == 0) {
             group = cell;
+        } else if (escaped) {
+            unescapedPhrase = unescapeGridCell(cell);
+            phrase = unescapedPhrase;
         } else {
-            phrase = escaped ? unescapeGridCell(cell) : cell.toString();
+            phrase = cell;
         }
         return true;
     }
@@ -270,8 +278,8 @@ struct PartReader
     void finishRow()
     {
         if (row >= 0 && (!group.isEmpty() || !phrase.isEmpty()))
-            part.append(group, std::move(phrase));
-        phrase = QString();
+            part.append(group, phrase);
+        phrase = {};
         group = {};
     }
 };

@@ -65,8 +65,8 @@ void SnapshotWriter::encode(const SavedTable::Snapshot& rows, qsizetype first, q
             const QString& group = rows.groupText(row.group);
             if (!group.isEmpty())
                 encoder.cell(SavedTable::GroupColumn, gridRow, group);
-            if (!row.phrase.isEmpty())
-                encoder.cell(SavedTable::PhraseColumn, gridRow, row.phrase);
+            if (row.hasPhrase())
+                encoder.cell(SavedTable::PhraseColumn, gridRow, row.phrase());
             ++gridRow;
         }
     }

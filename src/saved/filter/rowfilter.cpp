@@ -13,7 +13,7 @@ namespace {
 
 PlainPhrases::Source sourceOf(const SavedRow& row)
 {
-    return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+    return PlainPhrases::Source{row.phrase(), row.tagged, row.group};
 }
 
 // The rows of count (those of from, or all when from is null) that the
@@ -42,7 +42,7 @@ FilterResult scanForMatches(const SavedRows& rows, const GroupNames& groups,
     const auto slowPath = [&](qsizetype i) {
         const SavedRow& row = rows[i];
         const bool match = others || groupMatches[size_t(row.group)] ||
-                           (phrases && filter.matchesCell(row.phrase, row.tagged));
+                           (phrases && filter.matchesCell(row.phrase(), row.tagged));
         return match ? groups.countingKey(row.group) : kDropRow;
     };
     QList<qsizetype>& buffer = memory.resultBuffer();
@@ -138,7 +138,7 @@ FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const 
             [&](qsizetype i) {
                 const PlainPhrases::Row row = plain.row(i);
                 return row.held ? note(row.size == 0, row.group)
-                                : note(trimView(rows[i].phrase).isEmpty(), row.group);
+                                : note(trimView(rows[i].phrase()).isEmpty(), row.group);
             },
             buffer);
     } else {
@@ -146,7 +146,7 @@ FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const 
             rows.size(), nullptr, keys,
             [&](qsizetype i) {
                 const SavedRow& row = rows[i];
-                return note(trimView(row.phrase).isEmpty(), row.group);
+                return note(trimView(row.phrase()).isEmpty(), row.group);
             },
             buffer);
     }
@@ -180,7 +180,7 @@ void extendFilterMemory(const SavedRows& rows, const GroupNames& groups, qsizety
     std::vector<char> seen(size_t(groups.countingKeys()), 0);
     std::vector<int> knownKeys; // counted before: an earlier row may have them
     for (qsizetype i = first; i < rows.size(); ++i) {
-        if (trimView(rows[i].phrase).isEmpty())
+        if (trimView(rows[i].phrase()).isEmpty())
             return;
         const int key = groups.countingKey(rows[i].group);
         if (key < 0 || seen[size_t(key)])

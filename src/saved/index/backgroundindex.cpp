@@ -17,7 +17,7 @@ bool indexRows(const SavedRows& rows, PhraseSet& phrases, qsizetype extra, std::
     std::vector<quint32> hashes(static_cast<size_t>(count));
     splitWork(count, workParts(count), [&rows, &hashes](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)
-            hashes[size_t(i)] = PhraseSet::hashOf(rows[i].phrase);
+            hashes[size_t(i)] = PhraseSet::hashOf(rows[i].phrase());
     });
     constexpr qsizetype kStride = 4096; // rows filed between looks at stop
     for (qsizetype from = 0; from < count; from += kStride) {
@@ -25,7 +25,7 @@ bool indexRows(const SavedRows& rows, PhraseSet& phrases, qsizetype extra, std::
             return false;
         phrases.insertAll(
             qMin(kStride, count - from),
-            [&rows, from](qsizetype i) -> const QString& { return rows[from + i].phrase; },
+            [&rows, from](qsizetype i) { return rows[from + i].phrase(); },
             [&hashes, from](qsizetype i) { return hashes[size_t(from + i)]; });
     }
     return true;

@@ -13,9 +13,9 @@ namespace {
 const char16_t kRemovedMark = 0;
 const char16_t* const kRemoved = &kRemovedMark;
 
-const char16_t* dataOf(const QString& text)
+const char16_t* dataOf(QStringView text)
 {
-    return reinterpret_cast<const char16_t*>(text.constData());
+    return text.utf16();
 }
 
 } // namespace
@@ -120,17 +120,17 @@ void PhraseSet::grow()
         rebuild(m_slots.size()); // mostly removed slots: sweep them out
 }
 
-void PhraseSet::insert(const QString& text, quint32 hash)
+void PhraseSet::insert(QStringView text, quint32 hash)
 {
     add(text, hash, true);
 }
 
-bool PhraseSet::insertNew(const QString& text, quint32 hash)
+bool PhraseSet::insertNew(QStringView text, quint32 hash)
 {
     return add(text, hash, false);
 }
 
-bool PhraseSet::add(const QString& text, quint32 hash, bool counted)
+bool PhraseSet::add(QStringView text, quint32 hash, bool counted)
 {
     if (text.isEmpty()) {
         if (counted || m_empty == 0) {
@@ -188,7 +188,7 @@ qsizetype PhraseSet::find(QStringView text, quint32 hash) const
     return -1;
 }
 
-bool PhraseSet::remove(const QString& text)
+bool PhraseSet::remove(QStringView text)
 {
     if (text.isEmpty()) {
         m_empty = qMax<qsizetype>(m_empty - 1, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
 
 #include <map>
@@ -30,10 +29,10 @@ public:
     // Becomes a copy of from, with capacity for count texts; reads only from's
     // slots, never its texts.
     void assign(const PhraseSet& from, qsizetype count);
-    void insert(const QString& text) { insert(text, hashOf(text)); }
+    void insert(QStringView text) { insert(text, hashOf(text)); }
     // The same with the text's hashOf(), worked out beforehand (on another
     // thread, for many texts at once).
-    void insert(const QString& text, quint32 hash);
+    void insert(QStringView text, quint32 hash);
     // Files count texts as insert() would one after another, text(i) and
     // hash(i) telling of the i-th, asking for the slots of texts a few
     // places ahead early. Should memory run out, the set may be left cleared.
@@ -52,11 +51,11 @@ public:
     }
     // Adds the text unless the set holds it already, in one walk along its
     // chain: false, changing nothing, when it does.
-    bool insertNew(const QString& text, quint32 hash);
+    bool insertNew(QStringView text, quint32 hash);
     // Takes one copy of the text away. False when the set can no longer
     // answer without this very text (the data the slot points to, while other
     // copies remain): the caller must then clear the set and add its texts again.
-    [[nodiscard]] bool remove(const QString& text);
+    [[nodiscard]] bool remove(QStringView text);
     bool contains(QStringView text) const { return contains(text, hashOf(text)); }
     bool contains(QStringView text, quint32 hash) const;
 
@@ -103,7 +102,7 @@ private:
     void grow();
     // Files the text, and whether it was new; a copy of one already here is
     // counted when counted is true, left out otherwise.
-    bool add(const QString& text, quint32 hash, bool counted);
+    bool add(QStringView text, quint32 hash, bool counted);
     void rebuild(size_t capacity);
     // Fresh slots of the capacity, holding the live slots of from.
     void placeAll(const Slots& from, size_t capacity);

@@ -48,7 +48,7 @@ QString SavedTable::cell(const Row& row, int col) const
     if (col == GroupColumn)
         return groupText(row);
     if (col == PhraseColumn)
-        return row.phrase;
+        return row.phrase().toString();
     return {};
 }
 
@@ -103,11 +103,6 @@ void SavedTable::takeIndexBuild(bool wait) const
         m_phrases.adopt(std::move(*built));
         m_phrasesReady = true;
     }
-}
-
-SavedTable::Row SavedTable::makeRow(const SavedSearch& search, GroupNames& groups)
-{
-    return makeSavedRow(search, groups);
 }
 
 void SavedTable::adopt(Content&& content)
@@ -206,7 +201,7 @@ void SavedTable::clearRows()
     m_groups.clear();
     m_phrases.reset();
     m_phrasesReady = false;
-    m_rows.append(Row{});
+    m_rows.append(QStringView(), 0);
     m_shown.append(0);
     m_widths[0] = DefaultGroupWidth;
     m_widths[1] = DefaultPhraseWidth;
@@ -222,7 +217,7 @@ void SavedTable::SetDataGrid()
 
 bool SavedTable::isPlaceholder() const
 {
-    return m_rows.size() == 1 && m_rows[0].phrase.isEmpty() && m_rows[0].group == 0;
+    return m_rows.size() == 1 && !m_rows[0].hasPhrase() && m_rows[0].group == 0;
 }
 
 bool SavedTable::hasNoPhrases() const
@@ -231,11 +226,6 @@ bool SavedTable::hasNoPhrases() const
 }
 
 void SavedTable::appendRows(const QList<SavedSearch>& rows)
-{
-    addRows(rows, false);
-}
-
-void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
 {
     if (rows.isEmpty())
         return;
@@ -249,7 +239,7 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
         m_shown.reserve(rows.size());
         for (const SavedSearch& search : rows) {
             m_shown.append(m_rows.size());
-            m_rows.append(makeRow(search));
+            appendSavedSearch(m_rows, search, m_groups);
         }
         endResetModel();
         Q_EMIT rowsChanged();
@@ -275,9 +265,9 @@ void SavedTable::addRows(const QList<SavedSearch>& rows, bool indexed)
             qMax(needed, m_shown.capacity() + qMax(m_shown.capacity() / 8, qsizetype(1024))));
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
-        m_rows.append(makeRow(search));
-        if (m_phrasesReady && !indexed)
-            m_phrases.change().insert(m_rows.back().phrase);
+        appendSavedSearch(m_rows, search, m_groups);
+        if (m_phrasesReady)
+            m_phrases.change().insert(m_rows.back().phrase());
     }
     endInsertRows();
     try {
@@ -298,14 +288,19 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
     buildIndex(phrases.size());
-    PhraseSet& known = m_phrases.change();
+    const PhraseSet& known = m_phrases.read();
+    // A phrase given twice is added once.
+    PhraseSet taken;
+    taken.reserve(phrases.size());
     for (const QString& phrase : phrases) {
-        // The row made from this phrase shares its text, so a new entry is the row's.
-        if (phrase.isEmpty() || !known.insertNew(phrase, PhraseSet::hashOf(phrase)))
+        if (phrase.isEmpty())
+            continue;
+        const quint32 hash = PhraseSet::hashOf(phrase);
+        if (known.contains(phrase, hash) || !taken.insertNew(phrase, hash))
             continue;
         rows.append({QString(), phrase});
     }
-    addRows(rows, true);
+    appendRows(rows);
     return int(rows.size());
 }
 
@@ -350,20 +345,18 @@ void SavedTable::deleteRows(int first, int last)
     for (int row = first; row <= last; ++row)
         removed[size_t(m_shown[row])] = 1;
     std::vector<qsizetype> newIndex(size_t(m_rows.size()), -1);
-    ChunkedList<Row> kept;
-    kept.reserve(m_rows.size() - (last - first + 1));
-    qsizetype i = 0;
-    m_rows.drain([&](Row&& row) {
+    qsizetype kept = 0;
+    const bool textsMoved = m_rows.removeRows([&](qsizetype i, const Row& row) {
         if (removed[size_t(i)]) {
-            if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
+            if (m_phrasesReady && !m_phrases.change().remove(row.phrase()))
                 dropIndex();
-        } else {
-            newIndex[size_t(i)] = kept.size();
-            kept.append(std::move(row));
+            return true;
         }
-        ++i;
+        newIndex[size_t(i)] = kept++;
+        return false;
     });
-    m_rows = std::move(kept);
+    if (textsMoved)
+        dropIndex();
     QList<qsizetype> shown;
     shown.reserve(m_shown.size());
     for (qsizetype index : std::as_const(m_shown)) {
@@ -381,9 +374,9 @@ QStringList SavedTable::phrases(int first, int last) const
     first = qMax(first, 0);
     last = qMin(last, int(m_shown.size()) - 1);
     for (int row = first; row <= last; ++row) {
-        const QString& phrase = m_rows[m_shown[row]].phrase;
-        if (!phrase.isEmpty())
-            phrases.append(phrase);
+        const Row& stored = m_rows[m_shown[row]];
+        if (stored.hasPhrase())
+            phrases.append(stored.phrase().toString());
     }
     return phrases;
 }
@@ -448,18 +441,16 @@ void SavedTable::ClearFilters()
     }
     m_filterMemory.forget();
     const qsizetype before = m_rows.size();
-    ChunkedList<Row> kept;
-    kept.reserve(m_rows.size());
-    m_rows.drain([&](Row&& row) {
-        if (trimView(row.phrase).isEmpty()) {
-            if (m_phrasesReady && !m_phrases.change().remove(row.phrase))
-                dropIndex();
-        } else {
-            kept.append(std::move(row));
-        }
+    const bool textsMoved = m_rows.removeRows([&](qsizetype, const Row& row) {
+        if (!trimView(row.phrase()).isEmpty())
+            return false;
+        if (m_phrasesReady && !m_phrases.change().remove(row.phrase()))
+            dropIndex();
+        return true;
     });
-    const bool removedRows = kept.size() != before;
-    m_rows = std::move(kept);
+    if (textsMoved)
+        dropIndex();
+    const bool removedRows = m_rows.size() != before;
     if (m_rows.isEmpty())
         clearRows();
     m_shown.resize(m_rows.size());
@@ -538,12 +529,8 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     m_shown = std::move(shownAfter);
     if (groups >= 0)
         m_filterMemory.rememberGroups(m_shown, groups);
-    // A row copied out of a chunk a save still holds counts one more user of
-    // its phrase. QString keeps that count in the block its text starts a few
-    // bytes into: asking early for the text's first bytes mostly brings the
-    // count in too, and where it does not, the copy only waits for it.
-    gatherIntoOrder(m_rows, order, m_sortBuffers.rows,
-                    [](const Row& row) { __builtin_prefetch(row.phrase.constData(), 1); });
+    // A row is copied as it is: its text stays where it lies.
+    gatherIntoOrder(m_rows, order, m_sortBuffers.rows, [](const Row&) {});
     endResetModel();
     // The rows hold the same texts in a new order: an index being built of
     // them holds for the rows after the sort too.

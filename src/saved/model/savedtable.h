@@ -177,16 +177,12 @@ Q_SIGNALS:
 private:
     using Row = SavedRow;
 
-    // Appends by the append rule; indexed: the phrases are in m_phrases already.
-    void addRows(const QList<SavedSearch>& rows, bool indexed);
     // Makes m_phrases hold every row's phrase, with capacity for buffer more.
     void buildIndex(qsizetype buffer) const;
     // Takes what m_index built, when the rows have not changed since, first
     // waiting for it unless wait is false.
     void takeIndexBuild(bool wait) const;
     void dropIndex();
-    Row makeRow(const SavedSearch& search) { return makeRow(search, m_groups); }
-    static Row makeRow(const SavedSearch& search, GroupNames& groups);
     void clearRows();
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
@@ -198,7 +194,7 @@ private:
     // the rows changed since it began.
     void takeReadAhead();
 
-    ChunkedList<Row> m_rows;
+    SavedRows m_rows;
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
     quint64 m_edition = 0;    // counts the changes of the rows
     GroupNames m_groups;

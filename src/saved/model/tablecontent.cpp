@@ -1,15 +1,13 @@
 #include "saved/model/tablecontent.h"
 
 #include "common/text.h"
-#include "saved/sort/phrasesort.h"
 
 #include <numeric>
 #include <utility>
 
-SavedRow makeSavedRow(const SavedSearch& search, GroupNames& groups)
+void appendSavedSearch(SavedRows& rows, const SavedSearch& search, GroupNames& groups)
 {
-    return {search.phrase, leadOf(search.phrase), groups.idOf(search.group),
-            search.phrase.contains(u'<')};
+    rows.append(search.phrase, groups.idOf(search.group));
 }
 
 TableContent::TableContent(const QList<SavedSearch>& rows, const QList<int>& widths)
@@ -22,13 +20,13 @@ TableContent::TableContent(const QList<SavedSearch>& rows, const QList<int>& wid
     std::iota(m_shown.begin(), m_shown.end(), qsizetype(0));
     m_phrases.reserve(rows.size());
     for (const SavedSearch& search : rows) {
-        m_rows.append(makeSavedRow(search, m_groups));
-        m_phrases.insert(m_rows.back().phrase);
+        appendSavedSearch(m_rows, search, m_groups);
+        m_phrases.insert(m_rows.back().phrase());
     }
     m_indexed = true;
 }
 
-void TableContent::Part::append(QStringView group, QString phrase)
+void TableContent::Part::append(QStringView group, QStringView phrase)
 {
     int id = 0;
     if (!group.isEmpty()) {
@@ -36,9 +34,7 @@ void TableContent::Part::append(QStringView group, QString phrase)
             m_lastId = m_groups.idOf(group);
         id = m_lastId;
     }
-    const quint64 lead = leadOf(phrase);
-    const bool tagged = phrase.contains(u'<');
-    m_rows.append(SavedRow{std::move(phrase), lead, id, tagged});
+    m_rows.append(phrase, id);
 }
 
 void TableContent::Part::reserve(qsizetype rows)
@@ -71,10 +67,10 @@ void TableContent::joinParts(std::vector<Part>&& parts)
             for (int g = 0; g < part.m_groups.size(); ++g)
                 ids[size_t(g)] = m_groups.idOf(part.m_groups.text(g));
             // Each chunk of the part is let go once poured, so the next chunk
-            // of the rows takes its memory.
-            part.m_rows.drain([this, &ids](SavedRow&& row) {
+            // of the rows takes its memory; the texts stay where they lie.
+            m_rows.takeRows(std::move(part.m_rows), [&ids](qsizetype, SavedRow& row) {
                 row.group = ids[size_t(row.group)];
-                m_rows.append(std::move(row));
+                return true;
             });
         }
     }

@@ -13,8 +13,8 @@
 
 class SavedTable;
 
-// The row a saved search makes, its group numbered in groups.
-SavedRow makeSavedRow(const SavedSearch& search, GroupNames& groups);
+// Appends the row a saved search makes, its group numbered in groups.
+void appendSavedSearch(SavedRows& rows, const SavedSearch& search, GroupNames& groups);
 
 // Every row of a table with what it needs to be shown and searched, made
 // on any thread (a big list is read off the window's thread) and then
@@ -31,15 +31,15 @@ public:
     class Part
     {
     public:
-        // group is only looked at during the call.
-        void append(QStringView group, QString phrase);
+        // group and phrase are only looked at during the call.
+        void append(QStringView group, QStringView phrase);
         qsizetype size() const { return m_rows.size(); }
         // Capacity for about this many rows' own data; more is made as needed.
         void reserve(qsizetype rows);
 
     private:
         friend class TableContent;
-        ChunkedList<SavedRow> m_rows;
+        SavedRows m_rows;
         GroupNames m_groups;
         // Rows of a group mostly follow each other: the last one's number.
         int m_lastId = 0;
@@ -50,7 +50,7 @@ private:
     TableContent() = default;
     void joinParts(std::vector<Part>&& parts);
     friend class SavedTable;
-    ChunkedList<SavedRow> m_rows;
+    SavedRows m_rows;
     QList<qsizetype> m_shown;
     GroupNames m_groups;
     PhraseSet m_phrases;

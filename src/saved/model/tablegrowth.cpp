@@ -39,7 +39,7 @@ void TableGrowth::indexRows(qsizetype expected, std::stop_token stop)
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (i % kStopStride == 0 && stop.stop_requested())
             return;
-        m_phrases.insert(m_rows[i].phrase);
+        m_phrases.insert(m_rows[i].phrase());
     }
     m_indexed = true;
 }
@@ -67,50 +67,45 @@ void TableGrowth::addNewPhrases(const QStringList& phrases, std::stop_token stop
             ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
         }
     });
-    m_phrases.reserve(m_rows.size() + count);
-    m_rows.reserve(m_rows.size() + count);
-    m_shown.reserve(m_shown.size() + count);
-    if (count == 0) {
-        m_complete = true;
-        return;
+    // Every phrase that is not empty becomes a row of its own, whose text the
+    // index then points at; the rows of duplicates are left out below.
+    SavedRows candidates;
+    std::vector<quint32> hashes;
+    hashes.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i % kStopStride == 0 && stop.stop_requested())
+            return;
+        const QString& phrase = phrases[i];
+        if (phrase.isEmpty())
+            continue;
+        const Ahead& read = ahead[size_t(i)];
+        candidates.append(phrase, 0, read.lead, read.tagged);
+        hashes.push_back(read.hash);
     }
+    ahead = {};
+    const qsizetype candidateCount = candidates.size();
+    m_phrases.reserve(m_rows.size() + candidateCount);
+    m_rows.reserve(m_rows.size() + candidateCount);
+    m_shown.reserve(m_shown.size() + candidateCount);
     // The duplicate test files every core's share of the slots at once, as
     // insertNew() one phrase after another would; a batch at a time, so that
     // a cancelled import ends soon.
-    std::vector<char> added(static_cast<size_t>(count));
+    std::vector<char> added(static_cast<size_t>(candidateCount));
     constexpr qsizetype kBatch = qsizetype(1) << 18;
-    for (qsizetype from = 0; from < count; from += kBatch) {
+    for (qsizetype from = 0; from < candidateCount; from += kBatch) {
         if (stop.stop_requested())
             return;
-        reportProgress(from, count);
+        reportProgress(from, candidateCount);
         m_phrases.insertNewAll(
-            qMin(kBatch, count - from),
-            [&phrases, from](qsizetype i) -> const QString& { return phrases[from + i]; },
-            [&ahead, from](qsizetype i) { return ahead[size_t(from + i)].hash; },
-            added.data() + from);
-    }
-    // The rows, in order, each sharing its phrase's text.
-    std::vector<qsizetype> fresh;
-    fresh.reserve(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!added[size_t(i)])
-            continue;
-        if (phrases[i].isEmpty()) {
-            // Filed as the set's first empty text, which no row holds.
-            static_cast<void>(m_phrases.remove(QString()));
-            continue;
-        }
-        fresh.push_back(i);
+            qMin(kBatch, candidateCount - from),
+            [&candidates, from](qsizetype i) { return candidates[from + i].phrase(); },
+            [&hashes, from](qsizetype i) { return hashes[size_t(from + i)]; }, added.data() + from);
     }
     const qsizetype first = m_rows.size();
-    const qsizetype made = qsizetype(fresh.size());
-    m_rows.appendAll(made, workParts(made), [&](qsizetype k) {
-        const qsizetype i = fresh[size_t(k)];
-        const Ahead& read = ahead[size_t(i)];
-        return SavedRow{phrases[i], read.lead, 0, read.tagged};
-    });
-    for (qsizetype k = 0; k < made; ++k)
-        m_shown.append(first + k);
+    m_rows.takeRows(std::move(candidates),
+                    [&added](qsizetype k, SavedRow&) { return added[size_t(k)] != 0; });
+    for (qsizetype k = first; k < m_rows.size(); ++k)
+        m_shown.append(k);
     reportProgress(1, 1);
     m_complete = true;
 }

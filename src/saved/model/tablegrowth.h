@@ -30,7 +30,7 @@ public:
 
 private:
     friend class SavedTable;
-    ChunkedList<SavedRow> m_rows;
+    SavedRows m_rows;
     QList<qsizetype> m_shown;
     QList<qsizetype> m_baseShown; // the table's shown rows when it began
     PhraseSet m_phrases;

@@ -37,7 +37,7 @@ struct TableReadAhead::Ahead
             if (plainWanted) {
                 plain.build(all.size(), [&](qsizetype i) {
                     const SavedRow& row = all[i];
-                    return PlainPhrases::Source{row.phrase, row.tagged, row.group};
+                    return PlainPhrases::Source{row.phrase(), row.tagged, row.group};
                 });
             }
             if (stop.stop_requested())

@@ -30,7 +30,7 @@ QString TableSnapshot::Cells(int col, int row) const
     if (col == kGroupColumn)
         return m_groups[m_rows[index].group];
     if (col == kPhraseColumn)
-        return m_rows[index].phrase;
+        return m_rows[index].phrase().toString();
     return {};
 }
 

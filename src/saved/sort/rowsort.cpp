@@ -25,9 +25,10 @@ void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowS
             emptyB = b.group == 0;
             cmp = groupRank[size_t(a.group)] - groupRank[size_t(b.group)];
         } else if (column == kPhraseColumn) {
-            emptyA = a.phrase.isEmpty();
-            emptyB = b.phrase.isEmpty();
-            cmp = a.lead != b.lead ? (a.lead < b.lead ? -1 : 1) : compareFolded(a.phrase, b.phrase);
+            emptyA = !a.hasPhrase();
+            emptyB = !b.hasPhrase();
+            cmp = a.lead != b.lead ? (a.lead < b.lead ? -1 : 1)
+                                   : compareFolded(a.phrase(), b.phrase());
         }
         *decided = true;
         if (emptyA != emptyB)
@@ -51,7 +52,7 @@ void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowS
                 empty = row.group == 0;
                 lead = quint64(groupRank[size_t(row.group)]);
             } else if (leadColumn == kPhraseColumn) {
-                empty = row.phrase.isEmpty();
+                empty = !row.hasPhrase();
                 lead = row.lead;
             }
             // Empty cells last either way; a row whose number meets theirs is
