@@ -177,6 +177,7 @@ void SavedList::importText(const QString& fileName)
             int added = imported.growth.added();
             if (!m_table.takeGrowth(std::move(imported.growth)))
                 added = m_table.appendNewPhrases(imported.phrases);
+            letGoInBackground(std::move(imported.phrases));
             return QStringLiteral("Imported %1 from %2")
                 .arg(countText(added, QStringLiteral("new phrase"), QStringLiteral("new phrases")),
                      QFileInfo(fileName).fileName());

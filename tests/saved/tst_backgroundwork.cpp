@@ -15,6 +15,14 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
+// Tells which thread let it go.
+struct Marker
+{
+    explicit Marker(std::atomic<QThread*>* freedOn) : freedOn(freedOn) {}
+    ~Marker() { freedOn->store(QThread::currentThread()); }
+    std::atomic<QThread*>* freedOn;
+};
+
 enum class Thrown
 {
     FileProblem,
@@ -36,6 +44,7 @@ private Q_SLOTS:
     void exceptionComesBack_data();
     void exceptionComesBack();
     void goingAwayWaitsForTheWork();
+    void letGoInBackgroundFreesOffThisThread();
 };
 
 void TestBackgroundWork::resultComesBack()
@@ -214,6 +223,15 @@ void TestBackgroundWork::goingAwayWaitsForTheWork()
         QVERIFY2(begun.tryAcquire(1, kWaitMs), "the work to begin");
     }
     QVERIFY(ended);
+}
+
+void TestBackgroundWork::letGoInBackgroundFreesOffThisThread()
+{
+    std::atomic<QThread*> freedOn = nullptr;
+    QList<std::shared_ptr<Marker>> held{std::make_shared<Marker>(&freedOn)};
+    letGoInBackground(std::move(held));
+    QTRY_VERIFY_WITH_TIMEOUT(freedOn.load() != nullptr, kWaitMs);
+    QVERIFY(freedOn.load() != QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundWork)

@@ -1,7 +1,6 @@
 #include "saved/filter/filtermemory.h"
 #include "saved/filter/filterpattern.h"
 #include "saved/filter/rowfilter.h"
-#include "saved/sort/phrasesort.h"
 
 #include <QTest>
 

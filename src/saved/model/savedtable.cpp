@@ -222,7 +222,7 @@ bool SavedTable::isPlaceholder() const
 
 bool SavedTable::hasNoPhrases() const
 {
-    return text(PhraseColumn, 0).isEmpty();
+    return m_shown.isEmpty() || !m_rows[m_shown[0]].hasPhrase();
 }
 
 void SavedTable::appendRows(const QList<SavedSearch>& rows)

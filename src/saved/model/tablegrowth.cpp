@@ -1,6 +1,5 @@
 #include "saved/model/tablegrowth.h"
 
-#include "saved/sort/phrasesort.h"
 #include "saved/work/splitwork.h"
 #include "saved/work/workprogress.h"
 
@@ -51,61 +50,60 @@ void TableGrowth::addNewPhrases(const QStringList& phrases, std::stop_token stop
     m_complete = false;
     if (!m_indexed)
         return;
-    // What each phrase needs is read from its text by every core; the
-    // duplicate test then barely reads the texts.
-    struct Ahead
+    // Every phrase that is not empty becomes a candidate row, its text copied
+    // and hashed by every core, a part of the phrases each; the index then
+    // points at the candidates' texts, and the duplicates are left out.
+    struct Candidates
     {
-        quint64 lead;
-        quint32 hash;
-        bool tagged;
+        SavedRows rows;
+        std::vector<quint32> hashes;
     };
     const qsizetype count = phrases.size();
-    std::vector<Ahead> ahead(static_cast<size_t>(count));
-    splitWork(count, workParts(count), [&](int, qsizetype begin, qsizetype end) {
+    const int parts = workParts(count);
+    std::vector<Candidates> made(static_cast<size_t>(parts));
+    splitWork(count, parts, [&](int p, qsizetype begin, qsizetype end) {
+        Candidates& part = made[size_t(p)];
+        part.rows.reserve(end - begin);
+        part.hashes.reserve(size_t(end - begin));
         for (qsizetype i = begin; i < end; ++i) {
             const QString& phrase = phrases[i];
-            ahead[size_t(i)] = {leadOf(phrase), PhraseSet::hashOf(phrase), phrase.contains(u'<')};
+            if (phrase.isEmpty())
+                continue;
+            part.rows.append(phrase, 0);
+            part.hashes.push_back(PhraseSet::hashOf(phrase));
         }
     });
-    // Every phrase that is not empty becomes a row of its own, whose text the
-    // index then points at; the rows of duplicates are left out below.
-    SavedRows candidates;
-    std::vector<quint32> hashes;
-    hashes.reserve(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i % kStopStride == 0 && stop.stop_requested())
-            return;
-        const QString& phrase = phrases[i];
-        if (phrase.isEmpty())
-            continue;
-        const Ahead& read = ahead[size_t(i)];
-        candidates.append(phrase, 0, read.lead, read.tagged);
-        hashes.push_back(read.hash);
-    }
-    ahead = {};
-    const qsizetype candidateCount = candidates.size();
-    m_phrases.reserve(m_rows.size() + candidateCount);
-    m_rows.reserve(m_rows.size() + candidateCount);
-    m_shown.reserve(m_shown.size() + candidateCount);
-    // The duplicate test files every core's share of the slots at once, as
-    // insertNew() one phrase after another would; a batch at a time, so that
-    // a cancelled import ends soon.
-    std::vector<char> added(static_cast<size_t>(candidateCount));
+    qsizetype candidates = 0;
+    for (const Candidates& part : made)
+        candidates += part.rows.size();
+    m_phrases.reserve(m_rows.size() + candidates);
+    m_rows.reserve(m_rows.size() + candidates);
+    m_shown.reserve(m_shown.size() + candidates);
+    // The duplicate test files the candidates in order, as insertNew() one
+    // phrase after another would, asking for the slots of a few ahead early;
+    // a batch at a time, so that a cancelled import ends soon.
     constexpr qsizetype kBatch = qsizetype(1) << 18;
-    for (qsizetype from = 0; from < candidateCount; from += kBatch) {
-        if (stop.stop_requested())
-            return;
-        reportProgress(from, candidateCount);
-        m_phrases.insertNewAll(
-            qMin(kBatch, candidateCount - from),
-            [&candidates, from](qsizetype i) { return candidates[from + i].phrase(); },
-            [&hashes, from](qsizetype i) { return hashes[size_t(from + i)]; }, added.data() + from);
+    qsizetype done = 0;
+    for (Candidates& part : made) {
+        const qsizetype size = part.rows.size();
+        std::vector<char> added(static_cast<size_t>(size));
+        for (qsizetype from = 0; from < size; from += kBatch) {
+            if (stop.stop_requested())
+                return;
+            reportProgress(done + from, candidates);
+            m_phrases.insertNewAll(
+                qMin(kBatch, size - from),
+                [&part, from](qsizetype i) { return part.rows[from + i].phrase(); },
+                [&part, from](qsizetype i) { return part.hashes[size_t(from + i)]; },
+                added.data() + from);
+        }
+        done += size;
+        const qsizetype first = m_rows.size();
+        m_rows.takeRows(std::move(part.rows),
+                        [&added](qsizetype k, SavedRow&) { return added[size_t(k)] != 0; });
+        for (qsizetype k = first; k < m_rows.size(); ++k)
+            m_shown.append(k);
     }
-    const qsizetype first = m_rows.size();
-    m_rows.takeRows(std::move(candidates),
-                    [&added](qsizetype k, SavedRow&) { return added[size_t(k)] != 0; });
-    for (qsizetype k = first; k < m_rows.size(); ++k)
-        m_shown.append(k);
     reportProgress(1, 1);
     m_complete = true;
 }

@@ -20,6 +20,15 @@ QThreadPool& backgroundPool()
     return pool.pool();
 }
 
+void releaseInBackground(std::function<void()> release)
+{
+    try {
+        static_cast<void>(QtConcurrent::run(&backgroundPool(), release));
+    } catch (const std::bad_alloc&) {
+        release();
+    }
+}
+
 QFuture<void> runInTurn(const QFuture<void>& before, std::function<void()> work)
 {
     return QtConcurrent::run(&backgroundPool(),

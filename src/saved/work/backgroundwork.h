@@ -27,6 +27,17 @@ QThreadPool& backgroundPool();
 // undone.
 QFuture<void> runInTurn(const QFuture<void>& before, std::function<void()> work);
 
+// Runs release on backgroundPool(), or here if no work can be queued.
+void releaseInBackground(std::function<void()> release);
+
+// Lets value go on backgroundPool() rather than here: a million strings take
+// a moment to free, which the window's thread should not wait for.
+template <typename T> void letGoInBackground(T&& value)
+{
+    releaseInBackground(
+        [held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] { *held = {}; });
+}
+
 // Calls done on context's thread once future has ended, unless context has
 // gone by then.
 template <typename Done> void whenFinished(const QFuture<void>& future, QObject* context, Done done)
