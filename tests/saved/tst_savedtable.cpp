@@ -984,21 +984,28 @@ void TestSavedTable::growthTakenUnderANewFilter()
 void TestSavedTable::readAheadAnswersAsWithout_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("nothing") << QString();
-    QTest::newRow("append") << "append";
-    QTest::newRow("sort") << "sort";
-    QTest::newRow("delete") << "delete";
-    QTest::newRow("read ahead again after a change") << "again";
+    QTest::addColumn<bool>("blankPhrase");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("append") << "append" << true;
+    QTest::newRow("sort") << "sort" << true;
+    QTest::newRow("delete") << "delete" << true;
+    QTest::newRow("read ahead again after a change") << "again" << true;
+    // Every row is then shown, and the list of every row is the shown list.
+    QTest::newRow("nothing, no blank phrase") << QString() << false;
+    QTest::newRow("append, no blank phrase") << "append" << false;
+    QTest::newRow("sort, no blank phrase") << "sort" << false;
 }
 
 void TestSavedTable::readAheadAnswersAsWithout()
 {
     QFETCH(QString, change);
+    QFETCH(bool, blankPhrase);
     QStringList texts;
     for (int i = 0; i < 3000; ++i)
         texts << QStringLiteral("g%1|phrase %2").arg(i % 9).arg((i * 7919) % 4001);
-    texts << QStringLiteral("Été|élan") << QStringLiteral("|<b>bold</b> phrase")
-          << QStringLiteral("g1| ");
+    texts << QStringLiteral("Été|élan") << QStringLiteral("|<b>bold</b> phrase");
+    if (blankPhrase)
+        texts << QStringLiteral("g1| ");
     const auto steps = [&](SavedTable& table, bool ahead) {
         table.setRows(rowsOf(texts), {});
         if (ahead)

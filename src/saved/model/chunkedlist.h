@@ -114,34 +114,6 @@ public:
     // the items.
     class Buffer
     {
-    public:
-        // Whether prepare(count) would find everything made.
-        bool holds(qsizetype count) const
-        {
-            const size_t chunks = size_t((count + kChunkSize - 1) / kChunkSize);
-            if (m_chunks.size() < chunks)
-                return false;
-            for (size_t k = 0; k < chunks; ++k) {
-                if (m_chunks[k].capacity() == 0)
-                    return false;
-            }
-            return true;
-        }
-
-        // Makes the buffer for count items now, so that the next reorder
-        // touches no fresh memory.
-        void prepare(qsizetype count)
-        {
-            const size_t chunks = size_t((count + kChunkSize - 1) / kChunkSize);
-            if (m_chunks.size() < chunks)
-                m_chunks.resize(chunks);
-            for (size_t k = 0; k < chunks; ++k) {
-                if (m_chunks[k].capacity() == 0)
-                    m_chunks[k].resize(size_t(kChunkSize));
-            }
-        }
-
-    private:
         friend class ChunkedList;
         std::vector<Chunk> m_chunks; // empty where a list took one
     };

@@ -393,14 +393,14 @@ void SavedTable::readAhead()
 {
     // Work for rows that have changed since may still run: it is not
     // waited for here, on the window's thread, but tried again later.
-    if (!m_readAhead.start(m_rows, m_groups, m_edition, m_filterMemory, m_sortBuffers) &&
+    if (!m_readAhead.start(m_rows, m_groups, m_shown, m_edition, m_filterMemory) &&
         QAbstractEventDispatcher::instance())
         QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
 }
 
 void SavedTable::takeReadAhead()
 {
-    m_readAhead.take(m_edition, m_filterMemory, m_sortBuffers);
+    m_readAhead.take(m_edition, m_filterMemory);
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)

@@ -3,6 +3,7 @@
 #include "saved/filter/rowfilter.h"
 #include "saved/work/backgroundwork.h"
 
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 #include <new>
@@ -14,24 +15,25 @@ struct TableReadAhead::Ahead
     // changes them, so the worker reads them as they were.
     SavedRows rows;
     GroupNames groups;
+    QList<qsizetype> shown; // the table's, while the list of every row is made
     quint64 edition = 0;
     // What the table lacks.
     bool plainWanted = false;
     bool everyRowWanted = false;
     bool resultBufferWanted = false;
     bool matchMarksWanted = false;
-    bool sortBuffersWanted = false;
 
     PlainPhrases plain;
     FilterResult everyRow;
     bool blank = false;
     QList<qsizetype> resultBuffer;
     std::vector<char> matchMarks;
-    SortBuffers sortBuffers;
     bool made = false;
 
     void make(std::stop_token stop)
     {
+        // Held no longer than the work: the table's next Add would copy it.
+        const auto letGoOfShown = qScopeGuard([this] { shown = {}; });
         try {
             const auto& all = std::as_const(rows);
             if (plainWanted) {
@@ -42,8 +44,13 @@ struct TableReadAhead::Ahead
             }
             if (stop.stop_requested())
                 return;
-            if (everyRowWanted)
+            if (everyRowWanted) {
                 everyRow = everyRowOf(all, plain, groups, &blank);
+                // Kept once, not twice: the table's shown rows grow where they
+                // lie when the rows an Add brings extend it.
+                if (!blank && everyRow.rows == shown)
+                    everyRow.rows = shown;
+            }
             // Fresh memory is touched here rather than at the window's next
             // key or click, with capacity to spare beyond the rows, so that the
             // rows an Add brings take a few pages, not all of it made anew.
@@ -56,10 +63,6 @@ struct TableReadAhead::Ahead
             if (matchMarksWanted) {
                 matchMarks.reserve(size_t(spare));
                 matchMarks.resize(size_t(count));
-            }
-            if (sortBuffersWanted) {
-                sortBuffers.order.prepare(size_t(count), size_t(spare));
-                sortBuffers.rows.prepare(count);
             }
             made = true;
         } catch (const std::bad_alloc&) {
@@ -77,8 +80,8 @@ TableReadAhead::~TableReadAhead()
     m_work.waitForFinished();
 }
 
-bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, quint64 edition,
-                           FilterMemory& memory, SortBuffers& sort)
+bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups,
+                           const QList<qsizetype>& shown, quint64 edition, FilterMemory& memory)
 {
     // What the last work made for rows since changed: a hundred megabytes
     // at a million rows, which the next work lets go, not the window.
@@ -98,8 +101,6 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     std::vector<char>& hits = memory.matchMarks();
     if (hits.size() < size_t(rows) && hits.capacity() >= size_t(rows))
         hits.resize(size_t(rows));
-    sort.order.growWithinCapacity(size_t(rows));
-    const bool sortBuffersReady = sort.rows.holds(rows) && sort.order.holds(size_t(rows));
     std::shared_ptr<Ahead> ahead;
     try {
         ahead = std::make_shared<Ahead>();
@@ -110,12 +111,13 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     ahead->everyRowWanted = !memory.everyRow();
     ahead->resultBufferWanted = buffer.size() < rows;
     ahead->matchMarksWanted = hits.size() < size_t(rows);
-    ahead->sortBuffersWanted = !sortBuffersReady;
     if (!ahead->plainWanted && !ahead->everyRowWanted && !ahead->resultBufferWanted &&
-        !ahead->matchMarksWanted && !ahead->sortBuffersWanted)
+        !ahead->matchMarksWanted)
         return true;
     ahead->rows = table;
     ahead->groups = groups;
+    if (ahead->everyRowWanted && shown.size() == rows)
+        ahead->shown = shown;
     ahead->edition = edition;
     m_stop = std::stop_source();
     try {
@@ -132,7 +134,7 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     return true;
 }
 
-void TableReadAhead::take(quint64 edition, FilterMemory& memory, SortBuffers& sort)
+void TableReadAhead::take(quint64 edition, FilterMemory& memory)
 {
     if (!m_ahead)
         return;
@@ -151,6 +153,4 @@ void TableReadAhead::take(quint64 edition, FilterMemory& memory, SortBuffers& so
         memory.resultBuffer() = std::move(ahead->resultBuffer);
     if (ahead->matchMarksWanted && memory.matchMarks().size() < ahead->matchMarks.size())
         memory.matchMarks() = std::move(ahead->matchMarks);
-    if (ahead->sortBuffersWanted)
-        sort = std::move(ahead->sortBuffers);
 }

@@ -3,25 +3,18 @@
 #include "saved/filter/filtermemory.h"
 #include "saved/index/groupnames.h"
 #include "saved/model/savedrow.h"
-#include "saved/sort/phrasesort.h"
 
 #include <QFuture>
 
 #include <memory>
 #include <stop_token>
 
-// The buffers a sort works in, kept for the next sort: fresh memory, handed
-// out page by page, costs more than sorting a large table.
-struct SortBuffers
-{
-    PlaceOrder order;
-    SavedRows::Buffer rows;
-};
-
-// What the filter and the sort of a large table need, made on Qt's thread
-// pool a moment after its rows change rather than at the next key or click:
-// the filter's lowered copy of the phrases, the list of every row, and
-// touched buffers with capacity to spare for the rows Adds bring.
+// What the filter of a large table needs, made on Qt's thread pool a moment
+// after its rows change rather than at the next key: the filter's lowered
+// copy of the phrases, the list of every row, and touched buffers with
+// capacity to spare for the rows Adds bring. The sort makes its buffers at
+// the first click and keeps them: they would double what the rows take
+// while no sort asks for them.
 class TableReadAhead
 {
 public:
@@ -30,14 +23,15 @@ public:
     TableReadAhead& operator=(const TableReadAhead&) = delete;
     ~TableReadAhead();
 
-    // Starts making, for rows as they are at edition, what memory and sort
-    // lack; false, starting nothing, while work for older rows still runs.
-    bool start(const SavedRows& rows, const GroupNames& groups, quint64 edition,
-               FilterMemory& memory, SortBuffers& sort);
-    // Hands what was made for edition to memory and sort, first waiting for
+    // Starts making, for rows as they are at edition, what memory lacks;
+    // false, starting nothing, while work for older rows still runs. When
+    // shown holds every row, the list of every row made is shown itself.
+    bool start(const SavedRows& rows, const GroupNames& groups, const QList<qsizetype>& shown,
+               quint64 edition, FilterMemory& memory);
+    // Hands what was made for edition to memory, first waiting for
     // the rest of it (or running it here, if no pool thread has begun it);
     // nothing when the rows changed since.
-    void take(quint64 edition, FilterMemory& memory, SortBuffers& sort);
+    void take(quint64 edition, FilterMemory& memory);
 
 private:
     struct Ahead;

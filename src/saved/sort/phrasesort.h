@@ -77,26 +77,6 @@ public:
     // may still need comparing.
     quint64 heldNumber(size_t k) const { return numberIn(m_words[k]); }
 
-    // Whether prepare(count) would find everything made.
-    bool holds(size_t count) const { return m_words.size() >= count && m_spare.size() >= count; }
-    // Makes the buffer for count places now, with capacity for more, so that
-    // the next sort touches no fresh memory.
-    void prepare(size_t count, size_t capacity)
-    {
-        for (Words* words : {&m_words, &m_spare}) {
-            words->reserve(capacity);
-            words->resize(std::max(words->size(), count));
-        }
-    }
-    // Makes space for count places within the capacity already held.
-    void growWithinCapacity(size_t count)
-    {
-        for (Words* words : {&m_words, &m_spare}) {
-            if (words->size() < count && words->capacity() >= count)
-                words->resize(count);
-        }
-    }
-
 private:
     quint64 wordOf(quint64 number, size_t place, int alike) const;
     void radixSort(int wanted);

@@ -9,6 +9,14 @@
 
 #include <utility>
 
+// The buffers a sort works in, made at the first sort and kept for the next:
+// fresh memory, handed out page by page, costs about as much as the sort.
+struct SortBuffers
+{
+    PlaceOrder order;
+    SavedRows::Buffer rows;
+};
+
 // A sort key: a column and its direction.
 using RowSortKey = std::pair<int, Qt::SortOrder>;
 
