@@ -16,6 +16,7 @@
 #include "saved/listsaver.h"
 #include "saved/model/savedtable.h"
 #include "saved/model/savedtablegrid.h"
+#include "saved/work/backgroundwork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -265,6 +266,9 @@ void ImportText(benchmark::State& state)
             windowPart += secondsOf([&] {
                 if (!table->takeGrowth(std::move(imported.growth)))
                     state.SkipWithError("the table refused its growth");
+                // As the program does: the imported strings are let go on the
+                // background pool, after the table holds its new rows.
+                letGoInBackground(std::move(imported.phrases));
             });
         });
         benchmark::DoNotOptimize(table->rowCount());
@@ -474,6 +478,26 @@ void HeaderClickSort(benchmark::State& state)
         clickPhraseHeader(table, ascending);
 }
 
+// The first click after the list is read, once the read-ahead is in: the sort
+// makes its buffers then.
+void FirstHeaderClickSort(benchmark::State& state)
+{
+    const Work& w = work(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<SavedTable>();
+        loadTable(*table, w);
+        table->readAhead();
+        table->ClearFilters(); // waits for the read-ahead
+        bool ascending = true;
+        state.ResumeTiming();
+        clickPhraseHeader(*table, ascending);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The same while a save still writes the rows as they were before the click:
 // the rows are shared with its snapshot, which must keep them.
 void HeaderClickSortWhileSaving(benchmark::State& state)
@@ -542,6 +566,11 @@ TORVANE_BENCH(ResaveUnchanged);
 TORVANE_BENCH(ResaveWithNothingKept);
 TORVANE_BENCH(ResaveAfterSort);
 TORVANE_BENCH(HeaderClickSort);
+BENCHMARK(FirstHeaderClickSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 TORVANE_BENCH(HeaderClickSortWhileSaving);
 TORVANE_BENCH(MemoryHeld)->Iterations(1);
 

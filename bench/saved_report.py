@@ -38,6 +38,8 @@ rows = [
     ("Add one phrase: the window's part", "AddPhraseWindowThread", None, None, 16.0),
     ("Add one phrase: until the file holds it", "AddPhraseUntilInFile", "ratio_to_F2s", 1.2, None),
     ("Header-click sort (the table alone)", "HeaderClickSort", None, None, 100.0),
+    ("Header-click sort, the first after the list is read (the table alone)",
+     "FirstHeaderClickSort", None, None, 100.0),
     ("Header-click sort while the last save is written (the table alone)",
      "HeaderClickSortWhileSaving", None, None, 100.0),
     ("The window's pause a moment after an Add (read-ahead)", "PauseAfterAdd", None, None, 16.0),
