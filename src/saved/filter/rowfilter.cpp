@@ -154,6 +154,25 @@ FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const 
     return all;
 }
 
+int countGroups(const SavedRows& rows, const GroupNames& groups, const QList<qsizetype>& shown,
+                FilterMemory& memory)
+{
+    const int remembered = memory.groupsOf(shown);
+    if (remembered >= 0)
+        return remembered;
+    std::vector<char> seen(size_t(groups.countingKeys()), 0);
+    int count = 0;
+    for (qsizetype index : shown) {
+        const int key = groups.countingKey(rows[index].group);
+        if (key >= 0 && !seen[size_t(key)]) {
+            seen[size_t(key)] = 1;
+            ++count;
+        }
+    }
+    memory.rememberGroups(shown, count);
+    return count;
+}
+
 const PlainPhrases& plainPhrasesOf(const SavedRows& rows, FilterMemory& memory)
 {
     PlainPhrases& plain = memory.plainPhrases();

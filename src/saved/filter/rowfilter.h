@@ -26,6 +26,12 @@ QList<qsizetype> filterRows(const SavedRows& rows, const GroupNames& groups, con
 FilterResult everyRowOf(const SavedRows& rows, const PlainPhrases& plain, const GroupNames& groups,
                         bool* blankPhrase);
 
+// The distinct groups that count among the shown rows (trimmed, letter case
+// ignored, empty ones left out), as memory remembers them or counted anew
+// and remembered.
+int countGroups(const SavedRows& rows, const GroupNames& groups, const QList<qsizetype>& shown,
+                FilterMemory& memory);
+
 // The lowered copy of the phrases for the filter's fast path, made first
 // when memory lacks it.
 const PlainPhrases& plainPhrasesOf(const SavedRows& rows, FilterMemory& memory);

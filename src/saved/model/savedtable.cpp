@@ -467,22 +467,7 @@ int SavedTable::savedCount() const
 
 int SavedTable::groupCount() const
 {
-    if (hasNoPhrases())
-        return 0;
-    const int remembered = m_filterMemory.groupsOf(m_shown);
-    if (remembered >= 0)
-        return remembered;
-    std::vector<char> seen(size_t(m_groups.countingKeys()), 0);
-    int count = 0;
-    for (qsizetype index : m_shown) {
-        const int key = m_groups.countingKey(m_rows[index].group);
-        if (key >= 0 && !seen[size_t(key)]) {
-            seen[size_t(key)] = 1;
-            ++count;
-        }
-    }
-    m_filterMemory.rememberGroups(m_shown, count);
-    return count;
+    return hasNoPhrases() ? 0 : countGroups(m_rows, m_groups, m_shown, m_filterMemory);
 }
 
 int SavedTable::columnWidth(int column) const
@@ -505,30 +490,7 @@ void SavedTable::sortRows(const QList<RowSortKey>& keys)
     orderRows(m_rows, m_groups, keys, order);
 
     beginResetModel();
-    // The same rows stay shown, so their groups need no counting again.
-    const int groups = m_filterMemory.groupsOf(m_shown);
-    m_filterMemory.forget();
-    // Made in the filter's buffer, which was touched before.
-    QList<qsizetype> shownAfter = std::move(m_filterMemory.resultBuffer());
-    shownAfter.resize(m_rows.size());
-    if (m_shown.size() == m_rows.size()) {
-        // Every row is shown, each once: so is every place.
-        std::iota(shownAfter.begin(), shownAfter.end(), qsizetype(0));
-    } else {
-        std::vector<char>& shown = m_filterMemory.matchMarks();
-        shown.assign(size_t(m_rows.size()), 0);
-        for (qsizetype index : std::as_const(m_shown))
-            shown[size_t(index)] = 1;
-        qsizetype kept = 0;
-        for (size_t to = 0; to < order.size(); ++to) {
-            if (shown[order.place(to)])
-                shownAfter[kept++] = qsizetype(to);
-        }
-        shownAfter.resize(kept);
-    }
-    m_shown = std::move(shownAfter);
-    if (groups >= 0)
-        m_filterMemory.rememberGroups(m_shown, groups);
+    m_shown = shownAfterSort(order, m_shown, m_filterMemory);
     // A row is copied as it is: its text stays where it lies.
     gatherIntoOrder(m_rows, order, m_sortBuffers.rows, [](const Row&) {});
     endResetModel();

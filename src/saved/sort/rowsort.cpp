@@ -4,6 +4,7 @@
 #include "saved/work/splitwork.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowSortKey>& keys,
@@ -70,4 +71,32 @@ void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowS
         }
         return false;
     });
+}
+
+QList<qsizetype> shownAfterSort(const PlaceOrder& order, const QList<qsizetype>& shown,
+                                FilterMemory& memory)
+{
+    const qsizetype rows = qsizetype(order.size());
+    const int groups = memory.groupsOf(shown);
+    memory.forget();
+    QList<qsizetype> after = std::move(memory.resultBuffer());
+    after.resize(rows);
+    if (shown.size() == rows) {
+        // Every row is shown, each once: so is every place.
+        std::iota(after.begin(), after.end(), qsizetype(0));
+    } else {
+        std::vector<char>& marks = memory.matchMarks();
+        marks.assign(size_t(rows), 0);
+        for (qsizetype index : shown)
+            marks[size_t(index)] = 1;
+        qsizetype kept = 0;
+        for (size_t to = 0; to < order.size(); ++to) {
+            if (marks[order.place(to)])
+                after[kept++] = qsizetype(to);
+        }
+        after.resize(kept);
+    }
+    if (groups >= 0)
+        memory.rememberGroups(after, groups);
+    return after;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "saved/filter/filtermemory.h"
 #include "saved/index/groupnames.h"
 #include "saved/model/savedrow.h"
 #include "saved/sort/phrasesort.h"
@@ -25,3 +26,10 @@ using RowSortKey = std::pair<int, Qt::SortOrder>;
 // their order. keys must not be empty.
 void orderRows(const SavedRows& rows, const GroupNames& groups, const QList<RowSortKey>& keys,
                PlaceOrder& order);
+
+// The shown rows, stored rows in order, once the rows are moved into order:
+// the same rows, at their new places. Made in the filter's buffers, which
+// were touched before; memory forgets its answers but the count of the shown
+// rows' groups, which stays true.
+QList<qsizetype> shownAfterSort(const PlaceOrder& order, const QList<qsizetype>& shown,
+                                FilterMemory& memory);
