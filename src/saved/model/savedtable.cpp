@@ -26,7 +26,7 @@ SavedTable::SavedTable(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &SavedTable::rowsChanged, this, [this] {
         ++m_edition;
         // An index built from the rows as they were is of no use now.
-        m_index.current(m_edition);
+        m_index.rowsChanged(m_edition);
         if (!m_memoryExtended)
             m_filterMemory.forget();
         // Not at the first key typed or the first header click, but after
@@ -68,41 +68,7 @@ QString SavedTable::storedText(int column, int index) const
 
 bool SavedTable::hasPhrase(const QString& phrase) const
 {
-    // Built at the first question, or taken from the build begun when a large
-    // list was read, so that reading it does not wait for it.
-    buildIndex(0);
-    return m_phrases.read().contains(phrase);
-}
-
-void SavedTable::dropIndex()
-{
-    // Made again from the rows at the next question.
-    m_phrases.reset();
-    m_phrasesReady = false;
-}
-
-void SavedTable::buildIndex(qsizetype buffer) const
-{
-    if (!m_phrasesReady)
-        takeIndexBuild(true);
-    if (m_phrasesReady) {
-        // Only a change, which is then coming, may copy a set a growth reads.
-        if (buffer > 0)
-            m_phrases.change().reserve(m_rows.size() + buffer);
-        return;
-    }
-    m_phrases.reset();
-    indexRows(m_rows, m_phrases.change(), buffer, {});
-    m_phrasesReady = true;
-}
-
-void SavedTable::takeIndexBuild(bool wait) const
-{
-    // It points at texts the table's rows hold, unchanged since.
-    if (std::optional<PhraseSet> built = m_index.take(m_edition, wait)) {
-        m_phrases.adopt(std::move(*built));
-        m_phrasesReady = true;
-    }
+    return m_index.contains(m_rows, m_edition, phrase);
 }
 
 void SavedTable::adopt(Content&& content)
@@ -113,8 +79,7 @@ void SavedTable::adopt(Content&& content)
         m_rows = std::move(content.m_rows);
         m_shown = std::move(content.m_shown);
         m_groups = std::move(content.m_groups);
-        m_phrases.adopt(std::move(content.m_phrases));
-        m_phrasesReady = content.m_indexed;
+        m_index.adopt(std::move(content.m_phrases), content.m_indexed);
     }
     for (int col = 0; col < 2 && col < content.m_widths.size(); ++col) {
         if (content.m_widths[col] >= 0)
@@ -124,8 +89,8 @@ void SavedTable::adopt(Content&& content)
     Q_EMIT rowsChanged();
     // A large list read from a file is indexed on a thread of its own, after
     // the read: the first Add or import takes what was built.
-    if (!m_phrasesReady && m_rows.size() >= kReadAheadRows)
-        m_index.start(m_rows, m_edition);
+    if (m_rows.size() >= kReadAheadRows)
+        m_index.buildInBackground(m_rows, m_edition);
 }
 
 SavedTable::Snapshot SavedTable::snapshot() const
@@ -147,14 +112,10 @@ SavedTable::Growth SavedTable::growth() const
         growth.m_shown = m_shown;
         growth.m_baseShown = m_shown;
         growth.m_baseRows = m_rows.size();
-        if (!m_phrasesReady)
-            takeIndexBuild(false);
-        if (m_phrasesReady) {
-            growth.m_base = m_phrases.share();
-        } else if (auto building = m_index.current(m_edition)) {
-            growth.m_building = std::move(building);
-            growth.m_buildWork = m_index.work();
-        }
+        TableIndex::ForGrowth index = m_index.forGrowth(m_edition);
+        growth.m_base = std::move(index.ready);
+        growth.m_building = std::move(index.building);
+        growth.m_buildWork = std::move(index.work);
     }
     growth.m_edition = m_edition;
     return growth;
@@ -184,8 +145,7 @@ bool SavedTable::takeGrowth(Growth&& growth)
     }
     m_rows = std::move(growth.m_rows);
     m_shown = std::move(growth.m_shown);
-    m_phrases.adopt(std::move(growth.m_phrases));
-    m_phrasesReady = true;
+    m_index.adopt(std::move(growth.m_phrases), true);
     if (growth.m_placeholder)
         endResetModel();
     else
@@ -199,8 +159,7 @@ void SavedTable::clearRows()
     m_rows.clear();
     m_shown.clear();
     m_groups.clear();
-    m_phrases.reset();
-    m_phrasesReady = false;
+    m_index.clear();
     m_rows.append(QStringView(), 0);
     m_shown.append(0);
     m_widths[0] = DefaultGroupWidth;
@@ -233,8 +192,7 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
         beginResetModel();
         m_rows.clear();
         m_shown.clear();
-        m_phrases.reset();
-        m_phrasesReady = false;
+        m_index.clear();
         m_rows.reserve(rows.size());
         m_shown.reserve(rows.size());
         for (const SavedSearch& search : rows) {
@@ -266,8 +224,7 @@ void SavedTable::appendRows(const QList<SavedSearch>& rows)
     for (const SavedSearch& search : rows) {
         m_shown.append(m_rows.size());
         appendSavedSearch(m_rows, search, m_groups);
-        if (m_phrasesReady)
-            m_phrases.change().insert(m_rows.back().phrase());
+        m_index.added(m_rows.back().phrase());
     }
     endInsertRows();
     try {
@@ -287,8 +244,7 @@ int SavedTable::appendNewPhrases(const QStringList& phrases)
 {
     QList<SavedSearch> rows;
     rows.reserve(phrases.size());
-    buildIndex(phrases.size());
-    const PhraseSet& known = m_phrases.read();
+    const PhraseSet& known = m_index.ready(m_rows, m_edition, phrases.size());
     // A phrase given twice is added once.
     PhraseSet taken;
     taken.reserve(phrases.size());
@@ -348,15 +304,14 @@ void SavedTable::deleteRows(int first, int last)
     qsizetype kept = 0;
     const bool textsMoved = m_rows.removeRows([&](qsizetype i, const Row& row) {
         if (removed[size_t(i)]) {
-            if (m_phrasesReady && !m_phrases.change().remove(row.phrase()))
-                dropIndex();
+            m_index.removed(row.phrase());
             return true;
         }
         newIndex[size_t(i)] = kept++;
         return false;
     });
     if (textsMoved)
-        dropIndex();
+        m_index.clear();
     QList<qsizetype> shown;
     shown.reserve(m_shown.size());
     for (qsizetype index : std::as_const(m_shown)) {
@@ -444,12 +399,11 @@ void SavedTable::ClearFilters()
     const bool textsMoved = m_rows.removeRows([&](qsizetype, const Row& row) {
         if (!trimView(row.phrase()).isEmpty())
             return false;
-        if (m_phrasesReady && !m_phrases.change().remove(row.phrase()))
-            dropIndex();
+        m_index.removed(row.phrase());
         return true;
     });
     if (textsMoved)
-        dropIndex();
+        m_index.clear();
     const bool removedRows = m_rows.size() != before;
     if (m_rows.isEmpty())
         clearRows();

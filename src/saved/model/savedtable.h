@@ -4,6 +4,7 @@
 #include "saved/filter/filtermemory.h"
 #include "saved/index/groupnames.h"
 #include "saved/index/phraseset.h"
+#include "saved/index/tableindex.h"
 #include "saved/model/savedrow.h"
 #include "saved/model/tablecontent.h"
 #include "saved/model/tablegrowth.h"
@@ -177,12 +178,6 @@ Q_SIGNALS:
 private:
     using Row = SavedRow;
 
-    // Makes m_phrases hold every row's phrase, with capacity for buffer more.
-    void buildIndex(qsizetype buffer) const;
-    // Takes what m_index built, when the rows have not changed since, first
-    // waiting for it unless wait is false.
-    void takeIndexBuild(bool wait) const;
-    void dropIndex();
     void clearRows();
     bool isPlaceholder() const;
     const QString& groupText(const Row& row) const { return m_groups.text(row.group); }
@@ -198,8 +193,7 @@ private:
     QList<qsizetype> m_shown; // indexes into m_rows, in table order
     quint64 m_edition = 0;    // counts the changes of the rows
     GroupNames m_groups;
-    mutable SharedPhraseSet m_phrases; // every row's phrase, once m_phrasesReady
-    mutable bool m_phrasesReady = false;
+    TableIndex m_index; // the duplicate test's
     QList<int> m_filterColumns;
     int m_widths[2] = {DefaultGroupWidth, DefaultPhraseWidth};
 
@@ -208,9 +202,6 @@ private:
     mutable FilterMemory m_filterMemory;
     bool m_memoryExtended = false;
     SortBuffers m_sortBuffers;
-
-    // The index being built for the rows of its edition, until taken.
-    mutable BackgroundIndex m_index;
 
     TableReadAhead m_readAhead; // last: waited for before anything it fills goes
 };
