@@ -985,21 +985,32 @@ void TestSavedTable::readAheadAnswersAsWithout_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("blankPhrase");
-    QTest::newRow("nothing") << QString() << true;
-    QTest::newRow("append") << "append" << true;
-    QTest::newRow("sort") << "sort" << true;
-    QTest::newRow("delete") << "delete" << true;
-    QTest::newRow("read ahead again after a change") << "again" << true;
+    QTest::addColumn<bool>("eventLoop");
+    QTest::newRow("nothing") << QString() << true << false;
+    QTest::newRow("append") << "append" << true << false;
+    QTest::newRow("sort") << "sort" << true << false;
+    QTest::newRow("delete") << "delete" << true << false;
+    QTest::newRow("read ahead again after a change") << "again" << true << false;
     // Every row is then shown, and the list of every row is the shown list.
-    QTest::newRow("nothing, no blank phrase") << QString() << false;
-    QTest::newRow("append, no blank phrase") << "append" << false;
-    QTest::newRow("sort, no blank phrase") << "sort" << false;
+    QTest::newRow("nothing, no blank phrase") << QString() << false << false;
+    QTest::newRow("append, no blank phrase") << "append" << false << false;
+    QTest::newRow("sort, no blank phrase") << "sort" << false << false;
+    // What was made is taken once the work ends, through the event loop.
+    QTest::newRow("append, taken when made") << "append" << false << true;
+    QTest::newRow("delete, taken when made") << "delete" << true << true;
+    QTest::newRow("again, taken when made") << "again" << false << true;
 }
 
 void TestSavedTable::readAheadAnswersAsWithout()
 {
     QFETCH(QString, change);
     QFETCH(bool, blankPhrase);
+    QFETCH(bool, eventLoop);
+    // Bounded: what is not taken by then is taken at the next key.
+    const auto turns = [eventLoop] {
+        if (eventLoop)
+            QTest::qWait(100);
+    };
     QStringList texts;
     for (int i = 0; i < 3000; ++i)
         texts << QStringLiteral("g%1|phrase %2").arg(i % 9).arg((i * 7919) % 4001);
@@ -1010,6 +1021,7 @@ void TestSavedTable::readAheadAnswersAsWithout()
         table.setRows(rowsOf(texts), {});
         if (ahead)
             table.readAhead();
+        turns();
         if (change == u"append") {
             table.appendRows(rowsOf({"new|phrase 17", "|<i>phrase</i>", "Été|ÉLAN 2"}));
         } else if (change == u"sort") {
@@ -1020,6 +1032,7 @@ void TestSavedTable::readAheadAnswersAsWithout()
             table.append("late", "phrase late");
             if (ahead)
                 table.readAhead();
+            turns();
         }
         QStringList seen;
         for (const QString& typed : QStringList{"phrase 1", "ph", "élan", "bold", "*7", "g1"}) {

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "saved/filter/rowfilter.h"
+#include "saved/work/backgroundwork.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -348,14 +349,26 @@ void SavedTable::readAhead()
 {
     // Work for rows that have changed since may still run: it is not
     // waited for here, on the window's thread, but tried again later.
-    if (!m_readAhead.start(m_rows, m_groups, m_shown, m_edition, m_filterMemory) &&
-        QAbstractEventDispatcher::instance())
-        QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
+    if (!m_readAhead.start(m_rows, m_groups, m_edition, m_filterMemory)) {
+        if (QAbstractEventDispatcher::instance())
+            QTimer::singleShot(kReadAheadDelay, this, &SavedTable::readAhead);
+        return;
+    }
+    // Taken as soon as it is made, which lets go of the rows it was made
+    // from; else at the next key or click.
+    if (QAbstractEventDispatcher::instance())
+        whenFinished(m_readAhead.work(), this, [this] { takeReadAhead(); });
 }
 
 void SavedTable::takeReadAhead()
 {
-    m_readAhead.take(m_edition, m_filterMemory);
+    if (!m_readAhead.take(m_edition, m_filterMemory))
+        return;
+    // When every row is shown, as after a read, the list of every row is the
+    // shown list, kept once rather than twice.
+    const FilterResult* all = m_filterMemory.everyRow();
+    if (all && all->rows == m_shown)
+        m_filterMemory.rememberEveryRow(FilterResult{m_shown, all->groups});
 }
 
 void SavedTable::applyFilter(const QString& typed, const QList<int>& columns)

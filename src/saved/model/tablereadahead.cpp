@@ -3,7 +3,6 @@
 #include "saved/filter/rowfilter.h"
 #include "saved/work/backgroundwork.h"
 
-#include <QScopeGuard>
 #include <QtConcurrent>
 
 #include <new>
@@ -15,7 +14,6 @@ struct TableReadAhead::Ahead
     // changes them, so the worker reads them as they were.
     SavedRows rows;
     GroupNames groups;
-    QList<qsizetype> shown; // the table's, while the list of every row is made
     quint64 edition = 0;
     // What the table lacks.
     bool plainWanted = false;
@@ -32,8 +30,6 @@ struct TableReadAhead::Ahead
 
     void make(std::stop_token stop)
     {
-        // Held no longer than the work: the table's next Add would copy it.
-        const auto letGoOfShown = qScopeGuard([this] { shown = {}; });
         try {
             const auto& all = std::as_const(rows);
             if (plainWanted) {
@@ -44,13 +40,8 @@ struct TableReadAhead::Ahead
             }
             if (stop.stop_requested())
                 return;
-            if (everyRowWanted) {
+            if (everyRowWanted)
                 everyRow = everyRowOf(all, plain, groups, &blank);
-                // Kept once, not twice: the table's shown rows grow where they
-                // lie when the rows an Add brings extend it.
-                if (!blank && everyRow.rows == shown)
-                    everyRow.rows = shown;
-            }
             // Fresh memory is touched here rather than at the window's next
             // key or click, with capacity to spare beyond the rows, so that the
             // rows an Add brings take a few pages, not all of it made anew.
@@ -80,8 +71,8 @@ TableReadAhead::~TableReadAhead()
     m_work.waitForFinished();
 }
 
-bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups,
-                           const QList<qsizetype>& shown, quint64 edition, FilterMemory& memory)
+bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, quint64 edition,
+                           FilterMemory& memory)
 {
     // What the last work made for rows since changed: a hundred megabytes
     // at a million rows, which the next work lets go, not the window.
@@ -116,8 +107,6 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups,
         return true;
     ahead->rows = table;
     ahead->groups = groups;
-    if (ahead->everyRowWanted && shown.size() == rows)
-        ahead->shown = shown;
     ahead->edition = edition;
     m_stop = std::stop_source();
     try {
@@ -134,23 +123,27 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups,
     return true;
 }
 
-void TableReadAhead::take(quint64 edition, FilterMemory& memory)
+bool TableReadAhead::take(quint64 edition, FilterMemory& memory)
 {
-    if (!m_ahead)
-        return;
+    // Work for rows that changed since is let go by the next start(), on
+    // the pool, not here.
+    if (!m_ahead || m_ahead->edition != edition)
+        return false;
     const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
-    if (ahead->edition != edition)
-        return;
     // Run here if no pool thread has begun it.
     m_work.waitForFinished();
     if (!ahead->made)
-        return;
+        return false;
     if (ahead->plainWanted && !memory.plainPhrases().isBuilt())
         memory.plainPhrases() = std::move(ahead->plain);
-    if (ahead->everyRowWanted && !memory.everyRow() && !ahead->blank)
+    bool handedEveryRow = false;
+    if (ahead->everyRowWanted && !memory.everyRow() && !ahead->blank) {
         memory.rememberEveryRow(std::move(ahead->everyRow));
+        handedEveryRow = true;
+    }
     if (ahead->resultBufferWanted && memory.resultBuffer().size() < ahead->resultBuffer.size())
         memory.resultBuffer() = std::move(ahead->resultBuffer);
     if (ahead->matchMarksWanted && memory.matchMarks().size() < ahead->matchMarks.size())
         memory.matchMarks() = std::move(ahead->matchMarks);
+    return handedEveryRow;
 }

@@ -24,14 +24,16 @@ public:
     ~TableReadAhead();
 
     // Starts making, for rows as they are at edition, what memory lacks;
-    // false, starting nothing, while work for older rows still runs. When
-    // shown holds every row, the list of every row made is shown itself.
-    bool start(const SavedRows& rows, const GroupNames& groups, const QList<qsizetype>& shown,
-               quint64 edition, FilterMemory& memory);
+    // false, starting nothing, while work for older rows still runs.
+    bool start(const SavedRows& rows, const GroupNames& groups, quint64 edition,
+               FilterMemory& memory);
+    // Ends once the work start() began has ended.
+    QFuture<void> work() const { return m_work; }
     // Hands what was made for edition to memory, first waiting for
     // the rest of it (or running it here, if no pool thread has begun it);
-    // nothing when the rows changed since.
-    void take(quint64 edition, FilterMemory& memory);
+    // nothing when the rows changed since. True when it handed the list of
+    // every row.
+    bool take(quint64 edition, FilterMemory& memory);
 
 private:
     struct Ahead;
