@@ -60,8 +60,6 @@ private Q_SLOTS:
     void modifyCopiesOnlyASharedChunk_data();
     void modifyCopiesOnlyASharedChunk();
     void appendToASharedLastChunk();
-    void appendAllAsOneByOne_data();
-    void appendAllAsOneByOne();
     void drainHandsEveryItemInOrder_data();
     void drainHandsEveryItemInOrder();
     void reorder_data();
@@ -132,46 +130,6 @@ void TestChunkedList::appendToASharedLastChunk()
     QCOMPARE(chunkAt(list, 0), chunkAt(copy, 0));
     QVERIFY(chunkAt(list, 1) != chunkAt(copy, 1));
     QVERIFY(wellFormed(list));
-}
-
-void TestChunkedList::appendAllAsOneByOne_data()
-{
-    QTest::addColumn<qsizetype>("start");
-    QTest::addColumn<qsizetype>("count");
-    QTest::addColumn<int>("parts");
-    QTest::addColumn<bool>("shared");
-    QTest::newRow("nothing to an empty list") << qsizetype(0) << qsizetype(0) << 1 << false;
-    QTest::newRow("a few to an empty list") << qsizetype(0) << qsizetype(5) << 4 << false;
-    QTest::newRow("within the first chunk") << qsizetype(10) << qsizetype(20) << 4 << false;
-    QTest::newRow("filling the last chunk exactly") << qsizetype(10) << kChunk - 10 << 4 << false;
-    QTest::newRow("from a full chunk on") << kChunk << 2 * kChunk + 1 << 4 << false;
-    QTest::newRow("across chunk boundaries, one part")
-        << qsizetype(100) << 3 * kChunk + 5 << 1 << false;
-    QTest::newRow("across chunk boundaries, more parts than chunks")
-        << qsizetype(100) << 3 * kChunk + 5 << 16 << false;
-    QTest::newRow("onto a shared last chunk") << qsizetype(100) << 2 * kChunk << 4 << true;
-}
-
-void TestChunkedList::appendAllAsOneByOne()
-{
-    QFETCH(qsizetype, start);
-    QFETCH(qsizetype, count);
-    QFETCH(int, parts);
-    QFETCH(bool, shared);
-    List all = listOf(start);
-    List oneByOne = listOf(start);
-    std::optional<List> copy;
-    if (shared)
-        copy = all;
-    const auto item = [](qsizetype k) { return QStringLiteral("new %1").arg(k); };
-    all.appendAll(count, parts, item);
-    for (qsizetype k = 0; k < count; ++k)
-        oneByOne.append(item(k));
-    QCOMPARE(all.size(), start + count);
-    QCOMPARE(itemsOf(all), itemsOf(oneByOne));
-    QVERIFY(wellFormed(all));
-    if (shared)
-        QCOMPARE(itemsOf(*copy), itemsOf(listOf(start)));
 }
 
 void TestChunkedList::drainHandsEveryItemInOrder_data()

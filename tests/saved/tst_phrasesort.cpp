@@ -29,8 +29,6 @@ private Q_SLOTS:
     void sortAgainInKeptRoom();
     void gatherChunkedRowsKeepsCopies_data();
     void gatherChunkedRowsKeepsCopies();
-    void appendAllAsOneByOne_data();
-    void appendAllAsOneByOne();
     void appendGrowsTheFirstChunk_data();
     void appendGrowsTheFirstChunk();
 };
@@ -267,59 +265,6 @@ void TestPhraseSort::gatherChunkedRowsKeepsCopies()
             QCOMPARE(copy[k], QStringLiteral("row %1").arg(was));
         }
     }
-}
-
-// Many items appended at once, new chunks filled side by side, must give
-// the list that appending them one by one gives, and leave a copy taken
-// before (a save's) as it was.
-void TestPhraseSort::appendAllAsOneByOne_data()
-{
-    QTest::addColumn<int>("before");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("parts");
-    using Rows = ChunkedList<QString>;
-    const int chunk = int(Rows::kChunkSize);
-    QTest::newRow("nothing") << 10 << 0 << 4;
-    QTest::newRow("within the last chunk") << 10 << 20 << 4;
-    QTest::newRow("empty list, chunks and a part") << 0 << 3 * chunk + 5 << 4;
-    QTest::newRow("last chunk filled, then more") << chunk - 3 << 2 * chunk << 4;
-    QTest::newRow("from a chunk's end") << chunk << chunk + 1 << 2;
-    QTest::newRow("more parts than chunks") << 1 << chunk + 1 << 8;
-    QTest::newRow("one part") << 7 << 2 * chunk + 7 << 1;
-}
-
-void TestPhraseSort::appendAllAsOneByOne()
-{
-    QFETCH(int, before);
-    QFETCH(int, count);
-    QFETCH(int, parts);
-    using Rows = ChunkedList<QString>;
-    const auto item = [](qsizetype k) { return QStringLiteral("item %1").arg(k); };
-    Rows rows;
-    Rows expected;
-    for (int i = 0; i < before; ++i) {
-        rows.append(QStringLiteral("old %1").arg(i));
-        expected.append(rows.back());
-    }
-    const Rows held = rows;
-    rows.appendAll(count, parts, item);
-    for (int k = 0; k < count; ++k)
-        expected.append(item(k));
-
-    QCOMPARE(rows.size(), expected.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        QCOMPARE(rows[i], expected[i]);
-    // Every chunk but the last is full, as readers of whole chunks expect.
-    QCOMPARE(rows.chunkCount(), expected.chunkCount());
-    for (qsizetype k = 0; k + 1 < rows.chunkCount(); ++k)
-        QCOMPARE(qsizetype(rows.chunk(k).size()), Rows::kChunkSize);
-    QCOMPARE(held.size(), qsizetype(before));
-    for (int i = 0; i < before; ++i)
-        QCOMPARE(held[i], QStringLiteral("old %1").arg(i));
-    // The list goes on as any other.
-    rows.append(QStringLiteral("after"));
-    QCOMPARE(rows.back(), QStringLiteral("after"));
-    QCOMPARE(rows.size(), qsizetype(before + count + 1));
 }
 
 void TestPhraseSort::appendGrowsTheFirstChunk_data()

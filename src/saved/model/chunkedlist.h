@@ -1,7 +1,5 @@
 #pragma once
 
-#include "saved/work/splitwork.h"
-
 #include <QtGlobal>
 
 #include <algorithm>
@@ -53,44 +51,6 @@ public:
             chunk.reserve(size_t(kChunkSize));
         chunk.push_back(std::move(item));
         ++m_size;
-    }
-
-    // Appends count items as append() would one after another, item(k)
-    // making the k-th. The chunks this begins are filled by up to parts
-    // threads at once, a chunk each, so item must only read: a million new
-    // items are mostly fresh memory, which every core can touch at once.
-    template <typename Item> void appendAll(qsizetype count, int parts, const Item& item)
-    {
-        qsizetype k = 0;
-        for (; k < count && m_size % kChunkSize != 0; ++k)
-            append(item(k));
-        const qsizetype rest = count - k;
-        if (rest == 0)
-            return;
-        const size_t chunks = size_t((rest + kChunkSize - 1) / kChunkSize);
-        // Everything that may fail is made before the list changes.
-        m_chunks.reserve(m_chunks.size() + chunks);
-        m_editions.reserve(m_chunks.capacity());
-        std::vector<std::shared_ptr<Chunk>> made(chunks);
-        for (auto& chunk : made) {
-            chunk = std::make_shared<Chunk>();
-            chunk->reserve(size_t(kChunkSize));
-        }
-        splitWork(qsizetype(chunks), std::max(1, std::min(parts, int(chunks))),
-                  [&](int, qsizetype begin, qsizetype end) {
-                      for (qsizetype c = begin; c < end; ++c) {
-                          Chunk& chunk = *made[size_t(c)];
-                          const qsizetype from = k + c * kChunkSize;
-                          const qsizetype to = std::min(count, from + kChunkSize);
-                          for (qsizetype j = from; j < to; ++j)
-                              chunk.push_back(item(j));
-                      }
-                  });
-        for (auto& chunk : made) {
-            m_chunks.push_back(std::move(chunk));
-            m_editions.push_back(0);
-        }
-        m_size += rest;
     }
 
     // Hands every item in order to take(item), moved out of a chunk no copy

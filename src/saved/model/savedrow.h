@@ -53,8 +53,6 @@ public:
     // The same with lead and tagged worked out beforehand (on another
     // thread, for many phrases at once).
     void append(QStringView phrase, int group, quint64 lead, bool tagged);
-    // Appends a row of this list once more: its text is already the list's.
-    void appendRow(const SavedRow& row) { ChunkedList::append(row); }
 
     // Appends the rows of from, in order, for which take(index, row) is true,
     // row as take leaves it (it may give the row another group); the texts

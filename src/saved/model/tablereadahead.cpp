@@ -74,16 +74,16 @@ TableReadAhead::~TableReadAhead()
 bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, quint64 edition,
                            FilterMemory& memory)
 {
-    // What the last work made for rows since changed: a hundred megabytes
-    // at a million rows, which the next work lets go, not the window.
-    std::shared_ptr<Ahead> stale;
     if (m_ahead && m_ahead->edition == edition)
         return true;
     // Work for rows that have changed since may still run: it is not
     // waited for here, on the window's thread, but tried again later.
     if (!m_work.isFinished())
         return false;
-    stale = std::move(m_ahead);
+    // What the last work made for rows since changed: a hundred megabytes
+    // at a million rows, let go on the pool, not by the window.
+    if (m_ahead)
+        letGoInBackground(std::move(m_ahead));
     // A buffer whose capacity takes more rows grows here at once.
     const qsizetype rows = table.size();
     QList<qsizetype>& buffer = memory.resultBuffer();
@@ -110,11 +110,8 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
     ahead->edition = edition;
     m_stop = std::stop_source();
     try {
-        m_work = QtConcurrent::run(&backgroundPool(), [ahead, stale = std::move(stale),
-                                                       stop = m_stop.get_token()]() mutable {
-            stale.reset();
-            ahead->make(stop);
-        });
+        m_work = QtConcurrent::run(&backgroundPool(),
+                                   [ahead, stop = m_stop.get_token()] { ahead->make(stop); });
     } catch (const std::bad_alloc&) {
         // The filter and the sort make what they need when they need it.
         return true;
@@ -125,8 +122,7 @@ bool TableReadAhead::start(const SavedRows& table, const GroupNames& groups, qui
 
 bool TableReadAhead::take(quint64 edition, FilterMemory& memory)
 {
-    // Work for rows that changed since is let go by the next start(), on
-    // the pool, not here.
+    // Work for rows that changed since is let go by the next start().
     if (!m_ahead || m_ahead->edition != edition)
         return false;
     const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
