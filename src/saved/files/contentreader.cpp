@@ -238,13 +238,16 @@ struct PartReader
     // The row's cells must outlive the window.
     void windowMoves()
     {
-        if (!group.isEmpty() && group.data() != unescapedGroup.constData()) {
-            unescapedGroup = group.toString();
-            group = unescapedGroup;
-        }
-        if (!phrase.isEmpty() && phrase.data() != unescapedPhrase.constData()) {
-            unescapedPhrase = phrase.toString();
-            phrase = unescapedPhrase;
+        keepOwnCopy(group, unescapedGroup);
+        keepOwnCopy(phrase, unescapedPhrase);
+    }
+
+    // A cell seen in the window becomes a view of a copy of its own.
+    static void keepOwnCopy(QStringView& cell, QString& copy)
+    {
+        if (!cell.isEmpty() && cell.data() != copy.constData()) {
+            copy = cell.toString();
+            cell = copy;
         }
     }
 
@@ -261,16 +264,13 @@ struct PartReader
                 firstRow = row;
             lastRow = row;
         }
-        if (col == 0 && escaped) {
-            unescapedGroup = unescapeGridCell(cell);
-            group = unescapedGroup;
-        } else if (col == 0) {
-            group = cell;
-        } else if (escaped) {
-            unescapedPhrase = unescapeGridCell(cell);
-            phrase = unescapedPhrase;
+        QStringView& into = col == 0 ? group : phrase;
+        if (escaped) {
+            QString& copy = col == 0 ? unescapedGroup : unescapedPhrase;
+            copy = unescapeGridCell(cell);
+            into = copy;
         } else {
-            phrase = cell;
+            into = cell;
         }
         return true;
     }
