@@ -159,8 +159,9 @@ public:
     // Starts making, on Qt's thread pool, what the filter and the sort of
     // a large table need: the filter's copy of the phrases, the list of every
     // row and their working buffer. The table does it itself a moment after
-    // each change of 50,000 rows or more; the filter and the sort take what
-    // was made, waiting for the rest of it, unless the rows changed since.
+    // each change of 50,000 rows or more, and takes what was made once it is
+    // made (through the event loop) or at the next key or sort, waiting for
+    // the rest of it; nothing when the rows changed since.
     void readAhead();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -186,7 +187,8 @@ private:
     // them; *blankPhrase tells whether any phrase is blank.
     FilterResult readEveryRow(bool* blankPhrase) const;
     // Takes what readAhead() made, first waiting for the rest of it, unless
-    // the rows changed since it began.
+    // the rows changed since it began; the list of every row it made becomes
+    // the shown list when the two agree.
     void takeReadAhead();
 
     SavedRows m_rows;
